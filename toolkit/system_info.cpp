@@ -1,0 +1,10 @@
+#include "toolkit/system_info.h"
+
+#include "platform/loaded_module.h"
+
+std::string GetModuleDirectory(bool keepTrailingSeparator) {
+  const std::string path = platform::ProgramModule().path.string();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, keepTrailingSeparator ? slash + 1 : slash);
+}
