@@ -361,7 +361,8 @@ DWORD SplitSubKey(std::string_view subKey, std::vector<std::string>* parts) {
     std::string_view part =
         subKey.substr(start, sep == std::string_view::npos ? sep : sep - start);
     if (part.empty()) return ERROR_BAD_PATHNAME;
-    if (part.size() > kMaxRegKeyNameLength || !IsStorableName(part)) {
+    if (part.size() > kMaxRegKeyNameLength || !IsStorableName(part) ||
+        parts->size() >= kMaxRegKeyDepth) {
       return ERROR_INVALID_PARAMETER;
     }
     parts->emplace_back(part);
@@ -392,6 +393,7 @@ bool Allowed(const OpenKey& k, REGSAM right) { return (k.access & right) == righ
 
 HKEY NewHandle(Store& s, OpenKey key) {
   std::uintptr_t id = s.nextHandle++;
+  while (RootName(reinterpret_cast<HKEY>(id)) || s.handles.count(id)) id = s.nextHandle++;
   s.handles.emplace(id, std::move(key));
   return reinterpret_cast<HKEY>(id);
 }
@@ -411,44 +413,70 @@ DWORD CopyData(const std::string& bytes, void* data, DWORD* size) {
   return ERROR_SUCCESS;
 }
 
+
+// Runs fn(store, key) under the store's lock once the handle and sub-key path resolved and
+// the handle holds `right` (roots hold every right).
+template <typename Fn>
+DWORD OnKey(HKEY handle, std::string_view subKey, REGSAM right, Fn fn) {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.mu);
+  OpenKey k;
+  DWORD r = ResolveSub(s, handle, subKey, &k);
+  if (r != ERROR_SUCCESS) return r;
+  if (!Allowed(k, right)) return ERROR_ACCESS_DENIED;
+  return fn(s, k);
+}
+
+// OnKey for reads: fn(node) gets the key as this process sees it now.
+template <typename Fn>
+DWORD OnExistingKey(HKEY handle, std::string_view subKey, REGSAM right, Fn fn) {
+  return OnKey(handle, subKey, right, [&](Store& s, const OpenKey& k) -> DWORD {
+    const RegistryKey* node = s.Current().Find(k.root, k.path);
+    return node ? fn(*node) : ERROR_FILE_NOT_FOUND;
+  });
+}
+
+DWORD GetTyped(HKEY root, std::string_view subKey, std::string_view name, DWORD wantType,
+               std::string* bytes) {
+  return OnExistingKey(root, subKey, 0, [&](const RegistryKey& node) -> DWORD {
+    const RegistryValue* v = node.FindValue(name);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (v->type != wantType) return ERROR_INVALID_DATA;
+    *bytes = v->data;
+    return ERROR_SUCCESS;
+  });
+}
+
 }  // namespace
 
 DWORD RegOpenKeyEx(HKEY root, std::string_view subKey, DWORD /*options*/, REGSAM access,
                    HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey key;
-  DWORD r = ResolveSub(s, root, subKey, &key);
-  if (r != ERROR_SUCCESS) return r;
-  if (!s.Current().Find(key.root, key.path)) return ERROR_FILE_NOT_FOUND;
-  key.access = access;
-  *result = NewHandle(s, std::move(key));
-  return ERROR_SUCCESS;
+  return OnKey(root, subKey, 0, [&](Store& s, OpenKey& k) -> DWORD {
+    if (!s.Current().Find(k.root, k.path)) return ERROR_FILE_NOT_FOUND;
+    k.access = access;
+    *result = NewHandle(s, std::move(k));
+    return ERROR_SUCCESS;
+  });
 }
 
 DWORD RegCreateKeyEx(HKEY root, std::string_view subKey, DWORD /*options*/, REGSAM access,
                      HKEY* result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey key;
-  DWORD r = ResolveSub(s, root, subKey, &key);
-  if (r != ERROR_SUCCESS) return r;
-  bool exists = s.Current().Find(key.root, key.path) != nullptr;
-  if (!exists) {
-    OpenKey parent;
-    Resolve(s, root, &parent);
-    if (!Allowed(parent, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    r = s.Modify({Change::Kind::kCreateKey, key.root, key.path, {}, 0, {}});
-    if (r != ERROR_SUCCESS) return r;
-  }
-  if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-  key.access = access;
-  *result = NewHandle(s, std::move(key));
-  return ERROR_SUCCESS;
+  return OnKey(root, subKey, 0, [&](Store& s, OpenKey& k) -> DWORD {
+    bool exists = s.Current().Find(k.root, k.path) != nullptr;
+    if (!exists) {
+      if (!Allowed(k, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;  // the parent's right
+      DWORD r = s.Modify({Change::Kind::kCreateKey, k.root, k.path, {}, 0, {}});
+      if (r != ERROR_SUCCESS) return r;
+    }
+    if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    k.access = access;
+    *result = NewHandle(s, std::move(k));
+    return ERROR_SUCCESS;
+  });
 }
 
 DWORD RegCloseKey(HKEY key) {
@@ -462,128 +490,73 @@ DWORD RegCloseKey(HKEY key) {
 DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data,
                       DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (!Allowed(k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  const RegistryKey* node = s.Current().Find(k.root, k.path);
-  const RegistryValue* v = node ? node->FindValue(name) : nullptr;
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = v->type;
-  return CopyData(v->data, data, size);
+  return OnExistingKey(key, {}, KEY_QUERY_VALUE, [&](const RegistryKey& node) -> DWORD {
+    const RegistryValue* v = node.FindValue(name);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    return CopyData(v->data, data, size);
+  });
 }
 
 DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data,
                     DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   if (!IsStorableName(name)) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (!Allowed(k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  std::string bytes(static_cast<const char*>(data), size);
-  return s.Modify({Change::Kind::kSetValue, k.root, k.path, std::string(name), type,
-                   std::move(bytes)});
+  return OnKey(key, {}, KEY_SET_VALUE, [&](Store& s, const OpenKey& k) {
+    std::string bytes(static_cast<const char*>(data), size);
+    return s.Modify({Change::Kind::kSetValue, k.root, k.path, std::string(name), type,
+                     std::move(bytes)});
+  });
 }
 
 DWORD RegDeleteValue(HKEY key, std::string_view name) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (!Allowed(k, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return s.Modify({Change::Kind::kDeleteValue, k.root, k.path, std::string(name), 0, {}});
+  return OnKey(key, {}, KEY_SET_VALUE, [&](Store& s, const OpenKey& k) {
+    return s.Modify({Change::Kind::kDeleteValue, k.root, k.path, std::string(name), 0, {}});
+  });
 }
 
 DWORD RegDeleteKey(HKEY key, std::string_view subKey) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = ResolveSub(s, key, subKey, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (k.path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot go
-  return s.Modify({Change::Kind::kDeleteKey, k.root, k.path, {}, 0, {}});
+  return OnKey(key, subKey, 0, [&](Store& s, const OpenKey& k) -> DWORD {
+    if (k.path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot go
+    return s.Modify({Change::Kind::kDeleteKey, k.root, k.path, {}, 0, {}});
+  });
 }
 
 DWORD RegDeleteTree(HKEY key, std::string_view subKey) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = ResolveSub(s, key, subKey, &k);
-  if (r != ERROR_SUCCESS) return r;
   Change::Kind kind = subKey.empty() ? Change::Kind::kClearKey : Change::Kind::kRemoveTree;
-  return s.Modify({kind, k.root, k.path, {}, 0, {}});
+  return OnKey(key, subKey, 0, [&](Store& s, const OpenKey& k) {
+    return s.Modify({kind, k.root, k.path, {}, 0, {}});
+  });
 }
 
 DWORD RegEnumKeyEx(HKEY key, DWORD index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (!Allowed(k, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  const RegistryKey* node = s.Current().Find(k.root, k.path);
-  if (!node) return ERROR_FILE_NOT_FOUND;
-  if (index >= node->Children().size()) return ERROR_NO_MORE_ITEMS;
-  *name = node->Children()[index].Name();
-  return ERROR_SUCCESS;
+  return OnExistingKey(key, {}, KEY_ENUMERATE_SUB_KEYS, [&](const RegistryKey& node) -> DWORD {
+    if (index >= node.Children().size()) return ERROR_NO_MORE_ITEMS;
+    *name = node.Children()[index].Name();
+    return ERROR_SUCCESS;
+  });
 }
 
 DWORD RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, void* data,
                    DWORD* size) {
   if (!name || (data && !size)) return ERROR_INVALID_PARAMETER;
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  if (!Allowed(k, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  const RegistryKey* node = s.Current().Find(k.root, k.path);
-  if (!node) return ERROR_FILE_NOT_FOUND;
-  if (index >= node->Values().size()) return ERROR_NO_MORE_ITEMS;
-  const RegistryValue& v = node->Values()[index];
-  *name = v.name;
-  if (type) *type = v.type;
-  return CopyData(v.data, data, size);
+  return OnExistingKey(key, {}, KEY_QUERY_VALUE, [&](const RegistryKey& node) -> DWORD {
+    if (index >= node.Values().size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& v = node.Values()[index];
+    *name = v.name;
+    if (type) *type = v.type;
+    return CopyData(v.data, data, size);
+  });
 }
 
 DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* values) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = Resolve(s, key, &k);
-  if (r != ERROR_SUCCESS) return r;
-  const RegistryKey* node = s.Current().Find(k.root, k.path);
-  if (!node) return ERROR_FILE_NOT_FOUND;
-  if (subKeys) *subKeys = static_cast<DWORD>(node->Children().size());
-  if (values) *values = static_cast<DWORD>(node->Values().size());
-  return ERROR_SUCCESS;
+  return OnExistingKey(key, {}, 0, [&](const RegistryKey& node) {
+    if (subKeys) *subKeys = static_cast<DWORD>(node.Children().size());
+    if (values) *values = static_cast<DWORD>(node.Values().size());
+    return ERROR_SUCCESS;
+  });
 }
-
-namespace {
-
-DWORD GetTyped(HKEY root, std::string_view subKey, std::string_view name, DWORD wantType,
-               std::string* bytes) {
-  Store& s = TheStore();
-  std::lock_guard<std::mutex> guard(s.mu);
-  OpenKey k;
-  DWORD r = ResolveSub(s, root, subKey, &k);
-  if (r != ERROR_SUCCESS) return r;
-  const RegistryKey* node = s.Current().Find(k.root, k.path);
-  const RegistryValue* v = node ? node->FindValue(name) : nullptr;
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (v->type != wantType) return ERROR_INVALID_DATA;
-  *bytes = v->data;
-  return ERROR_SUCCESS;
-}
-
-}  // namespace
 
 DWORD RegGetDword(HKEY root, std::string_view subKey, std::string_view name, DWORD* out) {
   if (!out) return ERROR_INVALID_PARAMETER;

@@ -58,7 +58,8 @@ constexpr std::size_t kMaxRegKeyNameLength = 255;
 //   ERROR_ACCESS_DENIED    the handle lacks the right, or a key with sub-keys was to be
 //                          deleted with RegDeleteKey, or a root was to be deleted;
 //   ERROR_INVALID_PARAMETER a name the file cannot hold (control characters, a key name
-//                          longer than kMaxRegKeyNameLength), or a null out pointer;
+//                          longer than kMaxRegKeyNameLength, keys nested deeper than 512),
+//                          or a null out pointer;
 //   ERROR_BAD_PATHNAME     a sub-key path with an empty component ("a\\\\b", "\\a");
 //   other codes            the store file could not be read or written (errno mapped).
 // Names of keys and values compare without regard to ASCII case and keep the case they
@@ -85,7 +86,8 @@ DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data,
                       DWORD* size);
 
 // Stores a value of any type. A REG_SZ value holds the UTF-8 bytes as given (callers that
-// want the terminating zero stored pass it, as on Windows).
+// want the terminating zero stored pass it, as on Windows). When another process deleted
+// the handle's key meanwhile, the key is created again rather than the value lost.
 DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data,
                     DWORD size);
 

@@ -180,7 +180,7 @@ bool SplitKeyPath(std::string_view path, std::string* root, std::vector<std::str
   while (true) {
     std::size_t sep = path.find('\\', start);
     std::string_view part = path.substr(start, sep == std::string_view::npos ? sep : sep - start);
-    if (part.empty()) return false;
+    if (part.empty() || parts->size() >= kMaxRegKeyDepth) return false;
     if (first) {
       *root = std::string(part);
       first = false;
@@ -375,15 +375,17 @@ bool RegistryTree::Parse(std::string_view text, RegistryTree* out, std::string* 
         rest.remove_prefix(close + 1);
       }
       if (rest.empty() || rest.front() != ':') return fail(reader.number, "bad hex value");
-      std::string list(rest.substr(1));
-      int startLine = reader.number;
       // A list continues on the next line after a trailing backslash.
-      while (!Trim(list).empty() && Trim(list).back() == '\\') {
-        list = std::string(Trim(list));
-        list.pop_back();
-        std::string_view next;
-        if (!reader.Next(&next)) return fail(startLine, "hex value cut short");
-        list += Trim(next);
+      std::string list;
+      std::string_view piece = rest.substr(1);
+      int startLine = reader.number;
+      while (true) {
+        std::string_view t = Trim(piece);
+        bool more = !t.empty() && t.back() == '\\';
+        if (more) t.remove_suffix(1);
+        list += t;
+        if (!more) break;
+        if (!reader.Next(&piece)) return fail(startLine, "hex value cut short");
       }
       if (!ParseHexList(list, &data)) return fail(startLine, "bad hex value");
     } else {

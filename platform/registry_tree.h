@@ -2,6 +2,7 @@
 // registry-export format. The file, locking and handles live in registry.cpp.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "platform/hresult.h"
 
 namespace platform {
+
+// Keys nest at most this deep below a root, as on Windows; deeper paths are refused.
+constexpr std::size_t kMaxRegKeyDepth = 512;
 
 struct RegistryValue {
   std::string name;  // as first stored; empty is the default value ("@")

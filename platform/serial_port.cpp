@@ -152,6 +152,8 @@ DWORD SerialPort::Open(const std::string& device) {
 
   std::uint32_t rate = 0;
   if (int err = SetRawLine(fd, 0, &rate)) {
+    if (exclusive_) ::ioctl(fd, TIOCNXCL);
+    exclusive_ = false;
     ::close(fd);
     return Fail(Win32FromErrno(err), "Cannot set up " + device + ": " + ErrnoText(err) + ".");
   }
@@ -197,14 +199,14 @@ DWORD SerialPort::Configure(const SerialLineSettings& settings) {
     if (err == EINVAL)
       return Fail(ERROR_INVALID_PARAMETER,
                   "The driver of " + device_ + " does not take " +
-                      std::to_string(settings.baudRate) + " baud (it set " +
-                      std::to_string(reported) + ").");
+                      std::to_string(settings.baudRate) + " baud" +
+                      (reported ? " (it set " + std::to_string(reported) + ")." : "."));
     return Fail(Win32FromErrno(err), "Cannot set " + std::to_string(settings.baudRate) +
                                          " baud on " + device_ + ": " + ErrnoText(err) + ".");
   }
   baudRate_ = settings.baudRate;
 
-  DWORD dtr = SetModemLine(TIOCM_DTR, settings.dtr);
+  const DWORD dtr = SetModemLine(TIOCM_DTR, settings.dtr);
   DWORD rts = ERROR_SUCCESS;
   softwareRtsToggle_ = false;
   if (settings.rts == RtsControl::Toggle) {
@@ -239,13 +241,13 @@ DWORD SerialPort::SetModemLine(int line, bool on) {
 DWORD SerialPort::SetDtr(bool on) {
   if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE, "The serial port is not open.");
   const DWORD r = SetModemLine(TIOCM_DTR, on);
-  return r == ERROR_SUCCESS ? Succeed() : Fail(r, device_ + " has no DTR line to set.");
+  return r == ERROR_SUCCESS ? Succeed() : Fail(r, "Cannot set DTR on " + device_ + ".");
 }
 
 DWORD SerialPort::SetRts(bool on) {
   if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE, "The serial port is not open.");
   const DWORD r = SetModemLine(TIOCM_RTS, on);
-  return r == ERROR_SUCCESS ? Succeed() : Fail(r, device_ + " has no RTS line to set.");
+  return r == ERROR_SUCCESS ? Succeed() : Fail(r, "Cannot set RTS on " + device_ + ".");
 }
 
 DWORD SerialPort::SetDriverRs485(bool enable) {
@@ -451,8 +453,10 @@ DWORD SerialPort::ClearErrors(DWORD* errors, CommQueueStatus* status) {
   }
   if (status) {
     int in = 0, out = 0;
-    if (::ioctl(fd_, FIONREAD, &in) == 0 && in > 0) status->inQueue = static_cast<std::size_t>(in);
-    if (::ioctl(fd_, TIOCOUTQ, &out) == 0 && out > 0) status->outQueue = static_cast<std::size_t>(out);
+    if (::ioctl(fd_, FIONREAD, &in) == 0 && in > 0)
+      status->inQueue = static_cast<std::size_t>(in);
+    if (::ioctl(fd_, TIOCOUTQ, &out) == 0 && out > 0)
+      status->outQueue = static_cast<std::size_t>(out);
   }
   return Succeed();
 }

@@ -43,10 +43,10 @@ namespace platform {
 constexpr std::size_t kVersionFixedSize = sizeof(VS_FIXEDFILEINFO);
 constexpr std::size_t kVersionTranslationSize = 4;
 
-// Reads the version record of a program or library file without loading it (see
-// ForEachFileNote for the checks and the errors of a damaged file); a file without the note ERROR_NOT_FOUND; a note too
-// short for the fixed record and translation ERROR_INVALID_DATA; a file that cannot be
-// read the Win32 code of the failure.
+// Reads the version record of a program or library file without loading it. A damaged
+// or foreign file gives the errors of ForEachFileNote; a file without the note
+// ERROR_NOT_FOUND; a note too short for the fixed record and translation
+// ERROR_INVALID_DATA.
 DWORD ReadVersionNoteFromFile(const std::filesystem::path& path, std::string& block);
 
 // The version record of a module loaded in this process, read from its memory (no file

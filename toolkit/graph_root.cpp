@@ -5,9 +5,8 @@ CZmGraph::CZmGraph() { SetMargins({1, 1, 2, 2}); }
 CZmGraph::~CZmGraph() = default;
 
 void CZmGraph::Render(IGraphPainter& painter, const GraphRect& rect) {
-  // The right and bottom edge belong to the background too.
-  painter.FillRect({rect.left, rect.top, rect.right + 1, rect.bottom + 1},
-                   GetColor(kGraphColourBackground));
+  // All of the rectangle, its last column and row included, and nothing beyond it.
+  painter.FillRect(rect, GetColor(kGraphColourBackground));
   GraphRect area = ShrinkRect(rect, GetMargins());
   if (Paint(painter, area)) PaintOverlay(painter);
 }

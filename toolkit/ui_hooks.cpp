@@ -93,6 +93,7 @@ bool UiSend(UiCall call, std::chrono::milliseconds timeout) {
     call();
     return true;
   }
+  if (IsMainWindowGone()) return false;
 
   auto state = std::make_shared<SendState>();
   state->call = std::move(call);
@@ -107,15 +108,22 @@ bool UiSend(UiCall call, std::chrono::milliseconds timeout) {
   dispatcher.reset();
 
   using Phase = SendState::Phase;
+  // Waits in slices to notice the main window closing: after that the event loop ends,
+  // and a sender left waiting would block whoever joins its thread.
+  constexpr auto kSlice = std::chrono::milliseconds(50);
+  const bool forever = timeout == kUiWaitForever;
+  const auto deadline = forever ? std::chrono::steady_clock::time_point::max()
+                                : std::chrono::steady_clock::now() + timeout;
   std::unique_lock lock(state->mutex);
   auto settled = [&] { return state->phase == Phase::Done || state->phase == Phase::Dropped; };
-  if (timeout == kUiWaitForever) {
-    state->changed.wait(lock, settled);
-  } else {
-    state->changed.wait_for(lock, timeout, settled);
+  while (state->phase == Phase::Pending) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline || IsMainWindowGone()) break;
+    const auto sliceEnd = deadline - now > kSlice ? now + kSlice : deadline;
+    state->changed.wait_until(lock, sliceEnd, [&] { return state->phase != Phase::Pending; });
   }
   if (state->phase == Phase::Pending) {
-    // Time is up before the call started: it must never run now.
+    // Given up before the call started: it must never run now.
     state->phase = Phase::Abandoned;
     UiCall dropped = std::move(state->call);
     lock.unlock();

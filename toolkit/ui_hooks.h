@@ -43,7 +43,8 @@ constexpr std::chrono::milliseconds kUiWaitForever = std::chrono::milliseconds::
 // it runs inline. Returns true when the call ran. On time-out, or when the dispatcher
 // drops the call, returns false and the call will never run afterwards, so it may safely
 // refer to the caller's stack. A call that has already started when the time runs out is
-// waited for, for the same reason.
+// waited for, for the same reason. Once the main window is gone, a sender off the
+// user-interface thread stops waiting (false): the event loop is ending.
 bool UiSend(UiCall call, std::chrono::milliseconds timeout = kUiWaitForever);
 
 // The wait cursor shown while the user-interface thread blocks (waiting for a thread to

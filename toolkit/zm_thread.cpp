@@ -1,5 +1,7 @@
 #include "toolkit/zm_thread.h"
 
+#include "toolkit/crash_dump.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -204,6 +206,8 @@ void CZmThread::ThreadProc(std::shared_ptr<RunState> run, CZmThread* self) {
   }
   if (!run->name.empty()) SetThreadName(run->tid, run->name.c_str());
   if (run->priority != THREAD_PRIORITY_NORMAL) SetThreadPriorityOf(run->tid, run->priority);
+  // A stack overflow on a worker must still leave a crash report.
+  if (IsCrashDumpFilterInstalled()) PrepareCrashStackForThread();
   {
     std::lock_guard lock(run->mutex);
     run->started = true;

@@ -1,5 +1,7 @@
 #include "toolkit/zm_thread_pool.h"
 
+#include "toolkit/crash_dump.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -103,6 +105,7 @@ void CZmThreadPool::WorkerProc(std::shared_ptr<CZmPoolState> state,
   if (worker->priority != THREAD_PRIORITY_NORMAL) {
     SetThreadPriorityOf(CurrentThreadId(), worker->priority);
   }
+  if (IsCrashDumpFilterInstalled()) PrepareCrashStackForThread();
   std::unique_lock lock(state->mutex);
   auto dequeue = [&](JobRecord& record) {
     if (state->queue.empty()) return false;

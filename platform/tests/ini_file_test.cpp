@@ -1,12 +1,12 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/paths.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::IniFile;
@@ -42,21 +42,17 @@ const char kSample[] =
 class IniFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ini_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     path_ = dir_ / "QuorinLink.ini";
     ASSERT_TRUE(platform::WriteFileAtomically(path_, kSample));
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::string Text() const {
     std::string s;
     platform::ReadWholeFile(path_, s);
     return s;
   }
+  TempDir temp_{"ini-test"};
   fs::path dir_;
   fs::path path_;
 };

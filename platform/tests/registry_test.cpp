@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "support/temp_dir.h"
 #include "platform/registry_tree.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +22,10 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "registry_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     file_ = dir_ / "registry.reg";
     Registry::SetFilePath(file_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   static std::string Read(const fs::path& p) {
@@ -58,6 +54,7 @@ class RegistryTest : public ::testing::Test {
     return out;
   }
 
+  TempDir temp_{"registry-test"};
   fs::path dir_;
   fs::path file_;
 };
@@ -73,6 +70,13 @@ std::string Bytes(std::initializer_list<int> b) {
   std::string s;
   for (int v : b) s += static_cast<char>(v);
   return s;
+}
+
+// "\\k\\k..." with depth components.
+std::string DeepPath(int depth) {
+  std::string p;
+  for (int i = 0; i < depth; ++i) p += "\\k";
+  return p;
 }
 
 std::vector<TypedValue> EveryKind() {
@@ -107,6 +111,11 @@ TEST_F(RegistryTest, EveryKindOfValueRoundTripsThroughTheFile) {
         << v.label;
   }
   RegCloseKey(key);
+  HKEY machine = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Lumaric", 0, KEY_WRITE, &machine),
+            ERROR_SUCCESS);
+  SetDword(machine, "Level", 1);
+  RegCloseKey(machine);
 
   std::string text = Read(file_);
   EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
@@ -114,7 +123,8 @@ TEST_F(RegistryTest, EveryKindOfValueRoundTripsThroughTheFile) {
                            "\"Level\"=dword:0000000a\n", "\"Guid\"=hex:01,02,00,fe\n",
                            "\"LogDirectory\"=\"/home/op/logs\"\n",
                            "\"Quote\"=\"C:\\\\a \\\"b\\\"\"\n", "@=\"dflt\"\n",
-                           "\"Bare\"=hex(1):61,62,63\n", "\"Big\"=hex(b):01,02,"}) {
+                           "\"Bare\"=hex(1):61,62,63\n", "\"Big\"=hex(b):01,02,",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Lumaric]\n\"Level\"=dword:00000001\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
   }
 
@@ -219,6 +229,12 @@ TEST_F(RegistryTest, ResultCodesFollowWin32) {
             ERROR_BAD_PATHNAME);
   EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\a\nb", 0, KEY_WRITE, &child),
             ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, DeepPath(513).substr(1), 0, KEY_WRITE, &child),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, DeepPath(512).substr(1), 0, KEY_WRITE, &child),
+            ERROR_SUCCESS);
+  RegCloseKey(child);
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "k"), ERROR_SUCCESS);
   EXPECT_EQ(RegCreateKeyEx(reinterpret_cast<HKEY>(std::uintptr_t{12345}), "x", 0, KEY_WRITE,
                            &child),
             ERROR_INVALID_HANDLE);
@@ -345,6 +361,7 @@ TEST_F(RegistryTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
       header + "[HKEY_CURRENT_USER\\Software]\n\"Id\"=hex:01,02,\\\n",  // cut short
       header + "[HKEY_CURRENT_USER\\Software\\\\x]\n",                 // empty key name
       std::string("\xff\xfeW\0i\0n\0", 8),                              // UTF-16 export
+      header + "[HKEY_CURRENT_USER" + DeepPath(600) + "]\n",            // deeper than allowed
   };
   for (const auto& content : cases) {
     SCOPED_TRACE(content);

@@ -1,7 +1,6 @@
 #include "toolkit/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/tests/support/temp_dir.h"
 #include "platform/registry.h"
 #include "toolkit/settings_storage_registry.h"
 
@@ -81,14 +81,9 @@ struct NonTolerant : CSettingsStorageRegistry {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "settings_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     Registry::SetFilePath(dir_ / "registry.reg");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   std::string FileText() const {
@@ -107,6 +102,7 @@ class SettingsTest : public ::testing::Test {
   }
   static std::string Dword(DWORD v) { return std::string(reinterpret_cast<char*>(&v), 4); }
 
+  TempDir temp_{"settings-test"};
   fs::path dir_;
 };
 
@@ -251,6 +247,12 @@ TEST_F(SettingsTest, FailuresFollowTheTolerantFlag) {
   EXPECT_FALSE(none.Save(broken));
   EXPECT_EQ(none.serializeCalls, 0);
   EXPECT_EQ(none.beginResults, std::vector<bool>{false});
+  // A path too long for a key is refused, not shortened into another key.
+  std::string longPath = "Software";
+  while (longPath.size() <= CSettingsStorageRegistry::kMaxPathLength) longPath += "\\abcdefgh";
+  CSettingsStorageRegistry tooLong(HKEY_CURRENT_USER, longPath);
+  EXPECT_FALSE(none.Save(tooLong));
+  EXPECT_EQ(none.serializeCalls, 0);
 
   // Defaults only: every default, no storage touched.
   Sample fresh;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/tests/support/temp_dir.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -23,15 +23,10 @@ constexpr const char* kProgramSection = "[HKEY_CURRENT_USER\\Software\\Lumaric\\
 class SysSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sys_settings_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
     Registry::SetFilePath(dir_ / "registry.reg");
     SetProgramIniPath(dir_ / "QuorinLink.ini");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void WriteRegistry(const std::string& body) {
@@ -72,6 +67,7 @@ class SysSettingsTest : public ::testing::Test {
         ::testing::ExitedWithCode(0), "");
   }
 
+  TempDir temp_{"sys-settings-test"};
   fs::path dir_;
 };
 

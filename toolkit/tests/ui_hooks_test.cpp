@@ -129,6 +129,26 @@ TEST_F(UiHooksTest, SendReturnsAtOnceWhenTheQueueDropsTheCall) {
   EXPECT_FALSE(UiPost([] {}));
 }
 
+TEST_F(UiHooksTest, SendGivesUpWhenTheMainWindowCloses) {
+  std::atomic<bool> ran{false};
+  auto sent = std::async(std::launch::async, [&] { return UiSend([&] { ran = true; }); });
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (queue_->Pending() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  SetMainWindowGone(true);
+  ASSERT_EQ(sent.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(sent.get());
+  queue_->Drain();
+  EXPECT_FALSE(ran);
+  // A box a worker asks for now is not shown.
+  auto prompt = std::make_shared<ScriptedPrompt>();
+  PromptServiceScope promptScope(prompt);
+  EXPECT_EQ(std::async(std::launch::async, [] { return MessageBoxText("late"); }).get(), 0);
+  EXPECT_EQ(prompt->AskedCount(), 0u);
+  SetMainWindowGone(false);
+}
+
 TEST_F(UiHooksTest, BusyCursorShowsOnlyOnTheUiThread) {
   std::vector<bool> states;
   SetBusyCursorHook([&](bool busy) { states.push_back(busy); });

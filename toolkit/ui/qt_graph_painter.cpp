@@ -93,6 +93,9 @@ void QtGraphPainter::DrawPolyline(std::span<const GraphPoint> points, const Grap
   for (std::size_t i = 0; i < points.size(); ++i)
     polyline_[i] = QPoint(points[i].x, points[i].y);
   painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+  // Qt's line rasteriser leaves out about one corner pixel in a hundred; a one-sample
+  // peak would then look a pixel short. Every point is a pixel of the line, as in GDI.
+  painter_.drawPoints(polyline_.data(), static_cast<int>(polyline_.size()));
 }
 
 void QtGraphPainter::DrawEllipse(const GraphRect& box, const GraphPen& pen, COLORREF fill) {
