@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,22 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "quorin-paths-XXXXXX").string();
-    path_ = ::mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 TEST(Paths, ProgramDirIsTheFolderOfTheRunningProgram) {
   fs::path dir = platform::ProgramDir();
