@@ -34,8 +34,7 @@ int CZmGraphObjDataGroup::Paint(IGraphPainter& painter, GraphRect& area) {
 GraphPoint CZmGraphObjDataGroup::DataToDevice(const GraphRect& area, double x, double y) {
   GraphPoint p{
       TruncateToInt(area.left + ScaleOffset(area.Width(), x, range_.xMinimum, range_.xMaximum)),
-      TruncateToInt(area.bottom -
-                    ScaleOffset(area.Height(), y, range_.yMinimum, range_.yMaximum))};
+      TruncateToInt(area.bottom - ScaleOffset(area.Height(), y, range_.yMinimum, range_.yMaximum))};
   if (!area.Contains(p)) {
     p.x = ClampInto(p.x, area.left, area.right);
     p.y = ClampInto(p.y, area.top, area.bottom);
@@ -47,10 +46,9 @@ std::pair<double, double> CZmGraphObjDataGroup::DeviceToData(int px, int py) {
   const GraphRect& last = lastArea_;
   if (last.Width() < 1 || last.Height() < 1)
     return {static_cast<double>(px), static_cast<double>(py)};
-  return {(px - last.left) * (range_.xMaximum - range_.xMinimum) / last.Width() +
-              range_.xMinimum,
-          (last.bottom - py) * (range_.yMaximum - range_.yMinimum) / last.Height() +
-              range_.yMinimum};
+  return {
+      (px - last.left) * (range_.xMaximum - range_.xMinimum) / last.Width() + range_.xMinimum,
+      (last.bottom - py) * (range_.yMaximum - range_.yMinimum) / last.Height() + range_.yMinimum};
 }
 
 void CZmGraphObjDataGroup::SetRange(const GraphRange& range) {

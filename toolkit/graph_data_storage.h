@@ -55,9 +55,8 @@ class XDataStorage {
   void Clear() { count_ = 0; }
 
  private:
-  static constexpr std::size_t kMaxCount = std::numeric_limits<std::ptrdiff_t>::max() /
-                                               sizeof(T) -
-                                           kGranule;
+  static constexpr std::size_t kMaxCount =
+      std::numeric_limits<std::ptrdiff_t>::max() / sizeof(T) - kGranule;
 
   void Release() {
     data_.reset();

@@ -173,13 +173,11 @@ int CZmGraphObject::PaintOverlay(IGraphPainter& painter) {
   return 1;
 }
 
-void CZmGraphObject::FormatXLabel(std::string& text, double value, double minimum,
-                                  double maximum) {
+void CZmGraphObject::FormatXLabel(std::string& text, double value, double minimum, double maximum) {
   if (parent_) parent_->FormatXLabel(text, value, minimum, maximum);
 }
 
-void CZmGraphObject::FormatYLabel(std::string& text, double value, double minimum,
-                                  double maximum) {
+void CZmGraphObject::FormatYLabel(std::string& text, double value, double minimum, double maximum) {
   if (parent_) parent_->FormatYLabel(text, value, minimum, maximum);
 }
 

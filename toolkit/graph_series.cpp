@@ -66,13 +66,11 @@ int CZmGraphObjData::StoreValues(const T* values, std::size_t count, std::size_t
   return 1;
 }
 
-int CZmGraphObjData::SetValues(const std::int32_t* values, std::size_t count,
-                               std::size_t start) {
+int CZmGraphObjData::SetValues(const std::int32_t* values, std::size_t count, std::size_t start) {
   return StoreValues(values, count, start);
 }
 
-int CZmGraphObjData::SetValues(const std::int16_t* values, std::size_t count,
-                               std::size_t start) {
+int CZmGraphObjData::SetValues(const std::int16_t* values, std::size_t count, std::size_t start) {
   return StoreValues(values, count, start);
 }
 
@@ -95,10 +93,9 @@ void CZmGraphObjData::RebuildPoints(const GraphRect& area) {
     ++n;
     ++end;
   }
-  const std::int64_t step =
-      values_.Count() > kDecimationThreshold
-          ? count / static_cast<std::int64_t>(kDecimationTarget)
-          : 1;
+  const std::int64_t step = values_.Count() > kDecimationThreshold
+                                ? count / static_cast<std::int64_t>(kDecimationTarget)
+                                : 1;
   const std::int64_t points = n > 0 ? n / step : 0;
   GraphPoint* out = points_.Resize(static_cast<std::size_t>(points));
   if (!out) return;

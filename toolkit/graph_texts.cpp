@@ -59,14 +59,12 @@ CZmGraphObjTitle::CZmGraphObjTitle(const char* text) : CZmGraphObjText(kTop, tex
 }
 CZmGraphObjTitle::~CZmGraphObjTitle() = default;
 
-CZmGraphObjAxisLabelX0::CZmGraphObjAxisLabelX0(const char* text)
-    : CZmGraphObjText(kBottom, text) {
+CZmGraphObjAxisLabelX0::CZmGraphObjAxisLabelX0(const char* text) : CZmGraphObjText(kBottom, text) {
   SetMargins({0, 2, 0, 4});
 }
 CZmGraphObjAxisLabelX0::~CZmGraphObjAxisLabelX0() = default;
 
-CZmGraphObjAxisLabelY0::CZmGraphObjAxisLabelY0(const char* text)
-    : CZmGraphObjText(kLeft, text) {
+CZmGraphObjAxisLabelY0::CZmGraphObjAxisLabelY0(const char* text) : CZmGraphObjText(kLeft, text) {
   SetMargins({4, 0, 2, 0});
 }
 CZmGraphObjAxisLabelY0::~CZmGraphObjAxisLabelY0() = default;

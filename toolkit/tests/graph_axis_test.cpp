@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recording_painter.h"
@@ -75,24 +75,70 @@ TEST(GraphAxisLabels, RoomAndLabelsFollowScalesHooksAndWidth) {
   // its height plus one pixel; the Y labels their widest width plus one.
   const LabelCase cases[] = {
       {"X labels on every division", 300, 10, 10, x100, off, {}, {0, 0, 299, 188}, tens},
-      {"X minimum equal to maximum: no labels, one pixel of gap", 300, 10, 10,
-       {kGraphScaleLabels, "%.0f", 5, 5}, off, {}, {0, 0, 299, 198}, {}},
-      {"empty format: no labels", 300, 10, 10, {kGraphScaleLabels, "", 0, 100}, off, {},
-       {0, 0, 299, 198}, {}},
-      {"narrow chart draws every second label", 150, 10, 10, x100, off, {}, {0, 0, 149, 188},
+      {"X minimum equal to maximum: no labels, one pixel of gap",
+       300,
+       10,
+       10,
+       {kGraphScaleLabels, "%.0f", 5, 5},
+       off,
+       {},
+       {0, 0, 299, 198},
+       {}},
+      {"empty format: no labels",
+       300,
+       10,
+       10,
+       {kGraphScaleLabels, "", 0, 100},
+       off,
+       {},
+       {0, 0, 299, 198},
+       {}},
+      {"narrow chart draws every second label",
+       150,
+       10,
+       10,
+       x100,
+       off,
+       {},
+       {0, 0, 149, 188},
        {"0", "20", "40", "60", "80", "100"}},
-      {"odd divisions at step 2 lose the last label", 150, 9, 10, x90, off, {},
-       {0, 0, 149, 188}, {"0", "20", "40", "60", "80"}},
-      {"Y labels take the widest label", 300, 10, 10, off, y10, {}, {13, 0, 299, 199},
+      {"odd divisions at step 2 lose the last label",
+       150,
+       9,
+       10,
+       x90,
+       off,
+       {},
+       {0, 0, 149, 188},
+       {"0", "20", "40", "60", "80"}},
+      {"Y labels take the widest label",
+       300,
+       10,
+       10,
+       off,
+       y10,
+       {},
+       {13, 0, 299, 199},
        {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
-      {"a hook that empties the third Y label ends them and frees the room", 300, 10, 10, off,
+      {"a hook that empties the third Y label ends them and frees the room",
+       300,
+       10,
+       10,
+       off,
        y10,
        [](std::string& text, double value) {
          if (value == 2) text.clear();
        },
-       {1, 0, 299, 199}, {"0", "1"}},
-      {"a hook rewrites labels", 300, 10, 1, off, {kGraphScaleLabels, "%.0f", 0, 1},
-       [](std::string& text, double) { text = "<" + text + ">"; }, {19, 0, 299, 199},
+       {1, 0, 299, 199},
+       {"0", "1"}},
+      {"a hook rewrites labels",
+       300,
+       10,
+       1,
+       off,
+       {kGraphScaleLabels, "%.0f", 0, 1},
+       [](std::string& text, double) { text = "<" + text + ">"; },
+       {19, 0, 299, 199},
        {"<0>", "<1>"}},
       {"zero divisions show no labels", 300, 0, 0, x100, y10, {}, {0, 0, 299, 199}, {}},
   };
@@ -127,17 +173,18 @@ TEST(GraphAxisLabels, LabelsSitOnTheirDivisions) {
     const char* text;
     GraphPoint anchor;
   } const cases[] = {
-      {false, "0", {plot.left, plot.bottom + 1}},                    // left-aligned
-      {false, "50", {plot.left + 5 * w / 10 - 6, plot.bottom + 1}},  // centred
-      {false, "100", {plot.right - 18, plot.bottom + 1}},            // right-aligned
-      {true, "0", {plot.left - 1 - 6, plot.bottom - 10}},            // bottom on the bottom
+      {false, "0", {plot.left, plot.bottom + 1}},                      // left-aligned
+      {false, "50", {plot.left + 5 * w / 10 - 6, plot.bottom + 1}},    // centred
+      {false, "100", {plot.right - 18, plot.bottom + 1}},              // right-aligned
+      {true, "0", {plot.left - 1 - 6, plot.bottom - 10}},              // bottom on the bottom
       {true, "5", {plot.left - 1 - 6, plot.bottom - 5 * h / 10 - 5}},  // centred
-      {true, "10", {plot.left - 1 - 12, plot.top}},                  // top on the top
+      {true, "10", {plot.left - 1 - 12, plot.top}},                    // top on the top
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.yAxis ? "Y " : "X ") + c.text);
     const auto first = texts.begin() + (c.yAxis ? 11 : 0);
-    const auto text = std::find_if(first, first + 11, [&](const auto& t) { return t.text == c.text; });
+    const auto text =
+        std::find_if(first, first + 11, [&](const auto& t) { return t.text == c.text; });
     ASSERT_NE(text, first + 11);
     EXPECT_EQ(text->anchor, c.anchor);
     EXPECT_EQ(text->colour, 0xFFFFFFu);
@@ -193,10 +240,18 @@ struct CaptionCase {
 TEST(GraphTexts, CaptionsTakeTheirStripsXBeforeY) {
   // Area 0,0,300,200. X caption: 4 below, 2 above; Y caption: 4 left, 2 right, upward.
   const CaptionCase cases[] = {
-      {"both captions", "Time", "Amp", {16, 0, 299, 183}, {{"Time", {138, 186}}, {"Amp", {4, 101}}},
+      {"both captions",
+       "Time",
+       "Amp",
+       {16, 0, 299, 183},
+       {{"Time", {138, 186}}, {"Amp", {4, 101}}},
        {{0, 186, 300, 200}, {0, 0, 14, 184}}},
-      {"an empty X caption takes no room, the Y caption centres on the full height", "", "Amp",
-       {16, 0, 299, 199}, {{"Amp", {4, 109}}}, {{0, 0, 14, 200}}},
+      {"an empty X caption takes no room, the Y caption centres on the full height",
+       "",
+       "Amp",
+       {16, 0, 299, 199},
+       {{"Amp", {4, 109}}},
+       {{0, 0, 14, 200}}},
       {"no captions", "", "", {0, 0, 299, 199}, {}, {}},
   };
   for (const CaptionCase& c : cases) {

@@ -21,7 +21,7 @@ TEST(GraphLabelFormat, FormatsOneDoubleAndRefusesWhatPrintfCouldNotDoSafely) {
       {"%5.1lf", 2, "  2.0"},
       {"%+.1e", 1500, "+1.5e+03"},
       {"%%%.0f", 5, "%5"},
-      {"V", 1, "V"},  // no conversion: the text itself
+      {"V", 1, "V"},                                               // no conversion: the text itself
       {"%.40f", 1, "1.0000000000000000000000000000000000000000"},  // longer than a line
       {"", 1, ""},
       {"%d", 1, ""},

@@ -64,8 +64,8 @@ struct FlagCase {
 
 TEST(GraphObjectFlags, InheritAndOverrideAlongTheTree) {
   const FlagCase cases[] = {
-      {"untouched leaf under hidden root counts as visible",
-       [](Tree& t) { t.root.Show(false); }, kGraphVisible, kGraphVisible},
+      {"untouched leaf under hidden root counts as visible", [](Tree& t) { t.root.Show(false); },
+       kGraphVisible, kGraphVisible},
       {"leaf hidden itself stays hidden under shown root",
        [](Tree& t) {
          t.leaf.Show(false);
@@ -176,8 +176,8 @@ TEST(GraphObjectChildren, SlotsGrowStayStableAndAreReused) {
   EXPECT_EQ(parent.RemoveChild(3), 1);
   EXPECT_EQ(members[3]->GetParent(), nullptr);
   EXPECT_EQ(parent.GetChild(3), nullptr);
-  EXPECT_EQ(parent.RemoveChild(3), 1);   // an empty slot inside the list
-  EXPECT_EQ(parent.RemoveChild(16), 0);  // outside the list
+  EXPECT_EQ(parent.RemoveChild(3), 1);              // an empty slot inside the list
+  EXPECT_EQ(parent.RemoveChild(16), 0);             // outside the list
   EXPECT_EQ(parent.GetChild(4), members[4].get());  // the others keep their index
 
   CZmGraphObject late;
@@ -236,9 +236,8 @@ TEST(GraphObjectPaint, ChildrenShareTheAreaInSlotOrderAndOverlayRunsBackwards) {
   EXPECT_EQ(area.top, 15);  // what the children took is gone for whoever comes next
   root.PaintOverlay(painter);
   const std::vector<std::string> expected = {
-      "root paint top=0", "first paint top=0", "second paint top=10",
-      "root overlay",     "second overlay",    "hidden overlay",
-      "first overlay"};
+      "root paint top=0", "first paint top=0", "second paint top=10", "root overlay",
+      "second overlay",   "hidden overlay",    "first overlay"};
   EXPECT_EQ(log, expected);
 
   log.clear();

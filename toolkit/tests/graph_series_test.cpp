@@ -51,11 +51,10 @@ TEST(GraphDataGroup, MapsDataIntoThePlotAndClampsToItsBorder) {
     double x, y;
     GraphPoint expected;
   } const cases[] = {
-      {0, 0, {10, 219}},      // half a unit of rounding, truncated
-      {50, 25, {60, 119}},
-      {100, 50, {109, 20}},   // the far corner lies outside: clamped inside
-      {-10, 60, {10, 20}},    // above the range: top row
-      {30, -5, {40, 219}},    // below the range: bottom row
+      {0, 0, {10, 219}},                          // half a unit of rounding, truncated
+      {50, 25, {60, 119}}, {100, 50, {109, 20}},  // the far corner lies outside: clamped inside
+      {-10, 60, {10, 20}},                        // above the range: top row
+      {30, -5, {40, 219}},                        // below the range: bottom row
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -150,9 +149,19 @@ TEST(GraphSeries, ASeriesSetToNoValuesDrawsNothing) {
     const char* name;
     std::function<int(CZmGraphObjData&)> empty;
   } const cases[] = {
-      {"zero values", [](CZmGraphObjData& s) { return s.SetValues(static_cast<const std::int32_t*>(nullptr), 0); }},
-      {"zero 16-bit values", [](CZmGraphObjData& s) { return s.SetValues(static_cast<const std::int16_t*>(nullptr), 0); }},
-      {"cleared", [](CZmGraphObjData& s) { s.Clear(); return 0; }},
+      {"zero values",
+       [](CZmGraphObjData& s) {
+         return s.SetValues(static_cast<const std::int32_t*>(nullptr), 0);
+       }},
+      {"zero 16-bit values",
+       [](CZmGraphObjData& s) {
+         return s.SetValues(static_cast<const std::int16_t*>(nullptr), 0);
+       }},
+      {"cleared",
+       [](CZmGraphObjData& s) {
+         s.Clear();
+         return 0;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -168,14 +168,12 @@ void CZmGraphEx::SetTitle(const char* text) { graph_->title.SetText(text ? text 
 
 void CZmGraphEx::SetDivisions(int x, int y) { graph_->axis.SetDivisions(x, y); }
 
-void CZmGraphEx::SetXScale(const char* format, double minimum, double maximum,
-                           bool showLabels) {
+void CZmGraphEx::SetXScale(const char* format, double minimum, double maximum, bool showLabels) {
   graph_->axis.SetXScale(format ? format : "", minimum, maximum,
                          showLabels ? kGraphScaleLabels : 0);
 }
 
-void CZmGraphEx::SetYScale(const char* format, double minimum, double maximum,
-                           bool showLabels) {
+void CZmGraphEx::SetYScale(const char* format, double minimum, double maximum, bool showLabels) {
   graph_->axis.SetYScale(format ? format : "", minimum, maximum,
                          showLabels ? kGraphScaleLabels : 0);
 }
@@ -198,7 +196,8 @@ CZmGraphObjData* CZmGraphEx::MakeChannel(int channel) {
   if (slot) return slot;
   auto series = std::make_unique<CZmGraphObjData>();
   CZmGraphObjData* raw = series.get();
-  raw->SetForeColor(GetChartColourTable()[chart_colour::Channel(static_cast<std::size_t>(channel))]);
+  raw->SetForeColor(
+      GetChartColourTable()[chart_colour::Channel(static_cast<std::size_t>(channel))]);
   if (graph_->group.AddChild(std::move(series)) < 0) return nullptr;
   slot = raw;
   return slot;

@@ -31,10 +31,8 @@ class CZmGraphEx {
 
   // Called for every tick label after it was formatted; may replace the text (an empty
   // text ends that axis's labels). The defaults leave it.
-  virtual void OnFormatXLabel(std::string& text, double value, double minimum,
-                              double maximum);
-  virtual void OnFormatYLabel(std::string& text, double value, double minimum,
-                              double maximum);
+  virtual void OnFormatXLabel(std::string& text, double value, double minimum, double maximum);
+  virtual void OnFormatYLabel(std::string& text, double value, double minimum, double maximum);
 
   // Paints the chart into the rectangle; with the buffered flag through an off-screen
   // image copied in one go.

@@ -60,10 +60,10 @@ class CGraphWindow : public QWidget, public CZmGraphEx {
   // The part of the window the chart is drawn into (all but the scroll bar).
   QRect ChartRect() const;
 
- protected:
   // Called after the visible part of the data changed; the default does nothing.
   virtual void OnViewChanged(int start, int end);
 
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

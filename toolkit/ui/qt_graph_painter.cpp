@@ -1,11 +1,10 @@
 #include "toolkit/ui/qt_graph_painter.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 
 namespace {
 
@@ -90,8 +89,7 @@ void QtGraphPainter::DrawLine(GraphPoint from, GraphPoint to, const GraphPen& pe
 void QtGraphPainter::DrawPolyline(std::span<const GraphPoint> points, const GraphPen& pen) {
   if (points.empty() || !UsePen(pen)) return;
   polyline_.resize(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i)
-    polyline_[i] = QPoint(points[i].x, points[i].y);
+  for (std::size_t i = 0; i < points.size(); ++i) polyline_[i] = QPoint(points[i].x, points[i].y);
   painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
   // Qt's line rasteriser leaves out about one corner pixel in a hundred; a one-sample
   // peak would then look a pixel short. Every point is a pixel of the line, as in GDI.

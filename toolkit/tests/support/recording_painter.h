@@ -47,12 +47,11 @@ class RecordingPainter : public IGraphPainter {
   GraphSize MeasureText(const GraphFont*, std::string_view text) override {
     return {static_cast<int>(text.size()) * kCharWidth, kLineHeight};
   }
-  void DrawText(const GraphFont* font, GraphPoint anchor, std::string_view text,
-                COLORREF colour, COLORREF background) override {
+  void DrawText(const GraphFont* font, GraphPoint anchor, std::string_view text, COLORREF colour,
+                COLORREF background) override {
     std::optional<GraphFont> copy;
     if (font) copy = *font;
-    texts.push_back({copy, anchor, std::string(text), colour, background,
-                     MeasureText(font, text)});
+    texts.push_back({copy, anchor, std::string(text), colour, background, MeasureText(font, text)});
   }
   void SetClip(const GraphRect&) override {}
   void ResetClip() override {}

@@ -36,8 +36,8 @@ QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 // Where the pictures of the tests go: beside the build's programs, else here.
 std::filesystem::path ArtifactDir() {
   const char* bin = std::getenv("QUORIN_TEST_BIN_DIR");
-  std::filesystem::path dir =
-      bin ? std::filesystem::path(bin).parent_path() / "artifacts" : std::filesystem::path("artifacts");
+  std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "artifacts"
+                                  : std::filesystem::path("artifacts");
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -121,14 +121,14 @@ TEST_F(GraphWindowTest, TheRealScrollBarDrivesTheView) {
   window.SetZoom(4);
   EXPECT_EQ(window.HorizontalScrollBar()->maximum(), 750);  // range less one page
   EXPECT_EQ(window.HorizontalScrollBar()->pageStep(), 250);
-  RunSteps(window, {
-                       Action("page left", QAbstractSlider::SliderPageStepSub, {500, 750, 4}),
-                       Action("step right", QAbstractSlider::SliderSingleStepAdd, {501, 751, 4}),
-                       Action("to the minimum", QAbstractSlider::SliderToMinimum, {0, 250, 4}),
-                       Action("to the maximum", QAbstractSlider::SliderToMaximum, {750, 1000, 4}),
-                       Action("page right at the end", QAbstractSlider::SliderPageStepAdd,
-                              {750, 1000, 4}),
-                   });
+  RunSteps(window,
+           {
+               Action("page left", QAbstractSlider::SliderPageStepSub, {500, 750, 4}),
+               Action("step right", QAbstractSlider::SliderSingleStepAdd, {501, 751, 4}),
+               Action("to the minimum", QAbstractSlider::SliderToMinimum, {0, 250, 4}),
+               Action("to the maximum", QAbstractSlider::SliderToMaximum, {750, 1000, 4}),
+               Action("page right at the end", QAbstractSlider::SliderPageStepAdd, {750, 1000, 4}),
+           });
 }
 
 TEST_F(GraphWindowTest, ScrollingToTheRightEndIgnoresWhereTheThumbWasLeft) {
@@ -164,7 +164,8 @@ TEST_F(GraphWindowTest, EdgesOfTheDataRange) {
     SCOPED_TRACE("a range that does not start at 0");
     CGraphWindow window("Graph_A2dData");
     RunSteps(window, {
-                         {"100 to 1100", [](CGraphWindow& w) { w.SetDataRange(100, 1100, 0, 1); },
+                         {"100 to 1100",
+                          [](CGraphWindow& w) { w.SetDataRange(100, 1100, 0, 1); },
                           {100, 1100, 1}},
                          Zoom("zoom 4", 4, {850, 1100, 4}),
                          Scroll("left end", CGraphWindow::SB_LEFT, {100, 350, 4}),
