@@ -72,7 +72,9 @@ FlashFileRecordPtr CreateFileRecord(int fileId, std::size_t payloadBytes, int ve
 FlashFileRecordPtr FileRecordFromBytes(std::span<const std::uint8_t> bytes);
 
 // True only for a record with both magics, length <= 4096, 2n + 10 bytes really present and
-// a CRC of 0 over the whole block (check word included).
+// a CRC of 0 over the whole block (check word included). IsValidFileBlock makes the same
+// test on bytes as they came, before they become a record.
+bool IsValidFileBlock(std::span<const std::uint8_t> bytes);
 bool IsValidFileRecord(const FlashFileRecord* record);
 inline bool IsValidFileRecord(const ConstFlashFileRecordPtr& record) {
   return IsValidFileRecord(record.get());
@@ -113,8 +115,11 @@ struct FileIdSetMasks {
 
 constexpr std::size_t kUnitInfoBytes = 52;
 
-// The RAM, FLASH and EEPROM sets from the unit information record's bytes (fewer than 52
-// count as zero-filled).
+class UnitInfo;
+
+// The RAM, FLASH and EEPROM sets from the unit information record (of its bytes: fewer
+// than 52 count as zero-filled).
+FileIdSetMasks FileIdSets(const UnitInfo& unitInfo);
 FileIdSetMasks FileIdSets(std::span<const std::uint8_t> unitInfo);
 
 // "RAM", "FLASH" or "EEPROM" for the set that holds `fileId`; empty when none does.

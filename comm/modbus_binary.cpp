@@ -1,0 +1,135 @@
+#include "comm/modbus_binary.h"
+
+#include <algorithm>
+
+#include "comm/crc16.h"
+#include "toolkit/ui_hooks.h"
+
+std::string_view TransactErrorText(int result) {
+  switch (result) {
+    case kTransactTxError: return "Err-> TX\n";
+    case kTransactTxOverflow: return "Err-> TX_BUFOVFLOW\n";
+    case kTransactRxTimeout: return "Err-> RX_TIMEOUT\n";
+    case kTransactRxCrc: return "Err-> RX_CRC\n";
+    case kTransactRxOverflow: return "Err-> RX_BUFOVFLOW\n";
+    default: return "Err-> Unknown\n";
+  }
+}
+
+int CheckFrame(const std::uint8_t* buffer, std::size_t length) {
+  if (length < 3) return kTransactRxTimeout;
+  if (Crc16(buffer, length) != 0) return kTransactRxCrc;
+  return static_cast<int>(length) - 2;
+}
+
+namespace {
+
+// Appends the CRC; the frame length, or a negative result.
+int AppendFrameCrc(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+  if (length < 2) return kTransactTxError;
+  if (capacity < 2 || length >= capacity - 2) return kTransactTxOverflow;
+  AppendCrc16(buffer, length + 2);
+  return static_cast<int>(length + 2);
+}
+
+}  // namespace
+
+CModbusBinary::CModbusBinary(std::shared_ptr<ITransport> transport, MicrosecondClock clock)
+    : transport_(std::move(transport)), clock_(clock) {}
+
+int CModbusBinary::Transact(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+  const int frame = AppendFrameCrc(buffer, length, capacity);
+  if (frame < 0) {
+    CountFailure(frame);
+    return frame;
+  }
+  clock_.WaitUntil(lastEnd_, kFrameGapMicros);
+  const int result = Exchange(buffer, static_cast<std::size_t>(frame), capacity);
+  lastEnd_ = clock_.Now();
+  if (int suppressed = suppressCount_.load(); suppressed > 0) {
+    suppressCount_.store(std::min(suppressed, 100) - 1);
+    return result;
+  }
+  lastOk_.store(result > 0);
+  if (result > 0) Add(stats_.messagesReceived, 1);
+  if (result < 0) CountFailure(result);
+  return result;
+}
+
+void CModbusBinary::CountFailure(int result) {
+  switch (result) {
+    case kTransactTxError:
+    case kTransactTxOverflow: Add(stats_.txErrors, 1); break;
+    case kTransactRxTimeout: Add(stats_.timeouts, 1); break;
+    case kTransactRxCrc: Add(stats_.crcErrors, 1); break;
+    case kTransactRxOverflow: Add(stats_.overflows, 1); break;
+    default: break;
+  }
+}
+
+int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+  // A late reply to an earlier request must not be read as the answer to this one.
+  transport_->PurgeRx();
+  std::size_t written = 0;
+  if (FAILED(transport_->Write(buffer, length, &written)) || written < length)
+    return kTransactTxError;
+  stats_.port.store(transport_->GetPort(), std::memory_order_relaxed);
+  Add(stats_.framesSent, 1);
+  Add(stats_.bytesSent, static_cast<std::int32_t>(length));
+  if (buffer[0] == 0) return 0;  // broadcast: nobody answers
+
+  std::size_t total = 0;
+  int emptyPasses = 0;
+  for (;;) {
+    if (IsMainWindowGone()) break;
+    std::size_t got = 0;
+    if (FAILED(transport_->Read(buffer + total, capacity - total, &got))) {
+      total += got;
+      break;
+    }
+    if (abortRead_.exchange(false)) {
+      total += got;
+      break;
+    }
+    if (got == 0) {
+      if (++emptyPasses >= kMaxEmptyPasses) break;
+      if (CheckFrame(buffer, total) > 0) break;  // nothing more is coming: take it
+      continue;
+    }
+    emptyPasses = 0;
+    total += got;
+    if (CheckFrame(buffer, total) > 0 && !transport_->NeedMoreData(buffer, total)) break;
+    if (total >= capacity) return kTransactRxOverflow;
+  }
+  Add(stats_.messagesReceived, 1);
+  Add(stats_.bytesReceived, static_cast<std::int32_t>(total));
+  return CheckFrame(buffer, total);
+}
+
+bool CModbusBinary::Reconnect(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+  const int frame = AppendFrameCrc(buffer, length, capacity);
+  if (frame <= 0) return false;
+  return transport_->AutoDetect(buffer, static_cast<std::size_t>(frame)) == S_OK;
+}
+
+int CModbusBinary::SetReadTimeout(int ms) { return transport_->SetReadTimeout(ms); }
+
+void CModbusBinary::AbortRead() {
+  abortRead_.store(true);
+  transport_->AbortRead();
+}
+
+CommStatistics CModbusBinary::GetStatistics() const {
+  auto get = [](const std::atomic<std::int32_t>& v) { return v.load(std::memory_order_relaxed); };
+  CommStatistics s;
+  s.port = get(stats_.port);
+  s.framesSent = get(stats_.framesSent);
+  s.bytesSent = get(stats_.bytesSent);
+  s.txErrors = get(stats_.txErrors);
+  s.messagesReceived = get(stats_.messagesReceived);
+  s.bytesReceived = get(stats_.bytesReceived);
+  s.timeouts = get(stats_.timeouts);
+  s.crcErrors = get(stats_.crcErrors);
+  s.overflows = get(stats_.overflows);
+  return s;
+}

@@ -1,0 +1,369 @@
+#include "comm/modbus_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "comm/async.h"
+#include "comm/scan_item_quorin.h"
+#include "toolkit/db_notify.h"
+#include "toolkit/prompt.h"
+#include "toolkit/string_lookup.h"
+#include "toolkit/sys_settings.h"
+#include "toolkit/ui_hooks.h"
+
+namespace {
+
+std::atomic<CModbusThread*> g_worker{nullptr};
+
+std::mutex& SetupRunnerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+CModbusThread::CommSetupRunner& SetupRunner() {
+  static CModbusThread::CommSetupRunner runner;
+  return runner;
+}
+
+std::string OpenFailedText(int port) {
+  std::string format = LoadText(kOpenPortFailedTextId);
+  if (format.find("%d") == std::string::npos) format = kOpenPortFailedText;
+  const std::size_t at = format.find("%d");
+  return format.substr(0, at) + std::to_string(port) + format.substr(at + 2);
+}
+
+std::int32_t OutcomeOf(int result) {
+  switch (result) {
+    case kTransactRxTimeout: return kExchangeTimeout;
+    case kTransactRxCrc: return kExchangeCrcError;
+    default: return kExchangeOtherError;
+  }
+}
+
+}  // namespace
+
+CModbusThread::CModbusThread(std::shared_ptr<ITransport> transport, MicrosecondClock clock)
+    : transport_(transport ? std::move(transport) : std::make_shared<CAsyncModbus>()),
+      clock_(clock) {
+  g_worker.store(this);
+  thread_ = std::make_unique<TZmThread<CModbusThread>>(this, &CModbusThread::RunLoop, 0, false,
+                                                       nullptr);
+  thread_->SetStopCallback([this] {
+    stop_.store(true);
+    Kick();
+    if (auto link = Link()) link->AbortRead();
+  });
+  thread_->Start("Modbus", THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+CModbusThread::~CModbusThread() {
+  ReleaseSerialMonitor();
+  stop_.store(true);
+  Kick();
+  if (auto link = Link()) link->AbortRead();
+  thread_->Stop(2000);
+  thread_.reset();
+  CModbusThread* self = this;
+  g_worker.compare_exchange_strong(self, nullptr);
+}
+
+CModbusThread* CModbusThread::Instance() { return g_worker.load(); }
+
+CModbusThread::CommSetupRunner CModbusThread::SetCommSetupRunner(CommSetupRunner runner) {
+  std::lock_guard lock(SetupRunnerMutex());
+  std::swap(SetupRunner(), runner);
+  return runner;
+}
+
+std::shared_ptr<CModbusBinary> CModbusThread::Link() const {
+  std::lock_guard lock(linkMutex_);
+  return link_;
+}
+
+bool CModbusThread::Open(int port, int baudRate) {
+  const int previous = polling_.load();
+  if (previous != kPollingPaused) {
+    polling_.store(kPollingPaused);
+    if (auto link = Link()) link->AbortRead();
+  }
+  // The worker gives the port back only between exchanges: never close it under a read.
+  {
+    std::unique_lock portLock(portMutex_, std::defer_lock);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(kReleasePortWaitMs);
+    while (!portLock.try_lock()) {
+      if (std::chrono::steady_clock::now() >= until) {
+        ReportThreadWarning("Modbus: the exchange did not end; the port is reopened anyway.");
+        portLock.lock();
+        break;
+      }
+      if (auto link = Link()) link->AbortRead();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (;;) {
+      if (SUCCEEDED(transport_->Open(port, baudRate))) break;
+      CommSetupRunner runner;
+      {
+        std::lock_guard lock(SetupRunnerMutex());
+        runner = SetupRunner();
+      }
+      if (!runner) break;
+      const int answer = MessageBoxText(OpenFailedText(port), MB_YESNO | MB_ICONQUESTION);
+      if (answer != IDYES || !runner()) break;
+      const CSysSettings& settings = GetSysSettings();
+      port = settings.comPort;
+      baudRate = settings.comPortBaudRate;
+    }
+    std::lock_guard lock(linkMutex_);
+    if (!link_) link_ = std::make_shared<CModbusBinary>(transport_, clock_);
+    // An abort meant for the old port must not end the first read on the new one.
+    link_->ClearAbortRead();
+  }
+  polling_.store(previous);
+  Kick();
+  return true;
+}
+
+bool CModbusThread::IsDisconnected() const {
+  return polling_.load() == kPollingPaused || !Link() || !transport_->IsOpen();
+}
+
+bool CModbusThread::GetStatistics(CommStatistics* out) const {
+  auto link = Link();
+  if (!link || !out) return false;
+  *out = link->GetStatistics();
+  return true;
+}
+
+std::uint8_t CModbusThread::LastOk() const {
+  auto link = Link();
+  return link && link->LastOk() ? 1 : 0;
+}
+
+void CModbusThread::Enqueue(const ScanItemPtr& item, bool high) {
+  queue_.Push(item, high);
+  Kick();
+}
+
+void CModbusThread::AddCyclic(const ScanItemPtr& item) {
+  queue_.AddCyclic(item);
+  Kick();
+}
+
+ScanItemPtr CModbusThread::EnqueueCommand(std::uint16_t command, std::uint16_t rate,
+                                          std::uint32_t argument) {
+  ScanItemPtr item =
+      MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, command, rate, argument);
+  Enqueue(item, false);
+  return item;
+}
+
+bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
+  if (!item || !Link()) return false;
+  // An item still running from an earlier, abandoned wait is not queued a second time:
+  // its running exchange gives the answer.
+  queue_.PushUnlessRunning(item);
+  Kick();
+  auto pending = [&] {
+    const int state = item->State();
+    return state == kScanItemQueued || state == kScanItemRunning || item->IsInWorker();
+  };
+  const int steps = std::max(timeoutMs, 0) / kSubmitPollMs;
+  for (int i = 0; i < steps && pending() && !IsMainWindowGone(); ++i) {
+    std::unique_lock lock(doneMutex_);
+    done_.wait_for(lock, std::chrono::milliseconds(kSubmitPollMs), [&] { return !pending(); });
+  }
+  if (pending()) {
+    // Given up: it must not run later unasked, nor be retried by the worker.
+    if (queue_.Remove(item)) item->SetState(kScanItemFailed);
+    item->SetAbandoned(true);
+    return false;
+  }
+  return item->State() == kScanItemDone;
+}
+
+bool CModbusThread::SetCyclicEnabled(bool enabled) {
+  const bool previous = queue_.SetCyclicEnabled(enabled);
+  Kick();
+  return previous;
+}
+
+int CModbusThread::SetPolling(int polling) {
+  const int previous = polling_.exchange(polling);
+  Kick();
+  return previous;
+}
+
+void CModbusThread::Kick() {
+  {
+    std::lock_guard lock(wakeMutex_);
+    kicked_ = true;
+  }
+  wake_.notify_all();
+}
+
+void CModbusThread::Wait(std::uint32_t ms, const std::function<bool()>& early) {
+  std::unique_lock lock(wakeMutex_);
+  wake_.wait_for(lock, std::chrono::milliseconds(ms),
+                 [&] { return stop_.load() || (early && early()); });
+}
+
+void CModbusThread::RunLoop(std::int32_t) {
+  while (!stop_.load()) {
+    if (IsMainWindowGone()) return;
+    bool ran = false;
+    try {
+      ran = Step();
+    } catch (const std::exception& e) {
+      // Nothing may end the worker: the program would lose its instrument for good.
+      ReportThreadWarning(std::string("Modbus: ") + e.what());
+    } catch (...) {
+      ReportThreadWarning("Modbus: unknown exception");
+    }
+    if (ran) continue;
+    if (stop_.load()) return;
+    Wait(kIdleWaitMs, [this] { return std::exchange(kicked_, false); });
+  }
+}
+
+bool CModbusThread::Step() {
+  std::shared_ptr<CModbusBinary> link = Link();
+  if (polling_.load() == kPollingPaused || !link) {
+    DbNotifyPost(kDbNotifyExchange, kExchangeOffline);
+    Wait(kPausedWaitMs, [this] { return polling_.load() != kPollingPaused && Link(); });
+    return false;
+  }
+  int expected = kPollingStep;
+  polling_.compare_exchange_strong(expected, kPollingPaused);
+
+  bool oneShot = true;
+  ScanItemPtr item;
+  bool fromQueue = false;
+  if (consecutiveErrors_.load() >= kIdentifyAfterErrors) {
+    item = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdIdentify, 1, 0);
+  } else {
+    item = queue_.Next(&oneShot);
+    fromQueue = true;
+  }
+  if (!item) return false;
+
+  if (item->Command() == quorin::kCmdRestart) {
+    Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdIdentify, 5, 0),
+            false);
+    Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdReadDirectory,
+                                         5, 0),
+            false);
+  }
+
+  int attempt = oneShot ? -3 : 0;
+  const int limit = std::min<int>(static_cast<std::int16_t>(item->RetryCount() & 0xFFFF),
+                                  kMaxRetries);
+  for (;;) {
+    item->SetState(kScanItemRunning);
+    if (item->Command() == quorin::kCmdRestart) link->SetSuppressCount(4);
+    bool ok;
+    {
+      std::lock_guard portLock(portMutex_);
+      busy_.store(1);
+      ok = Transact(*item);
+      busy_.store(0);
+    }
+    item->SetState(ok ? kScanItemDone : kScanItemFailed);
+    const bool again = attempt < limit && item->State() != kScanItemDone &&
+                       polling_.load() != kPollingPaused && !item->IsAbandoned() &&
+                       !stop_.load();
+    ++attempt;
+    if (!again) break;
+  }
+  if (fromQueue) queue_.Finished(item);
+  {
+    std::lock_guard lock(doneMutex_);
+  }
+  done_.notify_all();
+  return true;
+}
+
+bool CModbusThread::Transact(ScanItem& item) {
+  std::shared_ptr<CModbusBinary> link = Link();
+  const std::span<std::uint8_t> buffer(frame_);
+  int n = 0;
+  try {
+    n = item.BuildRequest(buffer);
+  } catch (const std::exception& e) {
+    ReportThreadWarning(std::string("Modbus: request not built: ") + e.what());
+    n = 0;
+  }
+  if (n <= 0) return true;  // nothing to send counts as done
+  n = std::min<int>(n, static_cast<int>(buffer.size()));
+  Trace("TX-> ", frame_.data(), n);
+
+  const int timeout = item.ReplyTimeout();
+  int previousTimeout = 0;
+  if (timeout > 0) previousTimeout = link->SetReadTimeout(timeout);
+  const int r = link->Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
+  if (timeout > 0) link->SetReadTimeout(previousTimeout);
+  Trace("RX-> ", frame_.data(), r);
+
+  if (r < 0) {
+    consecutiveErrors_.fetch_add(1);
+    DbNotifyPost(kDbNotifyExchange, OutcomeOf(r));
+    item.OnError(r);
+  } else {
+    bool accepted = false;
+    try {
+      accepted = item.ParseReply(std::span<const std::uint8_t>(frame_.data(), r));
+    } catch (const std::exception& e) {
+      ReportThreadWarning(std::string("Modbus: reply not taken: ") + e.what());
+    }
+    if (accepted) {
+      consecutiveErrors_.store(0);
+      DbNotifyPost(kDbNotifyExchange, kExchangeAccepted);
+    } else {
+      consecutiveErrors_.fetch_add(1);
+      DbNotifyPost(kDbNotifyExchange, kExchangeRefused);
+    }
+  }
+
+  if (r == kTransactTxError || consecutiveErrors_.load() > kReconnectAfterErrors) {
+    ScanItemQuorin probe(item.Address(), quorin::kCmdIdentify, 1, 0);
+    const int length = probe.BuildRequest(buffer);
+    if (length > 0) link->Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
+  }
+  return r >= 0;
+}
+
+void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes, int count) {
+  platform::BaseT<IMonitorWindow2> monitor = OpenSerialMonitor();
+  if (!monitor) return;
+  if (count < 0)
+    monitor->Puts(std::string(TransactErrorText(count)).c_str());
+  else
+    monitor->PutData(prefix, bytes, count);
+}
+
+HRESULT CModbusThread::QueryInterface(const IID& iid, void** out) {
+  if (!out) return E_POINTER;
+  if (iid == IUnknown::Iid || iid == _IScanRemoteControl::Iid) {
+    *out = static_cast<_IScanRemoteControl*>(this);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT CModbusThread::get_ScanEnable(std::int32_t* enable) {
+  if (!enable) return E_POINTER;
+  *enable = polling_.load() > 0 ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CModbusThread::put_ScanEnable(std::int32_t enable) {
+  SetPolling(enable ? kPollingRun : kPollingPaused);
+  return S_OK;
+}
+
+HRESULT CModbusThread::ScanStep() {
+  SetPolling(kPollingStep);
+  return S_OK;
+}

@@ -1,0 +1,259 @@
+// The instrument data object: the program's single picture of the connected instrument.
+// It owns the communication worker and sets up the polling when the program connects;
+// the worker hands it every parsed reply (unit information, file directory, files, keyed
+// blocks, history, A/D waveforms, register images), which it stores and announces through
+// the observer registry. Views, panels, the file transfer and the IPC server read its
+// records and queue scan items through it. One instance lives for the whole run, reachable
+// through GetTargetDataMgr().
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/modbus_binary.h"
+#include "comm/quorin_file_mgr.h"
+#include "comm/register_block.h"
+#include "comm/scan_item.h"
+#include "comm/target_data_sink.h"
+#include "comm/transport.h"
+#include "comm/unit_info.h"
+
+class CModbusThread;
+class CNamedSharedMemory;
+class FlashFileTransfer;
+
+// An object that sees file and history data before the data object stores it (and also
+// while storing is held). Called on the worker thread under the data object's lock.
+class ITargetDataTap {
+ public:
+  // False vetoes storing these values.
+  virtual bool OnHistData(std::span<const float> values) = 0;
+  virtual void OnFileData(int index, std::span<const std::uint8_t> record) = 0;
+
+ protected:
+  ~ITargetDataTap() = default;
+};
+
+// The Modbus register images (a register's value sits at its own number as index).
+enum TargetRegisterBlock : int {
+  kInputRegisterBlock = 0,     // 16 words: input registers 8 to 15
+  kRegisterWriteBlock = 1,     // 128 words: what single-register writes send
+  kHoldingRegisterBlock = 2,   // 128 words: holding registers 0 to 11
+  kCoilWriteBlock = 3,         // 128 words: what coil writes send
+  kDiscreteInputBlock = 4,     // 8 words: discrete inputs 0 to 7 as the bits of word 0
+  kTargetRegisterBlockCount = 5,
+};
+
+// A copy of the history buffer's newest values.
+struct HistDataSnapshot {
+  int values = 0;     // entries in each channel below
+  int fillCount = 0;  // samples the buffer holds (at most its capacity)
+  int kind = 0;       // display-quantity code; 7: two interleaved channels
+  std::vector<float> first;
+  std::vector<float> second;  // second channel (kind 7) or the filtered first channel
+};
+
+// A copy of the last A/D waveform.
+struct A2dRecord {
+  int count = 0;
+  int captureStart = 0;  // low 12 bits of the header word
+  int clockCode = 0;     // top 4 bits of the header word
+  std::vector<std::int16_t> upstream;
+  std::vector<std::int16_t> downstream;
+};
+
+struct DataFileVersionCheck {
+  int result = 0;    // -1 the firmware must be upgraded, 0 fine, 1 this program must be
+  std::string text;  // empty when fine
+};
+
+class CTargetDataMgr final : public ITargetDataSink {
+ public:
+  static constexpr int kSupportedDataFileVersion = 2;
+  static constexpr std::size_t kHistoryMinCapacity = 1000;
+  static constexpr std::uint32_t kStatusTemporaryFiles = 0x80;  // set by the program
+
+  CTargetDataMgr();
+  ~CTargetDataMgr() override;
+  CTargetDataMgr(const CTargetDataMgr&) = delete;
+  CTargetDataMgr& operator=(const CTargetDataMgr&) = delete;
+
+  // --- connection --------------------------------------------------------------------------
+  // A new worker (the old one ends first), then Connect with the settings "ComPort" and
+  // "ComPortBaudRate". The worker talks through `transport`, or the serial port when none
+  // is given.
+  void StartCommunication(std::shared_ptr<ITransport> transport = nullptr);
+  // StartCommunication, then notification 2 sent at once; true.
+  bool StartCommunicationAndNotify();
+  // Opens the port on the worker and queues the polling plan: the first reads once, and
+  // (only the first time for this worker) the cyclic reads. False, with notification 1
+  // value 1, when there is no worker or opening fails.
+  bool Connect(int port, int baudRate);
+  // Hold set, no worker, or the worker reports itself disconnected.
+  bool IsOffline() const;
+  // Posts notification 1 value 6, then stores the flag; returns the previous one.
+  bool SetHold(bool hold);
+  bool IsHeld() const { return hold_.load(); }
+  // Switches the worker's cyclic list; returns whether it was on (false without worker).
+  bool SetPolling(bool enabled);
+  // Stores the worker's polling word (1 run, 0 paused) and returns the old one. Pausing
+  // with `wait` waits up to 2 s, in 100 ms steps, for a running exchange to end.
+  int SetWorkerEnabled(int value, bool wait);
+  // The worker, for its status and statistics; null before StartCommunication.
+  CModbusThread* Worker() const;
+
+  // --- scan items ----------------------------------------------------------------------------
+  // Without a worker the item is dropped (false).
+  bool Enqueue(const ScanItemPtr& item);
+  bool AddCyclic(const ScanItemPtr& item);
+  // A new ScanItemQuorin for the configured address, queued or added to the cyclic list.
+  ScanItemPtr SendCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);
+  ScanItemPtr AddCyclicCommand(std::uint16_t command, std::uint16_t rate,
+                               std::uint32_t argument);
+  // The worker's SubmitAndWait; false without a worker.
+  bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
+  std::optional<CommStatistics> GetStatistics() const;
+  std::uint8_t LastOk() const;
+
+  // --- unit information --------------------------------------------------------------------
+  UnitInfo GetUnitInfo() const;
+  bool IsUnitValid() const { return unitValid_.load(); }
+  std::uint32_t StatusWord() const;
+  static int SupportedDataFileVersion() { return kSupportedDataFileVersion; }
+  // Firmware dated 2005.0512 or later (false for null).
+  static bool IsFirmwareSupported(const UnitInfo* unit);
+  static DataFileVersionCheck CheckDataFileVersion(const UnitInfo* unit);
+
+  // The last directory entry of a file id (8 bytes: magic, descriptor, length, check word);
+  // zero before one arrived or for an id outside 0-19.
+  std::array<std::uint8_t, 8> DirectoryEntry(int fileId) const;
+
+  // --- registers and coils -----------------------------------------------------------------
+  std::uint16_t ReadHoldingRegister(std::size_t index) const;
+  // Stores the value in the write image and queues its write (function 6). False, and
+  // nothing sent, for a register outside the image or without a worker.
+  bool WriteHoldingRegister(std::size_t index, std::uint16_t value);
+  // The same for a coil (function 5, 0xFF00 on, 0 off).
+  bool WriteCoil(std::size_t index, bool on);
+  const RegisterBlockPtr& GetRegisterBlock(TargetRegisterBlock block) const {
+    return registers_[block];
+  }
+
+  // --- history, A/D, keyed blocks ------------------------------------------------------------
+  // The last `maximum` entries when 0 < maximum < capacity, else the whole buffer.
+  HistDataSnapshot GetHistData(int maximum) const;
+  void SetHistFilter(int length);
+  void ClearHistory();
+  int HistCapacity() const { return hist_.capacity; }
+  A2dRecord GetA2dData() const;
+  std::optional<std::vector<std::uint8_t>> GetBlock(std::uint16_t key) const;
+  // The first 40 bytes of keyed block 2 (the PID block); nothing when missing or shorter.
+  std::optional<std::array<std::uint8_t, 40>> GetBlock2() const;
+  // The A/D graphs' coarse-waveform choice.
+  void SetCoarse(bool coarse) { coarse_.store(coarse); }
+  bool IsCoarse() const { return coarse_.load(); }
+
+  // --- texts and values from the files -------------------------------------------------------
+  // Texts from file 6; "???" without a readable file 6.
+  std::string GetFlowUnitText(std::string_view format = {}) const;
+  std::string GetTotalUnitText() const;
+  std::string GetDisplayQuantityText() const;
+  // File 4: the floats at 16 and 20 added, and the float at 12; 0 when it cannot be read.
+  float GetAuxSum() const;
+  float GetAuxValue() const;
+
+  // --- files ---------------------------------------------------------------------------------
+  QuorinFileMgrPtr GetFileMgr() const;
+  void SetRecord(int fileId, FlashFileRecordPtr record);
+  // File 1 "AuxData" (60 bytes by default) and file 7 "SysOutput" (52 bytes by default);
+  // false, the buffer zero-filled, when the manager does not hold them.
+  bool ReadAuxData(std::uint8_t* buffer, std::size_t size = 0) const;
+  bool ReadSysOutput(std::uint8_t* buffer, std::size_t size = 0) const;
+  // File 15 "CalcData", version 2 (2 bytes by default).
+  bool WriteCalcData(const std::uint8_t* data, bool temporary, std::size_t size = 0);
+  // The valid record of file 7 and of file 18, or null.
+  FlashFileRecordPtr SysOutputRecord() const;
+  FlashFileRecordPtr KavixCfgRecord() const;
+  // A transfer over this object's manager, downloading what is selected when it ends.
+  std::unique_ptr<FlashFileTransfer> CreateTransfer(bool includeHardwareConfig);
+
+  // --- taps ----------------------------------------------------------------------------------
+  void AddTap(ITargetDataTap* tap);
+  void RemoveTap(ITargetDataTap* tap);
+
+  // --- replies (worker thread) -----------------------------------------------------------------
+  bool SetUnitInfo(std::span<const std::uint8_t> data) override;
+  void StoreDirectory(std::span<const std::uint8_t> entries, std::size_t count) override;
+  void StoreFile(int index, std::span<const std::uint8_t> record) override;
+  void StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) override;
+  void SetHistData(std::uint16_t sequence, std::span<const float> values) override;
+  void SetA2dData(std::uint16_t selector, std::uint16_t header,
+                  std::span<const std::int16_t> samples) override;
+  HistoryRequest HistoryRequestWords() override;
+  std::shared_ptr<CQuorinFileMgr> CurrentFileMgr() override { return GetFileMgr(); }
+
+ private:
+  struct HistBuffer {
+    std::uint16_t sequence = 0;  // next sample number expected from the instrument
+    std::uint16_t kind = 0;      // display-quantity code; 7: two interleaved channels
+    int filterLength = 0;        // moving average over this many samples
+    int capacity = 0;
+    int count = 0;
+    std::vector<float> first;
+    std::vector<float> second;
+  };
+
+  // The items the polling plan keeps on one worker's cyclic list.
+  struct PollingPlan {
+    CModbusThread* worker = nullptr;  // whose cyclic list holds them
+    std::vector<ScanItemPtr> modbusItems;
+  };
+
+  std::shared_ptr<CModbusThread> CurrentWorker() const;
+  void QueuePollingPlan(CModbusThread& worker);
+  void ShowOldFirmwareWarning(const UnitInfo& unit);
+  void Refilter();  // under lock_
+  // The payload of a valid record of the current manager, zero-filled to `size`.
+  std::optional<std::vector<std::uint8_t>> ReadPayload(int fileId, std::size_t size) const;
+  // The display-quantity code of file 6 (0 without one).
+  std::uint16_t DisplayQuantityCode() const;
+
+  // Guards the records below while the worker writes them and other threads read them.
+  mutable std::recursive_mutex lock_;
+  std::atomic<bool> coarse_{false};
+  std::atomic<bool> hold_{false};
+  UnitInfo unitInfo_;
+  std::uint32_t statusWord_ = 0;
+  std::atomic<bool> unitValid_{false};
+  std::array<std::array<std::uint8_t, 8>, kFileIdCount> directory_{};
+  HistBuffer hist_;
+  A2dRecord a2d_;
+  QuorinFileMgrPtr fileMgr_;
+  std::map<std::uint16_t, std::vector<std::uint8_t>> blocks_;
+  std::array<RegisterBlockPtr, kTargetRegisterBlockCount> registers_;
+  std::vector<ITargetDataTap*> taps_;
+  // Set while an old-firmware box waits or shows, so that repeated identifications do
+  // not stack boxes; shared with the posted call, which may outlive this object.
+  std::shared_ptr<std::atomic<bool>> firmwarePromptShown_;
+
+  std::unique_ptr<CNamedSharedMemory> runningMarker_;
+
+  // The worker is replaced on the user-interface thread while other threads queue items;
+  // short calls run under workerMutex_, so the worker never ends while one is inside it.
+  mutable std::mutex workerMutex_;
+  std::shared_ptr<CModbusThread> worker_;
+  PollingPlan plan_;  // under workerMutex_
+};
+
+// The process-wide data object, or null when none exists.
+CTargetDataMgr* GetTargetDataMgr();

@@ -1,0 +1,80 @@
+#include "comm/unit_info.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kTagBytes = 4;
+constexpr char kTag[] = "QRNE";
+constexpr char kOldTag[] = "ORUN";
+constexpr std::size_t kOldFlagsOffset = 44;
+constexpr std::size_t kFlagsOffset = 48;
+
+bool HasTag(std::span<const std::uint8_t> data, const char* tag) {
+  return data.size() >= kTagBytes && std::memcmp(data.data(), tag, kTagBytes) == 0;
+}
+
+std::uint16_t Le16(std::span<const std::uint8_t> data, std::size_t offset) {
+  if (offset + 2 > data.size()) return 0;
+  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
+}
+
+void PutLe16(std::span<std::uint8_t> data, std::size_t offset, std::uint16_t value) {
+  data[offset] = static_cast<std::uint8_t>(value);
+  data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+}  // namespace
+
+UnitInfo::UnitInfo(std::span<const std::uint8_t> bytes) {
+  std::copy_n(bytes.begin(), std::min(bytes.size(), kBytes), bytes_.begin());
+}
+
+UnitInfo UnitInfo::BeforeFirstIdentification() {
+  UnitInfo info;
+  std::fill_n(info.bytes_.begin() + kIdentityOffset, kIdentityBytes, std::uint8_t{0xFF});
+  return info;
+}
+
+std::string UnitInfo::Tag() const {
+  return std::string(reinterpret_cast<const char*>(bytes_.data()), kTagBytes);
+}
+
+std::uint16_t UnitInfo::Word(std::size_t offset) const { return Le16(bytes_, offset); }
+
+std::uint32_t UnitInfo::DWord(std::size_t offset) const {
+  if (offset + 4 > kBytes) return 0;
+  return static_cast<std::uint32_t>(Word(offset)) | static_cast<std::uint32_t>(Word(offset + 2)) << 16;
+}
+
+std::string UnitInfo::IdentityText() const {
+  char text[40];
+  std::snprintf(text, sizeof text, "%X-%08X-%04X-%02X", static_cast<unsigned>(bytes_[16]),
+                static_cast<unsigned>(SerialNumber()), static_cast<unsigned>(Word(21)),
+                static_cast<unsigned>(bytes_[23]));
+  return text;
+}
+
+bool UnitInfo::IsSameUnit(const UnitInfo& other) const {
+  return std::equal(Identity().begin(), Identity().end(), other.Identity().begin()) &&
+         FirmwareYear() == other.FirmwareYear() && FirmwareMonthDay() == other.FirmwareMonthDay();
+}
+
+std::optional<DecodedUnitInfo> DecodeUnitInfo(std::span<const std::uint8_t> data) {
+  if (data.size() == UnitInfo::kBytes && HasTag(data, kTag) &&
+      Le16(data, 4) == UnitInfo::kFormatVersion) {
+    return DecodedUnitInfo{UnitInfo(data), false};
+  }
+  if (data.size() == UnitInfo::kOldBytes && (HasTag(data, kTag) || HasTag(data, kOldTag)) &&
+      Le16(data, 4) == UnitInfo::kOldFormatVersion) {
+    std::array<std::uint8_t, UnitInfo::kBytes> bytes{};
+    std::copy(data.begin(), data.end(), bytes.begin());
+    std::memcpy(bytes.data(), kTag, kTagBytes);
+    PutLe16(bytes, 4, UnitInfo::kFormatVersion);
+    PutLe16(bytes, kFlagsOffset, Le16(data, kOldFlagsOffset));
+    return DecodedUnitInfo{UnitInfo(bytes), true};
+  }
+  return std::nullopt;
+}

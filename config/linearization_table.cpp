@@ -1,0 +1,126 @@
+#include "config/linearization_table.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "config/config_file_error.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kTwoColumnHeader = "DeltaT,FlowRate";
+constexpr std::string_view kThreeColumnHeader = "DeltaT,FlowRate,TravelT";
+constexpr std::size_t kPointCountOffset = 64;
+constexpr std::size_t kTravelTimeOffset = 68;
+
+[[noreturn]] void InvalidTable() { throw ConfigFileError("Invalid Linearization table"); }
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Reads one point line the way scanf(" %f %c %f") does, in the classic locale.
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view line) : rest_(line) {}
+
+  template <typename T>
+  std::optional<T> Number() {
+    SkipBlanks();
+    std::string_view body = rest_;
+    // from_chars takes a '-' but no '+'; "+-1" is no number.
+    if (!body.empty() && body.front() == '+') {
+      body.remove_prefix(1);
+      if (!body.empty() && body.front() == '-') return std::nullopt;
+    }
+    T value{};
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    if (ec != std::errc{} || !std::isfinite(value)) return std::nullopt;
+    rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
+    return value;
+  }
+
+  bool Separator() {
+    SkipBlanks();
+    if (rest_.empty()) return false;
+    rest_.remove_prefix(1);
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (!rest_.empty() && IsBlank(rest_.front())) rest_.remove_prefix(1);
+  }
+
+  std::string_view rest_;
+};
+
+// The next line of `text` without its line end ("\n" or "\r\n"); false at the end.
+bool NextLine(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  const std::size_t end = text.find('\n');
+  line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+bool IsBlankLine(std::string_view line) {
+  for (char c : line) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+void PutFloat(FlashFileRecord& record, std::size_t payloadOffset, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  record.SetWord(kFileRecordHeaderBytes + payloadOffset, static_cast<std::uint16_t>(bits & 0xFFFF));
+  record.SetWord(kFileRecordHeaderBytes + payloadOffset + 2, static_cast<std::uint16_t>(bits >> 16));
+}
+
+}  // namespace
+
+LinearizationTable ParseLinearizationCsv(std::string_view text) {
+  std::string_view line;
+  if (!NextLine(text, line)) InvalidTable();
+  bool travelTimeExpected = false;
+  if (platform::EqualsNoCase(line, kThreeColumnHeader)) {
+    travelTimeExpected = true;
+  } else if (!platform::EqualsNoCase(line, kTwoColumnHeader)) {
+    InvalidTable();
+  }
+
+  LinearizationTable table;
+  while (NextLine(text, line)) {
+    if (IsBlankLine(line)) continue;
+    LineScanner scanner(line);
+    const std::optional<float> deltaT = scanner.Number<float>();
+    if (!deltaT || !scanner.Separator()) InvalidTable();
+    const std::optional<float> flowRate = scanner.Number<float>();
+    if (!flowRate) InvalidTable();
+    if (travelTimeExpected && table.points.empty()) {
+      if (!scanner.Separator()) InvalidTable();
+      const std::optional<double> travelTime = scanner.Number<double>();
+      if (!travelTime || !std::isfinite(static_cast<float>(*travelTime))) InvalidTable();
+      table.travelTime = static_cast<float>(*travelTime);
+    }
+    table.points.push_back({*deltaT, *flowRate});
+    if (table.points.size() > kLinearTableMaxPoints) InvalidTable();
+  }
+  if (table.points.size() < kLinearTableMinPoints) InvalidTable();
+  return table;
+}
+
+FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
+  const std::size_t count = table.points.size();
+  FlashFileRecordPtr record =
+      CreateFileRecord(kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
+  record->SetWord(kFileRecordHeaderBytes + kPointCountOffset, static_cast<std::uint16_t>(count));
+  PutFloat(*record, kTravelTimeOffset, table.travelTime);
+  for (std::size_t i = 0; i < count; ++i) {
+    PutFloat(*record, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
+    PutFloat(*record, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
+  }
+  SealFileRecord(record.get());
+  return record;
+}

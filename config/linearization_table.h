@@ -1,0 +1,45 @@
+// The instrument's linearization table (file id 11): delta-T to flow-rate points, read
+// from the CSV file an operator prepares, and the record built from them.
+//
+// The CSV file: a header line "DeltaT,FlowRate" or "DeltaT,FlowRate,TravelT" (ignoring
+// case, nothing else on the line), then one point a line: a number, one separator
+// character (any non-blank), a number; blanks before each are skipped and anything after
+// the last value is ignored. With the TravelT header the first point line carries a
+// further separator and the travel time. 2 to 1000 points; Windows or Unix line ends.
+//
+// Record payload (76 + 8 n bytes): 64 zero bytes, u16 n at 64, f32 travel time at 68 (0
+// without the column), then at 76 + 8 i the f32 delta T and at 80 + 8 i the f32 flow rate.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "comm/flash_file_record.h"
+
+constexpr int kLinearTableFileId = 11;
+constexpr int kTransmitWaveformFileId = 12;
+constexpr int kLinearTableVersion = 1;
+constexpr std::size_t kLinearTableMinPoints = 2;
+constexpr std::size_t kLinearTableMaxPoints = 1000;
+constexpr std::size_t kLinearTablePointsOffset = 76;
+
+struct LinearizationPoint {
+  float deltaT = 0;
+  float flowRate = 0;
+};
+
+struct LinearizationTable {
+  std::vector<LinearizationPoint> points;
+  float travelTime = 0;
+};
+
+// Parses the file's text. Empty lines (or lines of blanks only) are skipped; a header
+// that is neither form, a point line without its two numbers (or, under the TravelT
+// header, a first point line without its travel time), a value that is not a finite
+// 32-bit float, or fewer than 2 or more than 1000 points throw ConfigFileError "Invalid
+// Linearization table". Numbers use the classic locale.
+LinearizationTable ParseLinearizationCsv(std::string_view text);
+
+// The sealed record of file id 11, version 1.
+FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table);

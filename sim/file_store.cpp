@@ -1,0 +1,124 @@
+#include "sim/file_store.h"
+
+#include <algorithm>
+
+#include "comm/crc16.h"
+#include "sim/byte_order.h"
+
+namespace sim {
+
+RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_t> payload,
+                            bool temporary) {
+  const std::size_t words = (payload.size() + 1) / 2;
+  RecordBytes record(2 * words + kRecordOverheadBytes, 0);
+  const auto descriptor = static_cast<std::uint16_t>((version & 0xFF) | (fileId & 0x7F) << 8 |
+                                                     (temporary ? kRecordTemporaryBit : 0));
+  WriteLe16(record, 0, kRecordMagic);
+  WriteLe16(record, 2, descriptor);
+  WriteLe16(record, 4, static_cast<std::uint16_t>(words));
+  WriteLe16(record, 6, kRecordMagic);
+  std::copy(payload.begin(), payload.end(), record.begin() + 8);
+  AppendCrc16(record.data(), record.size());
+  return record;
+}
+
+bool IsIntactFileRecord(std::span<const std::uint8_t> block) {
+  if (block.size() < kRecordOverheadBytes) return false;
+  const std::uint16_t words = ReadLe16(block, 4);
+  return ReadLe16(block, 0) == kRecordMagic && ReadLe16(block, 6) == kRecordMagic &&
+         words <= kRecordMaxWords && block.size() == 2u * words + kRecordOverheadBytes &&
+         Crc16(block.data(), block.size()) == 0;
+}
+
+int RecordFileId(std::span<const std::uint8_t> record) { return ReadLe16(record, 2) >> 8 & 0x7F; }
+
+std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
+  return record.size() < 2 ? 0 : ReadLe16(record, record.size() - 2);
+}
+
+std::span<const std::uint8_t> RecordPayload(std::span<const std::uint8_t> record) {
+  if (record.size() < kRecordOverheadBytes) return {};
+  return record.subspan(8, record.size() - kRecordOverheadBytes);
+}
+
+void FileStore::TakeFlash(std::size_t recordBytes) {
+  const std::size_t used = usedFlashWords_ + FlashWordsOf(recordBytes);
+  usedFlashWords_ = static_cast<std::uint16_t>(std::min<std::size_t>(used, 0xFFFF));
+}
+
+std::uint16_t FileStore::FreeFlashWords() const {
+  return layout_.flashSizeWords > usedFlashWords_
+             ? static_cast<std::uint16_t>(layout_.flashSizeWords - usedFlashWords_)
+             : 0;
+}
+
+void FileStore::Install(int fileId, RecordBytes record) {
+  if (ValidId(fileId)) slots_[fileId].permanent = std::move(record);
+}
+
+void FileStore::RecountUsedFlash() {
+  usedFlashWords_ = 0;
+  for (int id = 0; id < kFileIdCount; ++id)
+    if (layout_.classes[id] == MemoryClass::Flash && slots_[id].permanent)
+      TakeFlash(slots_[id].permanent->size());
+}
+
+void FileStore::Remove(int fileId) {
+  if (ValidId(fileId)) slots_[fileId] = Slot{};
+}
+
+const RecordBytes* FileStore::Find(int fileId) const {
+  if (!ValidId(fileId)) return nullptr;
+  const Slot& slot = slots_[fileId];
+  if (slot.temporary) return &*slot.temporary;
+  return slot.permanent ? &*slot.permanent : nullptr;
+}
+
+bool FileStore::HasTemporary(int fileId) const {
+  return ValidId(fileId) && slots_[fileId].temporary.has_value();
+}
+
+WriteOutcome FileStore::Write(int fileId, std::span<const std::uint8_t> record) {
+  if (!ValidId(fileId)) return WriteOutcome::BadFileId;
+  if (!IsIntactFileRecord(record)) return WriteOutcome::BadRecord;
+  if (RecordFileId(record) != fileId) return WriteOutcome::BadFileId;
+  const MemoryClass memory = layout_.classes[fileId];
+  if (memory != MemoryClass::Flash && memory != MemoryClass::Eeprom)
+    return WriteOutcome::NotWritable;
+  Slot& slot = slots_[fileId];
+  if (ReadLe16(record, 2) & kRecordTemporaryBit) {
+    slot.temporary.emplace(record.begin(), record.end());
+    return WriteOutcome::Stored;
+  }
+  if (memory == MemoryClass::Flash) {
+    if (FlashWordsOf(record.size()) > FreeFlashWords()) return WriteOutcome::NoRoom;
+    TakeFlash(record.size());
+  }
+  slot.permanent.emplace(record.begin(), record.end());
+  slot.temporary.reset();
+  return WriteOutcome::Stored;
+}
+
+void FileStore::EraseFlash() {
+  for (int id = 0; id < kFileIdCount; ++id)
+    if (layout_.classes[id] == MemoryClass::Flash) slots_[id].permanent.reset();
+  usedFlashWords_ = 0;
+}
+
+void FileStore::DropTemporaries() {
+  for (Slot& slot : slots_) slot.temporary.reset();
+}
+
+std::vector<std::uint8_t> FileStore::Directory() const {
+  std::vector<std::uint8_t> out(kFileIdCount * kDirectoryEntryBytes, 0xFF);
+  for (int id = 0; id < kFileIdCount; ++id) {
+    const RecordBytes* record = Find(id);
+    if (!record) continue;
+    const std::size_t at = id * kDirectoryEntryBytes;
+    std::copy_n(record->begin(), 6, out.begin() + at);  // magic, descriptor, length
+    WriteLe16(out, at + 6, RecordCheckWord(*record));
+  }
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,75 @@
+#include "sim/frame_cutter.h"
+
+#include "comm/crc16.h"
+#include "comm/quorin_protocol.h"
+
+namespace sim {
+
+std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
+  if (head.size() < 2) return kNeedMore;
+  const std::uint8_t function = head[quorin::kOffFunction];
+  std::size_t length = 0;
+  if (function >= quorin::kFnReadDiscreteInputs && function <= quorin::kFnWriteSingleRegister) {
+    length = quorin::kModbusRequestBytes + quorin::kCrcBytes;
+  } else if (function == quorin::kFnShort) {
+    if (head.size() <= quorin::kOffShortLength) return kNeedMore;
+    length = quorin::kOffShortData + head[quorin::kOffShortLength] + quorin::kCrcBytes;
+  } else if (function == quorin::kFnLong) {
+    if (head.size() < quorin::kOffLongLength + 2) return kNeedMore;
+    const std::size_t data = head[quorin::kOffLongLength] | head[quorin::kOffLongLength + 1] << 8;
+    length = quorin::kOffLongData + data + quorin::kCrcBytes;
+  } else {
+    return kNotAFrame;
+  }
+  return length > kMaxFrameBytes ? kNotAFrame : length;
+}
+
+void FrameCutter::Feed(std::span<const std::uint8_t> bytes, std::int64_t firstByteEnd,
+                       std::int64_t byteMicros) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes_.push_back(bytes[i]);
+    ends_.push_back(firstByteEnd + static_cast<std::int64_t>(i) * byteMicros);
+  }
+}
+
+void FrameCutter::Skip(std::size_t count) {
+  head_ += count;
+  skipped_ += count;
+}
+
+std::optional<CutFrame> FrameCutter::Next(bool lineIdle) {
+  std::optional<CutFrame> frame;
+  while (!frame && Pending() > 0) {
+    const std::span<const std::uint8_t> rest(bytes_.data() + head_, Pending());
+    const std::size_t length = FrameLength(rest);
+    if (length == kNotAFrame) {
+      Skip(1);
+    } else if (length == kNeedMore || length > rest.size()) {
+      if (!lineIdle) break;
+      Skip(1);
+    } else if (Crc16(rest.data(), length) != 0) {
+      Skip(1);
+    } else {
+      frame.emplace();
+      frame->bytes.assign(rest.begin(), rest.begin() + length);
+      frame->firstByteEnd = ends_[head_];
+      frame->lastByteEnd = ends_[head_ + length - 1];
+      head_ += length;
+    }
+  }
+  // Drop what has been used once it is most of the buffer.
+  if (head_ > 0 && head_ >= bytes_.size() / 2) {
+    bytes_.erase(bytes_.begin(), bytes_.begin() + head_);
+    ends_.erase(ends_.begin(), ends_.begin() + head_);
+    head_ = 0;
+  }
+  return frame;
+}
+
+void FrameCutter::Clear() {
+  bytes_.clear();
+  ends_.clear();
+  head_ = 0;
+}
+
+}  // namespace sim

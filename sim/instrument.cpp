@@ -1,0 +1,534 @@
+#include "sim/instrument.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "comm/crc16.h"
+#include "comm/quorin_protocol.h"
+#include "platform/clock.h"
+#include "sim/byte_order.h"
+#include "sim/default_files.h"
+
+namespace sim {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Status-word bits the instrument raises itself for missing files.
+struct MissingFileBit {
+  int fileId;
+  std::uint32_t bit;
+};
+constexpr MissingFileBit kMissingFileBits[] = {
+    {10, 0x00010000}, {6, 0x00020000},  {4, 0x00040000},  {7, 0x00080000},
+    {12, 0x00100000}, {11, 0x00200000}, {13, 0x00000100},
+};
+constexpr std::uint32_t kHardwareConfigMissing = 0x00400000;
+
+constexpr std::size_t kPidBlockBytes = 36;
+constexpr std::uint16_t kPidBlockType = 1;
+constexpr std::int64_t kMinHistoryPeriodMicros = 20'000;
+constexpr std::uint16_t kPowerOnSetpoint = 0x8000;  // mid-range
+
+Bytes Sealed(Bytes frame) {
+  frame.resize(frame.size() + quorin::kCrcBytes);
+  AppendCrc16(frame.data(), frame.size());
+  return frame;
+}
+
+Bytes ExceptionFrame(std::uint8_t address, std::uint8_t function, std::uint8_t code) {
+  return Sealed({address, static_cast<std::uint8_t>(function | quorin::kExceptionBit), code});
+}
+
+Bytes ShortFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::uint8_t> data) {
+  Bytes frame{address, quorin::kFnShort, sub, static_cast<std::uint8_t>(data.size())};
+  frame.insert(frame.end(), data.begin(), data.end());
+  return Sealed(std::move(frame));
+}
+
+Bytes LongFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::uint8_t> data) {
+  Bytes frame{address, quorin::kFnLong, sub, 0};
+  AppendLe16(frame, static_cast<std::uint16_t>(data.size()));
+  frame.insert(frame.end(), data.begin(), data.end());
+  return Sealed(std::move(frame));
+}
+
+// The key or file id in front of a reply's data.
+Bytes Keyed(std::uint16_t key, std::span<const std::uint8_t> rest) {
+  Bytes data;
+  AppendLe16(data, key);
+  data.insert(data.end(), rest.begin(), rest.end());
+  return data;
+}
+
+Response Reply(Bytes frame) { return Response{std::move(frame), 0, false}; }
+
+float ReadLeFloat(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  const std::uint32_t bits = ReadLe16(bytes, offset) | std::uint32_t{ReadLe16(bytes, offset + 2)} << 16;
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+struct Instrument::Request {
+  std::uint8_t address = 0;
+  std::uint8_t function = 0;
+  std::uint8_t sub = 0;                // own functions
+  std::span<const std::uint8_t> data;  // own functions
+  std::uint16_t first = 0, second = 0; // standard functions: the two big-endian words
+
+  std::uint16_t Arg() const { return ReadLe16(data, 0); }
+  Response Exception(std::uint8_t code) const {
+    return Reply(ExceptionFrame(address, function, code));
+  }
+  Response Ack() const { return Reply(ShortFrame(address, sub, {})); }
+};
+
+Instrument::Instrument(const InstrumentConfig& config)
+    : config_(config), files_(LayoutOf(config.unit)), measurement_(platform::Now()) {
+  if (config_.factoryFiles)
+    for (auto& [id, record] : DefaultFiles(config_.unit)) files_.Install(id, std::move(record));
+  files_.RecountUsedFlash();
+  PowerOnRegisters();
+  RefreshRunTimeFile(platform::Now());
+}
+
+Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t now) {
+  if (frame.size() < 4 || Crc16(frame.data(), frame.size()) != 0) return {};
+  Request rq;
+  rq.address = frame[0];
+  rq.function = frame[1];
+  const std::size_t body = frame.size() - quorin::kCrcBytes;
+  if (rq.function == quorin::kFnShort) {
+    if (body < quorin::kOffShortData || body != quorin::kOffShortData + frame[3]) return {};
+    rq.sub = frame[2];
+    rq.data = frame.subspan(quorin::kOffShortData, frame[3]);
+  } else if (rq.function == quorin::kFnLong) {
+    if (body < quorin::kOffLongData || body != quorin::kOffLongData + ReadLe16(frame, 4)) return {};
+    rq.sub = frame[2];
+    rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
+  } else if (rq.function >= quorin::kFnReadDiscreteInputs &&
+             rq.function <= quorin::kFnWriteSingleRegister) {
+    if (body != quorin::kModbusRequestBytes) return {};
+    rq.first = ReadBe16(frame, 2);
+    rq.second = ReadBe16(frame, 4);
+  }
+
+  std::lock_guard lock(mutex_);
+  if (rq.address != config_.address && rq.address != quorin::kConfiguredAddress &&
+      rq.address != quorin::kBroadcastAddress)
+    return {};
+  Response response = HandleLocked(rq, now);
+  if (rq.address == quorin::kBroadcastAddress) response.frame.clear();  // act, never answer
+  return response;
+}
+
+Response Instrument::HandleLocked(const Request& rq, std::int64_t now) {
+  switch (rq.function) {
+    case quorin::kFnReadDiscreteInputs: return ReadBits(rq);
+    case quorin::kFnReadHoldingRegisters:
+    case quorin::kFnReadInputRegisters: return ReadRegisters(rq, now);
+    case quorin::kFnWriteSingleCoil: return WriteCoil(rq);
+    case quorin::kFnWriteSingleRegister: return WriteRegister(rq);
+    case quorin::kFnShort: return HandleShort(rq, now);
+    case quorin::kFnLong: return HandleLong(rq, now);
+    default: return rq.Exception(kExceptionIllegalFunction);
+  }
+}
+
+Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
+  switch (rq.sub) {
+    case quorin::kSubIdentify:
+      return Reply(ShortFrame(rq.address, rq.sub,
+                              EncodeUnitInfo(config_.unit, files_.UsedFlashWords())));
+    case quorin::kSubRestart: {
+      // The transfer restarts with the guard, the diagnostics with 0.
+      if (rq.data.size() != 2 || (rq.Arg() != quorin::kRestartGuard && rq.Arg() != 0))
+        return rq.Exception(kExceptionIllegalValue);
+      Response r = rq.Ack();
+      r.restart = true;
+      return r;
+    }
+    case quorin::kSubEraseFlash: {
+      // Without data (the transfer) or with the erase guard (the diagnostics).
+      if (!rq.data.empty() && (rq.data.size() != 2 || rq.Arg() != quorin::kEraseGuard))
+        return rq.Exception(kExceptionIllegalValue);
+      files_.EraseFlash();
+      Response r = rq.Ack();
+      r.busyMicros = config_.eraseMicros;
+      return r;
+    }
+    case quorin::kSubPrepareUpgrade:
+      upgradePrepared_ = true;
+      return rq.Ack();
+    case quorin::kSubSelfTest: {
+      ++selfTests_;
+      std::vector<std::uint8_t> payload(32, 0);
+      WriteLe16(payload, kSelfTestCountOffset, static_cast<std::uint16_t>(selfTests_));
+      WriteLe16(payload, kSelfTestResultOffset, 1);  // passed
+      files_.Install(3, BuildFileRecord(3, 1, payload));
+      return rq.Ack();
+    }
+    case quorin::kSubResetTotalizerArm:
+      if (rq.data.size() != 2 || rq.Arg() != quorin::kResetTotalizerWord)
+        return rq.Exception(kExceptionIllegalValue);
+      totalizerResetArmed_ = true;
+      return rq.Ack();
+    case quorin::kSubResetTotalizerCommit:
+      // Only as the second step after the arming request.
+      if (!totalizerResetArmed_) return rq.Exception(kExceptionDeviceFailure);
+      totalizerResetArmed_ = false;
+      measurement_.ResetTotal(now);
+      return rq.Ack();
+    default:
+      return rq.Exception(kExceptionIllegalFunction);
+  }
+}
+
+Response Instrument::HandleLong(const Request& rq, std::int64_t now) {
+  switch (rq.sub) {
+    case quorin::kSubReadFile: return ReadFile(rq, now);
+    case quorin::kSubWriteFile: return WriteFile(rq);
+    case quorin::kSubReadDirectory:
+      RefreshRunTimeFile(now);
+      return Reply(LongFrame(rq.address, rq.sub, files_.Directory()));
+    case quorin::kSubReadKeyedBlock: return ReadKeyedBlock(rq, now);
+    case quorin::kSubReadHistory: return ReadHistory(rq, now);
+    case quorin::kSubReadA2d: return ReadA2d(rq, now);
+    default: return rq.Exception(kExceptionIllegalFunction);
+  }
+}
+
+Response Instrument::ReadBits(const Request& rq) const {
+  if (rq.second < 1 || rq.second > 2000) return rq.Exception(kExceptionIllegalValue);
+  if (rq.first + rq.second > kDiscreteInputCount) return rq.Exception(kExceptionIllegalAddress);
+  Bytes frame{rq.address, rq.function, static_cast<std::uint8_t>((rq.second + 7) / 8)};
+  frame.resize(3 + frame[2], 0);
+  for (int i = 0; i < rq.second; ++i)
+    if (discreteInputs_ >> (rq.first + i) & 1) frame[3 + i / 8] |= 1 << (i % 8);
+  return Reply(Sealed(std::move(frame)));
+}
+
+Response Instrument::ReadRegisters(const Request& rq, std::int64_t now) const {
+  const bool holding = rq.function == quorin::kFnReadHoldingRegisters;
+  const int size = holding ? kHoldingRegisterCount : kInputRegisterCount;
+  if (rq.second < 1 || rq.second > 125) return rq.Exception(kExceptionIllegalValue);
+  if (rq.first + rq.second > size) return rq.Exception(kExceptionIllegalAddress);
+  // The byte count is always twice the register count asked for.
+  Bytes frame{rq.address, rq.function, static_cast<std::uint8_t>(2 * rq.second)};
+  for (int i = rq.first; i < rq.first + rq.second; ++i) {
+    const std::uint16_t value = holding ? holding_[i] : InputRegisterLocked(i, now);
+    AppendBe16(frame, value);
+  }
+  return Reply(Sealed(std::move(frame)));
+}
+
+Response Instrument::WriteCoil(const Request& rq) {
+  if (rq.first >= kCoilCount) return rq.Exception(kExceptionIllegalAddress);
+  if (rq.second != quorin::kCoilOn && rq.second != quorin::kCoilOff)
+    return rq.Exception(kExceptionIllegalValue);
+  coils_[rq.first] = rq.second == quorin::kCoilOn;
+  Bytes echo{rq.address, rq.function};
+  AppendBe16(echo, rq.first);
+  AppendBe16(echo, rq.second);
+  return Reply(Sealed(std::move(echo)));
+}
+
+Response Instrument::WriteRegister(const Request& rq) {
+  if (rq.first >= kHoldingRegisterCount) return rq.Exception(kExceptionIllegalAddress);
+  if (rq.first == quorin::kRegTurnAround && rq.second > kMaxTurnAroundMs)
+    return rq.Exception(kExceptionIllegalValue);
+  holding_[rq.first] = rq.second;
+  Bytes echo{rq.address, rq.function};
+  AppendBe16(echo, rq.first);
+  AppendBe16(echo, rq.second);
+  return Reply(Sealed(std::move(echo)));
+}
+
+Response Instrument::ReadFile(const Request& rq, std::int64_t now) {
+  if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
+  const std::uint16_t id = rq.Arg();
+  if (id >= kFileIdCount) return rq.Exception(kExceptionIllegalAddress);
+  if (id == 0) RefreshRunTimeFile(now);
+  const RecordBytes* record = files_.Find(id);
+  if (!record) {
+    if (config_.absentFile == AbsentFileReply::Exception)
+      return rq.Exception(kExceptionIllegalAddress);
+    return Reply(LongFrame(rq.address, rq.sub | quorin::kExceptionBit, Keyed(id, {})));
+  }
+  return Reply(LongFrame(rq.address, rq.sub, Keyed(id, *record)));
+}
+
+Response Instrument::WriteFile(const Request& rq) {
+  if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
+  const std::uint16_t id = rq.Arg();
+  std::span<const std::uint8_t> record = rq.data.subspan(2);
+  RecordBytes altered;
+  const bool alter = wrongWrites_ > 0 && IsIntactFileRecord(record);
+  if (alter) {
+    // Keep the header, change the last payload byte (or the version of an empty file).
+    altered.assign(record.begin(), record.end());
+    altered[altered.size() > kRecordOverheadBytes ? altered.size() - 3 : 2] ^= 0x01;
+    AppendCrc16(altered.data(), altered.size());
+    record = altered;
+  }
+  switch (files_.Write(id, record)) {
+    case WriteOutcome::Stored:
+      if (alter) --wrongWrites_;
+      return Reply(LongFrame(rq.address, rq.sub, Keyed(id, {})));
+    case WriteOutcome::BadRecord: return rq.Exception(kExceptionIllegalValue);
+    case WriteOutcome::NoRoom: return rq.Exception(kExceptionDeviceFailure);
+    case WriteOutcome::BadFileId:
+    case WriteOutcome::NotWritable: break;
+  }
+  return rq.Exception(kExceptionIllegalAddress);
+}
+
+Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
+  if (rq.data.size() < 4) return rq.Exception(kExceptionIllegalValue);
+  const std::uint16_t sequence = ReadLe16(rq.data, 0);
+  const std::uint16_t kind = ReadLe16(rq.data, 2);
+  std::int64_t period = std::int64_t{SysConfigWord(kSysConfigHistPeriodOffset)} * 1000;
+  period = std::max(period, kMinHistoryPeriodMicros);
+  return Reply(LongFrame(rq.address, rq.sub, measurement_.HistoryData(sequence, kind, period, now)));
+}
+
+Response Instrument::ReadA2d(const Request& rq, std::int64_t now) const {
+  if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
+  const std::uint16_t selector = rq.Arg();
+  if ((selector & 0x0F) > 2) return rq.Exception(kExceptionIllegalValue);
+  return Reply(LongFrame(rq.address, rq.sub, measurement_.A2dData(selector, now)));
+}
+
+Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
+  if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
+  const std::uint16_t key = rq.Arg();
+  Bytes block;
+  if (key == 1) {
+    block = measurement_.MaxTotalBlock(SetpointLocked(), now);
+  } else if (key == 2) {
+    PidGains gains;
+    if (auto pid = PidParameters()) {
+      gains.p = ReadLeFloat(*pid, 8);
+      gains.i = ReadLeFloat(*pid, 12);
+      gains.d = ReadLeFloat(*pid, 20);
+    }
+    block = measurement_.PidBlock(SetpointLocked(), gains, now);
+  } else {
+    return rq.Exception(kExceptionIllegalAddress);
+  }
+  return Reply(LongFrame(rq.address, rq.sub, Keyed(key, block)));
+}
+
+std::uint16_t Instrument::InputRegisterLocked(int index, std::int64_t now) const {
+  const RunData v = measurement_.At(now);
+  const std::uint32_t flow = std::bit_cast<std::uint32_t>(v.flow);
+  const auto total = static_cast<std::uint32_t>(v.total);
+  switch (index) {
+    case 8: return static_cast<std::uint16_t>(v.status);
+    case 9: return static_cast<std::uint16_t>(v.status >> 16);
+    case 10: return 2048;  // auxiliary input, raw A/D counts
+    case 11: return static_cast<std::uint16_t>(std::clamp(v.signalStrength * 10.0f, 0.0f, 1000.0f));
+    case 12: return static_cast<std::uint16_t>(flow >> 16);
+    case 13: return static_cast<std::uint16_t>(flow);
+    case 14: return static_cast<std::uint16_t>(total >> 16);
+    case 15: return static_cast<std::uint16_t>(total);
+    default: return 0;
+  }
+}
+
+void Instrument::PowerOnRegisters() {
+  holding_.fill(0);
+  holding_[quorin::kRegTurnAround] = kDefaultTurnAroundMs;
+  holding_[kRegSetpoint] = kPowerOnSetpoint;
+  coils_.fill(false);
+}
+
+void Instrument::RefreshRunTimeFile(std::int64_t now) {
+  files_.Install(0, BuildFileRecord(0, 1, measurement_.RunTimePayload(now, MissingFileStatus())));
+}
+
+std::uint32_t Instrument::MissingFileStatus() const {
+  std::uint32_t status = 0;
+  for (const MissingFileBit& m : kMissingFileBits)
+    if (!files_.Find(m.fileId)) status |= m.bit;
+  if (!config_.unit.UsesFirstGenerationFiles() && !files_.Find(19)) status |= kHardwareConfigMissing;
+  return status;
+}
+
+std::uint16_t Instrument::SysConfigWord(std::size_t offset) const {
+  const RecordBytes* record = files_.Find(6);
+  return record ? ReadLe16(RecordPayload(*record), offset) : 0;
+}
+
+std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
+  const RecordBytes* record = files_.Find(15);
+  if (!record) return std::nullopt;
+  const std::span<const std::uint8_t> payload = RecordPayload(*record);
+  // A chain of blocks, each led by its length in words and its type; length 0 ends it.
+  for (std::size_t at = 0; at + 4 <= payload.size();) {
+    const std::size_t words = ReadLe16(payload, at);
+    if (words == 0) break;
+    if (ReadLe16(payload, at + 2) == kPidBlockType && at + kPidBlockBytes <= payload.size())
+      return payload.subspan(at, kPidBlockBytes);
+    at += 2 * words;
+  }
+  return std::nullopt;
+}
+
+float Instrument::SetpointLocked() const {
+  float low = 0, high = 100;
+  if (auto pid = PidParameters()) {
+    high = ReadLeFloat(*pid, 24);
+    low = ReadLeFloat(*pid, 28);
+  }
+  return low + (high - low) * static_cast<float>(holding_[kRegSetpoint]) / 65535.0f;
+}
+
+void Instrument::RestartLocked(std::int64_t now) {
+  files_.DropTemporaries();
+  PowerOnRegisters();
+  measurement_.Restart(now);
+  totalizerResetArmed_ = false;
+  upgradePrepared_ = false;
+  ++restarts_;
+  RefreshRunTimeFile(now);
+}
+
+// --- public accessors ----------------------------------------------------------------------
+
+void Instrument::Restart(std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  RestartLocked(now);
+}
+
+std::uint8_t Instrument::Address() const {
+  std::lock_guard lock(mutex_);
+  return config_.address;
+}
+
+UnitInfoConfig Instrument::Unit() const {
+  std::lock_guard lock(mutex_);
+  return config_.unit;
+}
+
+void Instrument::SetUnit(const UnitInfoConfig& unit) {
+  std::lock_guard lock(mutex_);
+  config_.unit = unit;
+  files_.SetLayout(LayoutOf(unit));
+}
+
+std::vector<std::uint8_t> Instrument::UnitInfoBytes() const {
+  std::lock_guard lock(mutex_);
+  return EncodeUnitInfo(config_.unit, files_.UsedFlashWords());
+}
+
+void Instrument::SetAbsentFileReply(AbsentFileReply reply) {
+  std::lock_guard lock(mutex_);
+  config_.absentFile = reply;
+}
+
+RunData Instrument::RunDataAt(std::int64_t now) const {
+  std::lock_guard lock(mutex_);
+  return measurement_.At(now);
+}
+
+void Instrument::SetRunData(const RunData& values, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  measurement_.Set(values, now);
+}
+
+void Instrument::SetRunDataLive(bool live, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  measurement_.SetLive(live, now);
+}
+
+std::optional<RecordBytes> Instrument::File(int fileId) const {
+  std::lock_guard lock(mutex_);
+  const RecordBytes* record = files_.Find(fileId);
+  return record ? std::optional<RecordBytes>(*record) : std::nullopt;
+}
+
+bool Instrument::IsFileTemporary(int fileId) const {
+  std::lock_guard lock(mutex_);
+  return files_.HasTemporary(fileId);
+}
+
+void Instrument::InstallFile(int fileId, RecordBytes record) {
+  std::lock_guard lock(mutex_);
+  files_.Install(fileId, std::move(record));
+}
+
+void Instrument::RemoveFile(int fileId) {
+  std::lock_guard lock(mutex_);
+  files_.Remove(fileId);
+}
+
+std::vector<std::uint8_t> Instrument::Directory() const {
+  std::lock_guard lock(mutex_);
+  return files_.Directory();
+}
+
+std::uint16_t Instrument::UsedFlashWords() const {
+  std::lock_guard lock(mutex_);
+  return files_.UsedFlashWords();
+}
+
+void Instrument::StoreWritesWrongly(int count) {
+  std::lock_guard lock(mutex_);
+  wrongWrites_ = std::max(count, 0);
+}
+
+std::uint16_t Instrument::HoldingRegister(int index) const {
+  std::lock_guard lock(mutex_);
+  return index >= 0 && index < kHoldingRegisterCount ? holding_[index] : 0;
+}
+
+void Instrument::SetHoldingRegister(int index, std::uint16_t value) {
+  std::lock_guard lock(mutex_);
+  if (index >= 0 && index < kHoldingRegisterCount) holding_[index] = value;
+}
+
+bool Instrument::Coil(int index) const {
+  std::lock_guard lock(mutex_);
+  return index >= 0 && index < kCoilCount && coils_[index];
+}
+
+std::uint16_t Instrument::InputRegister(int index, std::int64_t now) const {
+  std::lock_guard lock(mutex_);
+  return InputRegisterLocked(index, now);
+}
+
+void Instrument::SetDiscreteInputs(std::uint8_t bits) {
+  std::lock_guard lock(mutex_);
+  discreteInputs_ = bits;
+}
+
+std::int64_t Instrument::TurnAroundMicros() const {
+  std::lock_guard lock(mutex_);
+  return std::int64_t{std::min(holding_[quorin::kRegTurnAround], kMaxTurnAroundMs)} * 1000;
+}
+
+float Instrument::Setpoint() const {
+  std::lock_guard lock(mutex_);
+  return SetpointLocked();
+}
+
+int Instrument::SelfTestsRun() const {
+  std::lock_guard lock(mutex_);
+  return selfTests_;
+}
+
+bool Instrument::UpgradePrepared() const {
+  std::lock_guard lock(mutex_);
+  return upgradePrepared_;
+}
+
+int Instrument::Restarts() const {
+  std::lock_guard lock(mutex_);
+  return restarts_;
+}
+
+}  // namespace sim

@@ -1,0 +1,209 @@
+#include "sim/measurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "sim/byte_order.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kFlowRipple = 0.04;         // relative
+constexpr double kFlowRipplePeriod = 7.0;    // s
+constexpr double kFlowPerSecond = 1 / 60.0;  // the flow unit is per minute
+
+double Seconds(std::int64_t micros) { return micros / 1e6; }
+
+std::int32_t ToInt32(double v) {
+  constexpr double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr double hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::lround(std::clamp(v, lo, hi)));
+}
+
+// A small deterministic noise in [-1, 1] for sample i of a capture taken in time slot s.
+double Noise(std::uint64_t i, std::uint64_t s) {
+  std::uint64_t x = (i + 1) * 0x9E3779B97F4A7C15ull ^ (s + 7) * 0xC2B2AE3D27D4EB4Full;
+  x ^= x >> 29;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 32;
+  return static_cast<double>(x % 2001) / 1000.0 - 1.0;
+}
+
+}  // namespace
+
+double Measurement::Ripple(std::int64_t t, double periodSeconds, double phase) const {
+  if (!live_) return 0;
+  return std::sin(kTwoPi * Seconds(t - start_) / periodSeconds + phase);
+}
+
+double Measurement::TotalAt(std::int64_t t) const {
+  if (!live_) return values_.total;
+  // The integral of flow * (1 + a sin(w (s - start))) from base_ to t, in seconds.
+  const double w = kTwoPi / kFlowRipplePeriod;
+  const double integral =
+      Seconds(t - base_) - kFlowRipple / w *
+                               (std::cos(w * Seconds(t - start_)) - std::cos(w * Seconds(base_ - start_)));
+  return values_.total + values_.flow * kFlowPerSecond * integral;
+}
+
+void Measurement::Set(const RunData& values, std::int64_t now) {
+  values_ = values;
+  base_ = now;
+}
+
+void Measurement::SetLive(bool live, std::int64_t now) {
+  if (live == live_) return;
+  values_ = At(now);
+  base_ = now;
+  live_ = live;
+}
+
+void Measurement::ResetTotal(std::int64_t now) {
+  values_ = At(now);
+  values_.total = 0;
+  base_ = now;
+}
+
+void Measurement::Restart(std::int64_t now) {
+  values_ = At(now);
+  base_ = now;
+  start_ = now;
+}
+
+RunData Measurement::At(std::int64_t now) const {
+  RunData v = values_;
+  const double flowFactor = 1 + kFlowRipple * Ripple(now, kFlowRipplePeriod, 0);
+  v.flow = static_cast<float>(values_.flow * flowFactor);
+  v.deltaT = static_cast<float>(values_.deltaT * flowFactor + 0.02 * Ripple(now, 1.3, 1));
+  v.filteredDeltaT = static_cast<float>(
+      values_.filteredDeltaT * (1 + kFlowRipple * Ripple(now, kFlowRipplePeriod, -0.3)));
+  v.signalStrength = static_cast<float>(values_.signalStrength + 1.5 * Ripple(now, 13, 2));
+  v.travelTime = static_cast<float>(values_.travelTime + 0.05 * Ripple(now, 17, 0.5));
+  v.soundSpeed = static_cast<float>(values_.soundSpeed - 2.0 * Ripple(now, 17, 0.5));
+  v.total = ToInt32(TotalAt(now));
+  return v;
+}
+
+std::vector<std::uint8_t> Measurement::RunTimePayload(std::int64_t now,
+                                                      std::uint32_t extraStatus) const {
+  const RunData v = At(now);
+  std::vector<std::uint8_t> p(48, 0);
+  WriteLeFloat(p, 0, v.deltaT);
+  WriteLeFloat(p, 4, v.filteredDeltaT);
+  WriteLeFloat(p, 8, v.flow);
+  WriteLeFloat(p, 12, v.signalStrength);
+  WriteLe32(p, 16, static_cast<std::uint32_t>(v.total));
+  WriteLeFloat(p, 32, v.travelTime);
+  WriteLeFloat(p, 36, v.soundSpeed);
+  WriteLe32(p, 44, v.status | extraStatus);
+  return p;
+}
+
+float Measurement::Quantity(std::uint16_t kind, std::int64_t t) const {
+  const RunData v = At(t);
+  switch (kind) {
+    case 0: return v.deltaT;
+    case 1: return v.filteredDeltaT;
+    case 2: return v.flow;
+    case 3: return v.travelTime;
+    case 4: return v.soundSpeed;
+    case 5: return v.signalStrength;
+    case 6: return static_cast<float>(std::round(18.0 * v.signalStrength));  // max A/D count
+    case 7: return v.deltaT;
+    case 8: return static_cast<float>(v.flow * (1 + 0.01 * Ripple(t, 0.9, 0)));
+    default: return 0;
+  }
+}
+
+std::vector<std::uint8_t> Measurement::HistoryData(std::uint16_t nextSequence, std::uint16_t kind,
+                                                   std::int64_t periodMicros,
+                                                   std::int64_t now) const {
+  const bool pairs = kind == kHistoryKindPairs;
+  const std::int64_t perSample = pairs ? 2 : 1;
+  const std::int64_t samples = now > start_ ? (now - start_) / periodMicros : 0;
+  const std::int64_t produced = samples * perSample;
+  const std::uint16_t wanted = pairs ? nextSequence & ~1u : nextSequence;
+  const std::int64_t reachable = std::min<std::int64_t>(produced, kHistoryKeptValues);
+  // How far the caller is behind, in the instrument's 16-bit sequence numbers.
+  const auto behind = static_cast<std::uint16_t>(static_cast<std::uint16_t>(produced) - wanted);
+  const std::int64_t maxPerReply = static_cast<std::int64_t>(kHistoryMaxValuesPerReply);
+  const std::int64_t first = behind <= reachable ? produced - behind
+                                                 : produced - std::min(reachable, maxPerReply);
+  const std::int64_t count = std::min(produced - first, maxPerReply);
+
+  std::vector<std::uint8_t> out;
+  AppendLe16(out, static_cast<std::uint16_t>(first));
+  for (std::int64_t value = first; value < first + count; ++value) {
+    const std::int64_t sample = value / perSample;
+    const std::int64_t t = start_ + (sample + 1) * periodMicros;
+    const std::uint16_t quantity = pairs ? (value % 2 ? 1 : 0) : kind;
+    AppendLeFloat(out, Quantity(quantity, t));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int64_t now) const {
+  const RunData v = At(now);
+  const bool coarse = selector & kA2dCoarseBit;
+  const std::uint16_t clockCode = coarse ? 1 : 4;  // 12.5 or 50 MHz
+  const double mhz = coarse ? 12.5 : 50.0;
+  const long start = std::clamp(std::lround(v.travelTime * mhz) - long(kA2dSamples / 2), 0L, 0xFFFL);
+  const double amplitude = std::clamp(18.0 * v.signalStrength, 0.0, 2000.0);
+  const auto slot = static_cast<std::uint64_t>(now / 100'000);  // a new capture every 0.1 s
+
+  // Received burst of 1 MHz centred in the window; downstream arrives delta T earlier.
+  auto sample = [&](std::size_t i, double shiftMicros) {
+    const double t = (static_cast<double>(i) - kA2dSamples / 2.0) / mhz + shiftMicros;
+    const double s = amplitude * std::exp(-t * t) * std::sin(kTwoPi * t) + 8 * Noise(i, slot);
+    return static_cast<std::int16_t>(std::clamp(std::lround(s), -2047L, 2047L));
+  };
+  const double shift = v.deltaT / 1000.0;
+
+  std::vector<std::uint8_t> out;
+  AppendLe16(out, selector);
+  AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
+  const std::uint16_t channel = selector & 0x0F;
+  for (std::size_t i = 0; i < kA2dSamples; ++i) {
+    if (channel == 2) {
+      out.push_back(static_cast<std::uint8_t>(sample(i, 0) >> 4));
+      out.push_back(static_cast<std::uint8_t>(sample(i, shift) >> 4));
+    } else {
+      AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_t now) const {
+  const std::int64_t periods = now > start_ ? (now - start_) / kMaxTotalPeriodMicros : 0;
+  const std::int32_t maxTotal =
+      periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
+  std::vector<std::uint8_t> block(24, 0);
+  WriteLe16(block, 0, 1);  // layout
+  WriteLe16(block, 14, static_cast<std::uint16_t>(periods));
+  WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
+  WriteLeFloat(block, 20, setpoint);
+  return block;
+}
+
+std::vector<std::uint8_t> Measurement::PidBlock(float setpoint, const PidGains& gains,
+                                                std::int64_t now) const {
+  const float flow = At(now).flow;
+  const float error = setpoint - flow;
+  const float p = gains.p * error;
+  const float i = gains.i * error;
+  const float d = 0.0f;
+  const float raw = p + i + d;
+  const float output = std::clamp(raw, 0.0f, 100.0f);
+  std::vector<std::uint8_t> block;
+  for (float f : {setpoint, flow, error, p, i, d, raw, output, raw - output})
+    AppendLeFloat(block, f);
+  AppendLe32(block, 0);
+  return block;
+}
+
+}  // namespace sim

@@ -1,0 +1,76 @@
+#include "toolkit/ui/dialog_controls.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVariant>
+
+namespace {
+
+// Widgets whose children are controls of the dialog rather than parts of one control.
+bool IsContainer(const QWidget* widget) {
+  const QMetaObject* type = widget->metaObject();
+  return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject ||
+         type == &QGroupBox::staticMetaObject;
+}
+
+void CollectControls(const QWidget* parent, std::vector<QWidget*>& out) {
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    out.push_back(widget);
+    if (IsContainer(widget)) {
+      CollectControls(widget, out);
+    } else if (auto* stack = qobject_cast<QStackedWidget*>(widget)) {
+      for (int i = 0; i < stack->count(); ++i) {
+        out.push_back(stack->widget(i));
+        CollectControls(stack->widget(i), out);
+      }
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        out.push_back(tabs->widget(i));
+        CollectControls(tabs->widget(i), out);
+      }
+    }
+  }
+}
+
+bool HasId(const QWidget* widget, int id) {
+  bool ok = false;
+  return widget->property(kControlIdProperty).toInt(&ok) == id && ok;
+}
+
+QWidget* Find(const QWidget* parent, int id) {
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    if (HasId(widget, id)) return widget;
+    if (QWidget* found = Find(widget, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetControlId(QWidget* control, int id) {
+  if (control) control->setProperty(kControlIdProperty, id);
+}
+
+int ControlId(const QWidget* control) {
+  if (!control) return 0;
+  bool ok = false;
+  const int id = control->property(kControlIdProperty).toInt(&ok);
+  return ok ? id : 0;
+}
+
+QWidget* FindControl(const QWidget* dialog, int id) {
+  if (!dialog) return nullptr;
+  return Find(dialog, id);
+}
+
+std::vector<QWidget*> DialogControls(const QWidget* dialog) {
+  std::vector<QWidget*> controls;
+  if (dialog) CollectControls(dialog, controls);
+  return controls;
+}

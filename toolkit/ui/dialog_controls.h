@@ -1,0 +1,31 @@
+// Controls of a dialog by control id: every control of a dialog carries its id in the
+// dynamic property "controlId", so code that works by control id finds it again.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+inline constexpr char kControlIdProperty[] = "controlId";
+
+// Standard command ids, as the dialogs' OK and Cancel buttons carry them.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+void SetControlId(QWidget* control, int id);
+// The control's id; 0 when it has none.
+int ControlId(const QWidget* control);
+
+// The first control below the dialog with this id, searched depth first in child order.
+// Controls of other windows that the dialog owns (child dialogs) are not searched.
+QWidget* FindControl(const QWidget* dialog, int id);
+
+template <typename T>
+T* FindControlAs(const QWidget* dialog, int id) {
+  return qobject_cast<T*>(FindControl(dialog, id));
+}
+
+// The dialog's controls in child order, parents before their children: the search goes
+// into plain containers (QWidget, QFrame, QGroupBox and the pages of a QStackedWidget or
+// QTabWidget) but not into the parts a control is made of (the line edit of a combo box,
+// the viewport of a list).
+std::vector<QWidget*> DialogControls(const QWidget* dialog);

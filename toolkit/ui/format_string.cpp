@@ -1,0 +1,59 @@
+#include "toolkit/ui/format_string.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+
+namespace {
+
+// Switches this thread to the classic locale for the life of the object.
+class ClassicLocaleScope {
+ public:
+  ClassicLocaleScope() {
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (classic) previous_ = uselocale(classic);
+  }
+  ~ClassicLocaleScope() {
+    if (previous_) uselocale(previous_);
+  }
+  ClassicLocaleScope(const ClassicLocaleScope&) = delete;
+  ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+// Cuts a UTF-8 text to at most `size` bytes without splitting a character.
+void CutAtCharacter(std::string& text, std::size_t size) {
+  if (text.size() <= size) return;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  text.resize(size);
+}
+
+}  // namespace
+
+std::string FormatString(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatStringV(format, args);
+  va_end(args);
+  return text;
+}
+
+std::string FormatStringV(const char* format, va_list args) {
+  if (!format) return {};
+  ClassicLocaleScope classic;
+  va_list measure;
+  va_copy(measure, args);
+  const int needed = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (needed <= 0) return {};
+  const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(needed),
+                                                 kMaxFormattedLength + 4);
+  std::string text(size + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(std::min<std::size_t>(size, static_cast<std::size_t>(needed)));
+  CutAtCharacter(text, kMaxFormattedLength);
+  return text;
+}
