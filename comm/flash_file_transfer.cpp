@@ -52,7 +52,7 @@ int CommandWaitMs(const ScanItem& item, int floorMs) {
   return static_cast<int>(std::max<long long>(floorMs, item.ReplyTimeout() + wireMs + 500));
 }
 
-// Keeps a copy of the data of the item's accepted long-frame reply (function 0x66), for the
+// Keeps a copy of the data of the item's long-frame reply (function 0x66), for the
 // transfer's own checks; the item's own parser still runs and stores it as usual.
 class ReplyCapture : public ScanItemNotifier {
  public:

@@ -130,8 +130,20 @@ bool CQuorinFileMgr::StoreRecord(int fileId, const FlashFileRecordPtr& record) {
     SetRecord(fileId, std::move(updated));
     return true;
   }
-  return WriteConverted(fileId, record->Version(), FileRecordPayload(record.get()),
-                        FileRecordPayloadBytes(record.get()));
+  if (!WriteConverted(fileId, record->Version(), FileRecordPayload(record.get()),
+                      FileRecordPayloadBytes(record.get()))) {
+    return false;
+  }
+  // A file of this manager's own layout keeps the caller's temporary flag, so that a trial
+  // file is not sent on as a permanent one.
+  const FlashFileRecordPtr stored = GetRecord(fileId);
+  if (record->Version() == expectedVersions_[fileId] && stored &&
+      stored->IsTemporary() != record->IsTemporary()) {
+    FlashFileRecordPtr flagged = CopyFileRecord(stored.get());
+    SetFileRecordTemporary(flagged.get(), record->IsTemporary());
+    SetRecord(fileId, std::move(flagged));
+  }
+  return true;
 }
 
 bool CQuorinFileMgr::WriteConverted(int fileId, int version, const std::uint8_t* data,

@@ -89,10 +89,11 @@ class CTargetDataMgr final : public ITargetDataSink {
   CTargetDataMgr& operator=(const CTargetDataMgr&) = delete;
 
   // --- connection --------------------------------------------------------------------------
-  // A new worker (the old one ends first), then Connect with the settings "ComPort" and
-  // "ComPortBaudRate". The worker talks through `transport`, or the serial port when none
-  // is given.
+  // CreateWorker, then Connect with the settings "ComPort" and "ComPortBaudRate".
   void StartCommunication(std::shared_ptr<ITransport> transport = nullptr);
+  // A new worker, not yet connected (the old one ends first). It talks through
+  // `transport`, or the serial port when none is given.
+  void CreateWorker(std::shared_ptr<ITransport> transport = nullptr);
   // StartCommunication, then notification 2 sent at once; true.
   bool StartCommunicationAndNotify();
   // Opens the port on the worker and queues the polling plan: the first reads once, and
@@ -213,14 +214,15 @@ class CTargetDataMgr final : public ITargetDataSink {
     std::vector<float> second;
   };
 
-  // The items the polling plan keeps on one worker's cyclic list.
+  // The Modbus reads of the polling plan: queued once at every connect, and put on the
+  // cyclic list of the current worker only the first time.
   struct PollingPlan {
-    CModbusThread* worker = nullptr;  // whose cyclic list holds them
+    bool cyclicAdded = false;
     std::vector<ScanItemPtr> modbusItems;
   };
 
   std::shared_ptr<CModbusThread> CurrentWorker() const;
-  void QueuePollingPlan(CModbusThread& worker);
+  void QueuePollingPlan();
   void ShowOldFirmwareWarning(const UnitInfo& unit);
   void Refilter();  // under lock_
   // The payload of a valid record of the current manager, zero-filled to `size`.
@@ -252,7 +254,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   // short calls run under workerMutex_, so the worker never ends while one is inside it.
   mutable std::mutex workerMutex_;
   std::shared_ptr<CModbusThread> worker_;
-  PollingPlan plan_;  // under workerMutex_
+  PollingPlan plan_;  // under workerMutex_; a new worker starts a new plan
 };
 
 // The process-wide data object, or null when none exists.

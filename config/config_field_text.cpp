@@ -11,28 +11,10 @@
 
 #include "config/base64.h"
 #include "config/config_file_error.h"
+#include "config/little_endian.h"
 #include "platform/text.h"
 
 namespace {
-
-std::uint16_t GetU16(std::span<const std::uint8_t> payload, std::size_t offset) {
-  return static_cast<std::uint16_t>(payload[offset] | (payload[offset + 1] << 8));
-}
-
-void PutU16(std::span<std::uint8_t> payload, std::size_t offset, std::uint16_t value) {
-  payload[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  payload[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::uint32_t GetU32(std::span<const std::uint8_t> payload, std::size_t offset) {
-  return static_cast<std::uint32_t>(GetU16(payload, offset)) |
-         (static_cast<std::uint32_t>(GetU16(payload, offset + 2)) << 16);
-}
-
-void PutU32(std::span<std::uint8_t> payload, std::size_t offset, std::uint32_t value) {
-  PutU16(payload, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-  PutU16(payload, offset + 2, static_cast<std::uint16_t>(value >> 16));
-}
 
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   boost::crc_32_type crc;
@@ -72,24 +54,25 @@ float ParseFloat(std::string_view text) {
 
 void StoreBits(const ConfigTag& tag, std::span<std::uint8_t> payload, std::uint32_t value) {
   const std::uint16_t mask = tag.Mask();
-  const std::uint16_t word = GetU16(payload, tag.offset);
-  PutU16(payload, tag.offset,
-         static_cast<std::uint16_t>((word & ~mask) | ((value << tag.firstBit) & mask)));
+  const std::uint16_t word = GetLe16(payload.data() + tag.offset);
+  PutLe16(payload.data() + tag.offset,
+          static_cast<std::uint16_t>((word & ~mask) | ((value << tag.firstBit) & mask)));
 }
 
 void ReadUserData(const ConfigTag& tag, std::span<std::uint8_t> payload, std::string_view text) {
   const std::vector<std::uint8_t> block = DecodeBase64Lenient(text);
   if (block.size() != tag.size + 4u) return;
   const std::span<const std::uint8_t> data(block.data(), tag.size);
-  if (Crc32(data) != GetU32(block, tag.size)) return;
+  if (Crc32(data) != GetLe32(block.data() + tag.size)) return;
   std::copy(data.begin(), data.end(), payload.begin() + tag.offset);
 }
 
 std::optional<std::string> WriteUserData(const ConfigTag& tag, std::span<const std::uint8_t> payload) {
-  if (GetU16(payload, tag.offset) == 0 && GetU16(payload, tag.offset + 2) == 0) return std::nullopt;
-  std::vector<std::uint8_t> block(payload.begin() + tag.offset, payload.begin() + tag.offset + tag.size);
+  const std::uint8_t* data = payload.data() + tag.offset;
+  if (GetLe16(data) == 0 && GetLe16(data + 2) == 0) return std::nullopt;
+  std::vector<std::uint8_t> block(data, data + tag.size);
   block.resize(tag.size + 4u);
-  PutU32(block, tag.size, Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
+  PutLe32(block.data() + tag.size, Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
   return EncodeBase64(block);
 }
 
@@ -103,13 +86,13 @@ void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::s
   CheckFits(tag, payload.size());
   switch (tag.type) {
     case FieldType::U16:
-      PutU16(payload, tag.offset, ParseOrThrow<std::uint16_t>(text));
+      PutLe16(payload.data() + tag.offset, ParseOrThrow<std::uint16_t>(text));
       break;
     case FieldType::I16:
-      PutU16(payload, tag.offset, static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
+      PutLe16(payload.data() + tag.offset, static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
       break;
     case FieldType::F32:
-      PutU32(payload, tag.offset, std::bit_cast<std::uint32_t>(ParseFloat(text)));
+      PutLe32(payload.data() + tag.offset, std::bit_cast<std::uint32_t>(ParseFloat(text)));
       break;
     case FieldType::Int:
       StoreBits(tag, payload, static_cast<std::uint32_t>(ParseOrThrow<std::int32_t>(text)));
@@ -135,15 +118,15 @@ std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std
   CheckFits(tag, payload.size());
   switch (tag.type) {
     case FieldType::U16:
-      return platform::FormatInt(GetU16(payload, tag.offset));
+      return platform::FormatInt(GetLe16(payload.data() + tag.offset));
     case FieldType::I16:
-      return platform::FormatInt(static_cast<std::int16_t>(GetU16(payload, tag.offset)));
+      return platform::FormatInt(static_cast<std::int16_t>(GetLe16(payload.data() + tag.offset)));
     case FieldType::F32:
-      return platform::FormatGeneral(std::bit_cast<float>(GetU32(payload, tag.offset)), 6);
+      return platform::FormatGeneral(std::bit_cast<float>(GetLe32(payload.data() + tag.offset)), 6);
     case FieldType::Int:
     case FieldType::U16Bits: {
       const std::uint16_t bits =
-          static_cast<std::uint16_t>((GetU16(payload, tag.offset) & tag.Mask()) >> tag.firstBit);
+          static_cast<std::uint16_t>((GetLe16(payload.data() + tag.offset) & tag.Mask()) >> tag.firstBit);
       // A whole 16-bit field is widened with its sign; a group of bits is a plain value.
       if (tag.type == FieldType::Int && tag.bitCount == 16) {
         return platform::FormatInt(static_cast<std::int16_t>(bits));

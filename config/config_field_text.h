@@ -15,16 +15,14 @@
 constexpr std::string_view kBadValueText =
     "bad lexical cast: source type value could not be interpreted as target";
 
-// The user-data block as the "Data" element carries it: its bytes, then their CRC-32
-// (least significant byte first), in Base64.
-constexpr std::size_t kUserDataBytes = 256;
-
 // Read direction: converts `text` (already trimmed as the parser delivers it) into the
 // tag's field of `payload`. Only the field's bytes change; a bit group changes only its own
 // bits. A number must be the whole text and within the type's range, else ConfigFileError
 // with kBadValueText and the field unchanged. A text longer than its field is cut to the
-// field, which always stays zero-terminated. A "Data" text that is not a 260-byte block
-// with a matching CRC-32 leaves the payload unchanged without an error.
+// field, which always stays zero-terminated. The user-data block travels as Base64 of its
+// 256 bytes and their CRC-32 (least significant byte first); a "Data" text that does not
+// decode to such a block with a matching CRC-32 leaves the payload unchanged, without an
+// error.
 void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::string_view text);
 
 // Write direction: the field's value as element text; nothing when the element keeps the

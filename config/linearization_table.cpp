@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "config/config_file_error.h"
+#include "config/little_endian.h"
 #include "platform/text.h"
 
 namespace {
@@ -40,9 +41,13 @@ class LineScanner {
     return value;
   }
 
+  // One character that is not a blank. A digit, sign or point is refused: it would be
+  // the start of the next number ("1.5 20" is no delta T of 1.5 and a flow rate of 0).
   bool Separator() {
     SkipBlanks();
     if (rest_.empty()) return false;
+    const char c = rest_.front();
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') return false;
     rest_.remove_prefix(1);
     return true;
   }
@@ -72,10 +77,8 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
-void PutFloat(FlashFileRecord& record, std::size_t payloadOffset, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  record.SetWord(kFileRecordHeaderBytes + payloadOffset, static_cast<std::uint16_t>(bits & 0xFFFF));
-  record.SetWord(kFileRecordHeaderBytes + payloadOffset + 2, static_cast<std::uint16_t>(bits >> 16));
+void PutFloat(std::uint8_t* payload, std::size_t offset, float value) {
+  PutLe32(payload + offset, std::bit_cast<std::uint32_t>(value));
 }
 
 }  // namespace
@@ -115,11 +118,12 @@ FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   const std::size_t count = table.points.size();
   FlashFileRecordPtr record =
       CreateFileRecord(kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
-  record->SetWord(kFileRecordHeaderBytes + kPointCountOffset, static_cast<std::uint16_t>(count));
-  PutFloat(*record, kTravelTimeOffset, table.travelTime);
+  std::uint8_t* payload = FileRecordPayload(record.get());
+  PutLe16(payload + kPointCountOffset, static_cast<std::uint16_t>(count));
+  PutFloat(payload, kTravelTimeOffset, table.travelTime);
   for (std::size_t i = 0; i < count; ++i) {
-    PutFloat(*record, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
-    PutFloat(*record, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
+    PutFloat(payload, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
+    PutFloat(payload, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
   }
   SealFileRecord(record.get());
   return record;

@@ -36,9 +36,10 @@ struct LinearizationTable {
 
 // Parses the file's text. Empty lines (or lines of blanks only) are skipped; a header
 // that is neither form, a point line without its two numbers (or, under the TravelT
-// header, a first point line without its travel time), a value that is not a finite
-// 32-bit float, or fewer than 2 or more than 1000 points throw ConfigFileError "Invalid
-// Linearization table". Numbers use the classic locale.
+// header, a first point line without its travel time), a separator that could begin a
+// number (digit, sign, point), a value that is not a finite 32-bit float, or fewer than 2
+// or more than 1000 points throw ConfigFileError "Invalid Linearization table". Numbers
+// use the classic locale.
 LinearizationTable ParseLinearizationCsv(std::string_view text);
 
 // The sealed record of file id 11, version 1.

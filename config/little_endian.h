@@ -9,8 +9,8 @@ inline std::uint16_t GetLe16(const std::uint8_t* at) {
 }
 
 inline std::uint32_t GetLe32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(GetLe16(at)) |
-         static_cast<std::uint32_t>(GetLe16(at + 2)) << 16;
+  return static_cast<std::uint32_t>(GetLe16(at)) | static_cast<std::uint32_t>(GetLe16(at + 2))
+                                                       << 16;
 }
 
 inline void PutLe16(std::uint8_t* at, std::uint16_t value) {

@@ -31,11 +31,10 @@ std::int64_t DaysFromEpoch(std::int64_t year, std::int64_t month, std::int64_t d
 
 double OleDateFromTime(const std::tm& time) {
   const std::int64_t seconds =
-      static_cast<std::int64_t>(time.tm_hour) * 3600 + std::int64_t{time.tm_min} * 60 +
-      time.tm_sec;
+      static_cast<std::int64_t>(time.tm_hour) * 3600 + std::int64_t{time.tm_min} * 60 + time.tm_sec;
   // Whole days of the time of day (a carried-over hour of 25 and so on) go to the date.
-  std::int64_t days = DaysFromEpoch(std::int64_t{time.tm_year} + 1900,
-                                    std::int64_t{time.tm_mon} + 1, time.tm_mday);
+  std::int64_t days =
+      DaysFromEpoch(std::int64_t{time.tm_year} + 1900, std::int64_t{time.tm_mon} + 1, time.tm_mday);
   std::int64_t daySeconds = seconds % 86400;
   days += seconds / 86400;
   if (daySeconds < 0) {

@@ -57,8 +57,9 @@ std::optional<A2dSamples> ReadA2dStream(const SnapshotStorage& storage) {
     std::vector<std::uint8_t> raw(4 * count);
     if (ReadStreamBytes(stream, raw) != raw.size()) return std::nullopt;
     A2dSamples samples;
-    samples.header = static_cast<std::uint16_t>(static_cast<std::uint32_t>(header.clockCode) * 4096u +
-                                                static_cast<std::uint32_t>(header.captureStart));
+    samples.header =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(header.clockCode) * 4096u +
+                                   static_cast<std::uint32_t>(header.captureStart));
     samples.upstream.resize(count);
     samples.downstream.resize(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -5,12 +5,17 @@
 
 namespace sim {
 
+bool FrameCutter::IsKnownFunction(std::uint8_t function) {
+  return (function >= quorin::kFnReadDiscreteInputs && function <= quorin::kFnWriteSingleRegister) ||
+         function == quorin::kFnShort || function == quorin::kFnLong;
+}
+
 std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
   if (head.size() < 2) return kNeedMore;
   const std::uint8_t function = head[quorin::kOffFunction];
   std::size_t length = 0;
-  if (function >= quorin::kFnReadDiscreteInputs && function <= quorin::kFnWriteSingleRegister) {
-    length = quorin::kModbusRequestBytes + quorin::kCrcBytes;
+  if (function == 0 || function & quorin::kExceptionBit) {
+    return kNotAFrame;
   } else if (function == quorin::kFnShort) {
     if (head.size() <= quorin::kOffShortLength) return kNeedMore;
     length = quorin::kOffShortData + head[quorin::kOffShortLength] + quorin::kCrcBytes;
@@ -19,7 +24,8 @@ std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
     const std::size_t data = head[quorin::kOffLongLength] | head[quorin::kOffLongLength + 1] << 8;
     length = quorin::kOffLongData + data + quorin::kCrcBytes;
   } else {
-    return kNotAFrame;
+    // Functions 2-6, and any other in the usual form of two words (answered as unknown).
+    length = quorin::kModbusRequestBytes + quorin::kCrcBytes;
   }
   return length > kMaxFrameBytes ? kNotAFrame : length;
 }
@@ -45,7 +51,11 @@ std::optional<CutFrame> FrameCutter::Next(bool lineIdle) {
     if (length == kNotAFrame) {
       Skip(1);
     } else if (length == kNeedMore || length > rest.size()) {
-      if (!lineIdle) break;
+      // An unknown function counts only when its 8 bytes came together; a known one waits
+      // for the rest of its bytes until the line goes quiet.
+      const bool known = rest.size() <= quorin::kOffFunction ||
+                         IsKnownFunction(rest[quorin::kOffFunction]);
+      if (!lineIdle && known) break;
       Skip(1);
     } else if (Crc16(rest.data(), length) != 0) {
       Skip(1);

@@ -1,6 +1,8 @@
 // Cuts request frames out of the byte stream from the program by the length each function
 // implies (standard functions 2-6: 8 bytes; 0x65: 4 + byte 3 + 2; 0x66: 6 + the 16-bit
-// length at bytes 4-5 + 2) and keeps those whose CRC checks. Anything else is skipped one
+// length at bytes 4-5 + 2) and keeps those whose CRC checks. A request of another function
+// in the usual 8-byte form is kept when its bytes came together and check, so that it can be
+// answered as unknown; a lone byte of garbage is not made to wait for more. Anything else is skipped one
 // byte at a time until a frame checks again, so the cutter finds its way back after garbage,
 // a lost byte or a frame cut short.
 #pragma once
@@ -27,9 +29,11 @@ class FrameCutter {
   static constexpr std::size_t kNotAFrame = static_cast<std::size_t>(-1);
 
   // The length of the frame at the head of `bytes`, kNeedMore when too few bytes are there
-  // to tell, kNotAFrame when they cannot start a request (unknown function, or longer than
-  // any request).
+  // to tell, kNotAFrame when they cannot start a request (function 0 or 0x80 and above, or
+  // longer than any request).
   static std::size_t FrameLength(std::span<const std::uint8_t> head);
+  // Functions 2-6, 0x65 and 0x66.
+  static bool IsKnownFunction(std::uint8_t function);
 
   // Bytes as they came off the line; byte i was through at firstByteEnd + i * byteMicros.
   void Feed(std::span<const std::uint8_t> bytes, std::int64_t firstByteEnd,

@@ -109,8 +109,8 @@ Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t no
     if (body < quorin::kOffLongData || body != quorin::kOffLongData + ReadLe16(frame, 4)) return {};
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
-  } else if (rq.function >= quorin::kFnReadDiscreteInputs &&
-             rq.function <= quorin::kFnWriteSingleRegister) {
+  } else {
+    // The standard functions, and unknown ones in the same form (answered as unknown).
     if (body != quorin::kModbusRequestBytes) return {};
     rq.first = ReadBe16(frame, 2);
     rq.second = ReadBe16(frame, 4);
@@ -445,8 +445,9 @@ void Instrument::SetRunDataLive(bool live, std::int64_t now) {
   measurement_.SetLive(live, now);
 }
 
-std::optional<RecordBytes> Instrument::File(int fileId) const {
+std::optional<RecordBytes> Instrument::File(int fileId) {
   std::lock_guard lock(mutex_);
+  RefreshRunTimeFile(platform::Now());
   const RecordBytes* record = files_.Find(fileId);
   return record ? std::optional<RecordBytes>(*record) : std::nullopt;
 }
@@ -466,8 +467,9 @@ void Instrument::RemoveFile(int fileId) {
   files_.Remove(fileId);
 }
 
-std::vector<std::uint8_t> Instrument::Directory() const {
+std::vector<std::uint8_t> Instrument::Directory() {
   std::lock_guard lock(mutex_);
+  RefreshRunTimeFile(platform::Now());
   return files_.Directory();
 }
 

@@ -90,12 +90,13 @@ class Instrument {
   void SetRunData(const RunData& values, std::int64_t now);
   void SetRunDataLive(bool live, std::int64_t now);
 
-  std::optional<RecordBytes> File(int fileId) const;
+  // The files as a request would see them now (file 0 made from the run data of now).
+  std::optional<RecordBytes> File(int fileId);
   bool IsFileTemporary(int fileId) const;
   // Puts a record in place permanently, without the checks of a write request.
   void InstallFile(int fileId, RecordBytes record);
   void RemoveFile(int fileId);
-  std::vector<std::uint8_t> Directory() const;
+  std::vector<std::uint8_t> Directory();
   std::uint16_t UsedFlashWords() const;
 
   // The next `count` file writes are acknowledged but stored with one payload byte changed

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/unit_info.h"
 #include "support/unit_info_bytes.h"
 
 namespace {
@@ -271,8 +272,7 @@ TEST(FileIdSets, MemoryClassesFromTheUnitInformation) {
       {"NothingReported", {.year = 2005, .ramCount = 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const auto unitInfo = MakeUnitInfo(c.fields);
-    const FileIdSetMasks sets = FileIdSets(unitInfo);
+    const FileIdSetMasks sets = FileIdSets(UnitInfo(MakeUnitInfo(c.fields)));
     EXPECT_EQ(sets.ram, c.expected.ram) << c.name;
     EXPECT_EQ(sets.flash, c.expected.flash) << c.name;
     EXPECT_EQ(sets.eeprom, c.expected.eeprom) << c.name;

@@ -74,7 +74,7 @@ struct AuxConfigFixture {
 
 TEST(FileMgrGeneration, FromTheUnitInformation) {
   int reported = 0;
-  SetUnsupportedGenerationHandler([&reported] { ++reported; });
+  const auto previous = SetUnsupportedGenerationHandler([&reported] { ++reported; });
   struct Case {
     const char* name;
     UnitInfoFields fields;
@@ -93,7 +93,7 @@ TEST(FileMgrGeneration, FromTheUnitInformation) {
     EXPECT_EQ(reported, c.reports) << c.name;
   }
   EXPECT_EQ(FileMgrGeneration({}), 2) << "no unit information";
-  SetUnsupportedGenerationHandler({});
+  SetUnsupportedGenerationHandler(previous);
 }
 
 TEST(QuorinFileMgr, ExpectedVersionsAndPeerPerGeneration) {
@@ -150,12 +150,19 @@ TEST(QuorinFileMgr, StoreInstallsACopyAndLeavesHeldRecordsAlone) {
   EXPECT_TRUE(now->IsTemporary());
   EXPECT_EQ(FileRecordCheckWord(now.get()), FileRecordCheckWord(second.get()));
 
+  // Another length: a new record all the same, still temporary when the caller's was.
+  ASSERT_TRUE(mgr->StoreRecord(6, Record(6, 1, Pattern(170, 7), true)));
+  EXPECT_EQ(PayloadOf(mgr->GetRecord(6)), Pattern(170, 7));
+  EXPECT_TRUE(mgr->GetRecord(6)->IsTemporary());
+  ASSERT_TRUE(mgr->StoreRecord(6, second));
+
   // Absent or invalid records change nothing.
   EXPECT_FALSE(mgr->StoreRecord(6, nullptr));
   auto broken = CopyFileRecord(second.get());
   FileRecordPayload(broken.get())[3] ^= 1;
+  const FlashFileRecordPtr before = mgr->GetRecord(6);
   EXPECT_FALSE(mgr->StoreRecord(6, broken));
-  EXPECT_EQ(mgr->GetRecord(6), now);
+  EXPECT_EQ(mgr->GetRecord(6), before);
 }
 
 TEST(QuorinFileMgr, ReadersZeroFillAndCopyAtMostThePayload) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <cstdarg>
 #include <cstdint>
 
@@ -46,6 +47,11 @@ std::vector<int> ProportionalColumnWidths(std::span<const int> weights, int clie
 void InsertListViewColumns(QAbstractItemView* view, std::span<const ListViewColumn> columns,
                            bool proportional) {
   if (!view || !view->model() || columns.empty()) return;
+  // A new QTreeWidget comes with one column headed "1" where a new list view has none.
+  if (auto* tree = qobject_cast<QTreeWidget*>(view);
+      tree && tree->columnCount() == 1 && tree->topLevelItemCount() == 0 &&
+      tree->headerItem()->text(0) == QLatin1String("1"))
+    tree->setColumnCount(0);
   QAbstractItemModel* model = view->model();
   std::vector<int> widths;
   for (const ListViewColumn& column : columns) widths.push_back(column.width);

@@ -8,18 +8,11 @@
 
 namespace {
 
-QPushButton* FindOkButton(QWidget* sheet) {
-  if (auto* ok = FindControlAs<QPushButton>(sheet, kIdOk)) return ok;
+// The sheet's button with this command id, or the button box's standard button.
+QPushButton* FindSheetButton(QWidget* sheet, int id, QDialogButtonBox::StandardButton which) {
+  if (auto* button = FindControlAs<QPushButton>(sheet, id)) return button;
   for (QDialogButtonBox* box : sheet->findChildren<QDialogButtonBox*>()) {
-    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) return ok;
-  }
-  return nullptr;
-}
-
-QPushButton* FindCancelButton(QWidget* sheet) {
-  if (auto* cancel = FindControlAs<QPushButton>(sheet, kIdCancel)) return cancel;
-  for (QDialogButtonBox* box : sheet->findChildren<QDialogButtonBox*>()) {
-    if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) return cancel;
+    if (QPushButton* button = box->button(which)) return button;
   }
   return nullptr;
 }
@@ -41,17 +34,31 @@ QBoxLayout* RowOf(QWidget* widget, int& index) {
 
 std::vector<QPushButton*> AddSheetButtons(QWidget* sheet, std::span<const SheetButton> buttons) {
   std::vector<QPushButton*> created;
-  QPushButton* ok = sheet ? FindOkButton(sheet) : nullptr;
+  QPushButton* ok = sheet ? FindSheetButton(sheet, kIdOk, QDialogButtonBox::Ok) : nullptr;
   if (!ok) return created;
-  QPushButton* cancel = FindCancelButton(sheet);
+  QPushButton* cancel = FindSheetButton(sheet, kIdCancel, QDialogButtonBox::Cancel);
+
+  // The row of OK: the button box it sits in, or OK itself. In a horizontal layout the new
+  // buttons start that row; in a vertical one the row becomes a horizontal layout of its
+  // own with the new buttons at its left.
   auto* box = qobject_cast<QDialogButtonBox*>(ok->parentWidget());
-  int okIndex = -1;
-  QBoxLayout* row = box ? nullptr : RowOf(ok, okIndex);
-  int rowIndex = 0;  // the new buttons start the row, at its left
+  QWidget* anchor = box ? static_cast<QWidget*>(box) : ok;
+  QWidget* rowParent = anchor->parentWidget();
+  int anchorIndex = -1;
+  QBoxLayout* row = RowOf(anchor, anchorIndex);
+  if (row && (row->direction() == QBoxLayout::TopToBottom ||
+              row->direction() == QBoxLayout::BottomToTop)) {
+    auto* line = new QHBoxLayout;
+    row->removeWidget(anchor);
+    row->insertLayout(anchorIndex, line);
+    line->addWidget(anchor);
+    row = line;
+  }
+  int rowIndex = 0;
 
   // Placement by hand: from the tab widget's left edge, in OK's row.
   auto* tabs = sheet->findChild<QTabWidget*>();
-  int x = tabs ? tabs->mapTo(ok->parentWidget(), QPoint(0, 0)).x() : 0;
+  int x = tabs ? rowParent->mapFrom(sheet, tabs->mapTo(sheet, QPoint(0, 0))).x() : 0;
   const int gap = cancel && cancel->parentWidget() == ok->parentWidget()
                       ? std::abs(cancel->x() - ok->x()) - ok->width()
                       : 6;
@@ -59,19 +66,18 @@ std::vector<QPushButton*> AddSheetButtons(QWidget* sheet, std::span<const SheetB
   // In the tab order the buttons go between OK and whatever came before it.
   QWidget* previous = ok->previousInFocusChain();
   for (const SheetButton& description : buttons) {
-    auto* button = new QPushButton(QString::fromStdString(description.text.Resolve()),
-                                   ok->parentWidget());
+    auto* button = new QPushButton(QString::fromStdString(description.text.Resolve()), rowParent);
     SetControlId(button, description.id);
     button->setFont(sheet->font());
     button->setAutoDefault(false);
     button->setEnabled((description.style & WS_DISABLED) == 0);
     const int width = description.width > 0 ? description.width : ok->width();
-    if (box) {
-      button->setMinimumWidth(width);
-      box->addButton(button, QDialogButtonBox::ActionRole);
-    } else if (row) {
+    if (row) {
       button->setMinimumWidth(width);
       row->insertWidget(rowIndex++, button);
+    } else if (box) {
+      button->setMinimumWidth(width);
+      box->addButton(button, QDialogButtonBox::ActionRole);
     } else {
       button->setGeometry(x, ok->y(), width, ok->height());
       x += width + std::max(0, gap);

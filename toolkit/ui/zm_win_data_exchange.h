@@ -66,11 +66,11 @@ class CZmWinDataExchange {
   template <std::floating_point T>
   bool DdxFloat(int id, T& value, bool save,
                 FloatFormat format = FloatFormat::General(std::numeric_limits<T>::digits10)) {
-    return ExchangeFloat(id, value, save, format, std::nullopt);
+    return ExchangeFloat<T>(id, value, save, format, std::nullopt);
   }
   template <std::floating_point T>
   bool DdxFloat(int id, T& value, bool save, FloatFormat format, T minimum, T maximum) {
-    return ExchangeFloat(id, value, save, format, std::pair<T, T>(minimum, maximum));
+    return ExchangeFloat<T>(id, value, save, format, std::pair<T, T>(minimum, maximum));
   }
 
   // A combo box by the data of its items: loading selects the first item whose data equals

@@ -71,6 +71,15 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  const std::int64_t until = platform::Now() + static_cast<std::int64_t>(timeoutMs) * 1000;
+  while (!condition()) {
+    if (platform::Now() >= until) return false;
+    ::usleep(2000);
+  }
+  return true;
+}
+
 // --- FakeTransport ---------------------------------------------------------------------
 
 void FakeTransport::SetResponder(std::function<FakeReply(const Bytes&)> responder) {
@@ -113,6 +122,11 @@ std::vector<Bytes> FakeTransport::Probes() const {
   return probes_;
 }
 
+std::vector<int> FakeTransport::WriteCallsAtProbes() const {
+  std::lock_guard lock(mutex_);
+  return writeCallsAtProbes_;
+}
+
 int FakeTransport::ReadTimeout() const {
   std::lock_guard lock(mutex_);
   return readTimeout_;
@@ -121,6 +135,7 @@ int FakeTransport::ReadTimeout() const {
 HRESULT FakeTransport::AutoDetect(const std::uint8_t* probe, std::size_t length) {
   std::lock_guard lock(mutex_);
   probes_.emplace_back(probe, probe + length);
+  writeCallsAtProbes_.push_back(writeCalls_);
   return autoDetectResult;
 }
 
@@ -130,6 +145,7 @@ HRESULT FakeTransport::Write(const std::uint8_t* bytes, std::size_t count, std::
   {
     std::lock_guard lock(mutex_);
     *written = 0;
+    ++writeCalls_;
     if (!open_ || failWrites) return E_FAIL;
     *written = shortWrites ? count - 1 : count;
     writes_.push_back(request);
@@ -187,6 +203,7 @@ bool FakeTransport::NeedMoreData(const std::uint8_t* bytes, std::size_t count) {
 }
 
 HRESULT FakeTransport::Open(int port, int) {
+  if (onOpen) onOpen();
   std::lock_guard lock(mutex_);
   ++opens_;
   port_ = port;

@@ -53,7 +53,11 @@ class FakeTransport : public ITransport {
   int PurgeCount() const;
   int OpenCount() const;
   std::vector<Bytes> Probes() const;
+  // How many writes had been tried (failed ones too) when each probe came.
+  std::vector<int> WriteCallsAtProbes() const;
 
+  // Called at the start of each Open, before the port changes.
+  std::function<void()> onOpen;
   bool failWrites = false;
   bool shortWrites = false;
   HRESULT openResult = 1;
@@ -83,12 +87,17 @@ class FakeTransport : public ITransport {
   std::vector<Bytes> writes_;
   std::vector<std::int64_t> writeTimes_;
   std::vector<Bytes> probes_;
+  std::vector<int> writeCallsAtProbes_;
+  int writeCalls_ = 0;
   int purges_ = 0;
   int opens_ = 0;
   int readTimeout_ = 1500;
   int port_ = -1;
   bool open_ = false;
 };
+
+// Polls the condition every few ms up to the time-out; true once it held.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
 
 // Records every call of the parsers; SetUnitInfo answers `unitInfoResult`.
 class RecordingSink : public ITargetDataSink {

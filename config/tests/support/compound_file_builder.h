@@ -36,7 +36,9 @@ class CompoundFileBuilder {
   static constexpr std::size_t kMiniSector = 64, kCutoff = 4096, kEntry = 128;
 
   CompoundFileBuilder(std::vector<BuilderStream> streams, const BuilderLayout& layout)
-      : streams_(std::move(streams)), layout_(layout), sector_(std::size_t{1} << layout.sectorShift) {
+      : streams_(std::move(streams)),
+        layout_(layout),
+        sector_(std::size_t{1} << layout.sectorShift) {
     for (auto& s : streams_)
       if (layout_.lowerCaseNames)
         for (char& c : s.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -51,7 +53,9 @@ class CompoundFileBuilder {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
   }
-  static std::size_t Units(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit; }
+  static std::size_t Units(std::size_t bytes, std::size_t unit) {
+    return (bytes + unit - 1) / unit;
+  }
   static void Put16(std::string& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<char>(v);
     b[at + 1] = static_cast<char>(v >> 8);
@@ -104,7 +108,8 @@ class CompoundFileBuilder {
     std::size_t bigSectors = 0;
     for (const auto& s : streams_)
       if (s.bytes.size() >= kCutoff) bigSectors += Units(s.bytes.size(), sector_);
-    const std::size_t rest = layout_.freeSectors + dirSectors + miniFatSectors + miniSectors + bigSectors;
+    const std::size_t rest =
+        layout_.freeSectors + dirSectors + miniFatSectors + miniSectors + bigSectors;
     std::size_t fatSectors = 1;
     while (fatSectors * (sector_ / 4) < fatSectors + rest) ++fatSectors;
 
@@ -122,7 +127,8 @@ class CompoundFileBuilder {
     const std::uint32_t miniFatStart = chain(miniFatSectors);
     const std::uint32_t miniStart = chain(miniSectors);
     for (std::size_t i = 0; i < n; ++i)
-      if (streams_[i].bytes.size() >= kCutoff) start[i] = chain(Units(streams_[i].bytes.size(), sector_));
+      if (streams_[i].bytes.size() >= kCutoff)
+        start[i] = chain(Units(streams_[i].bytes.size(), sector_));
 
     const std::size_t headerBytes = std::max<std::size_t>(512, sector_);
     std::string file(headerBytes + next * sector_, '\0');
@@ -147,7 +153,8 @@ class CompoundFileBuilder {
 
     for (std::size_t k = 0; k < fat.size(); ++k) Put32(file, at(0) + 4 * k, fat[k]);
     // Both runs are contiguous, so entry k lies k units past the run's first sector.
-    for (std::size_t k = 0; k < miniFat.size(); ++k) Put32(file, at(miniFatStart) + 4 * k, miniFat[k]);
+    for (std::size_t k = 0; k < miniFat.size(); ++k)
+      Put32(file, at(miniFatStart) + 4 * k, miniFat[k]);
     if (!mini.empty()) std::memcpy(&file[at(miniStart)], mini.data(), mini.size());
     for (std::size_t i = 0; i < n; ++i)
       if (streams_[i].bytes.size() >= kCutoff)
@@ -167,7 +174,8 @@ class CompoundFileBuilder {
   static void WriteEntry(std::string& file, std::size_t at, const std::string& name,
                          std::uint8_t type, std::uint32_t left, std::uint32_t right,
                          std::uint32_t child, std::uint32_t start, std::size_t size) {
-    for (std::size_t k = 0; k < name.size(); ++k) Put16(file, at + 2 * k, static_cast<unsigned char>(name[k]));
+    for (std::size_t k = 0; k < name.size(); ++k)
+      Put16(file, at + 2 * k, static_cast<unsigned char>(name[k]));
     Put16(file, at + 0x40, static_cast<std::uint16_t>((name.size() + 1) * 2));
     file[at + 0x42] = static_cast<char>(type);
     file[at + 0x43] = 1;  // black

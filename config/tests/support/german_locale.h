@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <locale>
+#include <stdexcept>
 #include <string>
 
 class GermanLocale {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "comm/flash_file_record.h"
 #include "comm/unit_info.h"
@@ -36,4 +37,10 @@ inline UnitInfo MakeUnitInfo(std::uint16_t generation = 2, std::uint16_t year = 
   put16(38, 4);
   put16(46, 0x4000);
   return UnitInfo(b);
+}
+
+// The record block of a valid record as plain bytes (empty otherwise).
+inline std::vector<std::uint8_t> BlockOf(const FlashFileRecordPtr& record) {
+  const auto block = FileRecordBlock(record.get());
+  return std::vector<std::uint8_t>(block.begin(), block.end());
 }

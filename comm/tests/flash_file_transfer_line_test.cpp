@@ -1,0 +1,119 @@
+// The transfer end to end: the instrument data object and its worker talk through the real
+// serial port code to the simulated instrument on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "comm/flash_file_transfer.h"
+#include "comm/quorin_protocol.h"
+#include "comm/target_data_mgr.h"
+#include "sim/com_port_registration.h"
+#include "sim/pty_simulator.h"
+#include "toolkit/scripted_prompt.h"
+#include "toolkit/sys_settings.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr int kComPort = 241;
+constexpr std::uint32_t kBaud = 115200;
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+sim::SimulatorOptions LineOptions() {
+  sim::SimulatorOptions options;
+  options.baudRate = kBaud;
+  return options;
+}
+
+class FlashFileTransferLineTest : public testing::Test {
+ protected:
+  FlashFileTransferLineTest()
+      : simulator_(sim::InstrumentConfig{}, LineOptions()),
+        prompt_(std::make_shared<ScriptedPrompt>(IDOK)),
+        promptScope_(prompt_) {
+    EXPECT_EQ(sim::RegisterComPort(kComPort, simulator_.DevicePath()), ERROR_SUCCESS);
+    GetSysSettings().comPort = kComPort;
+    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
+    data_.StartCommunication();
+    // Connected once the instrument's own manager has replaced the blank one.
+    EXPECT_TRUE(WaitFor([this] {
+      return data_.IsUnitValid() && data_.GetFileMgr()->FirmwareYear() == 2010;
+    }));
+  }
+  ~FlashFileTransferLineTest() override { sim::UnregisterComPort(kComPort); }
+
+  sim::Instrument& Instrument() { return simulator_.instrument(); }
+
+  FlashFileRecordPtr Edited(int fileId, std::uint8_t value) {
+    FlashFileRecordPtr record = FileRecordFromBytes(Instrument().File(fileId).value_or(Bytes{}));
+    EXPECT_TRUE(record) << "file " << fileId;
+    FileRecordPayload(record.get())[0] = value;
+    SealFileRecord(record.get());
+    return record;
+  }
+
+  static Bytes BlockOf(const FlashFileRecordPtr& record) {
+    const auto block = FileRecordBlock(record.get());
+    return Bytes(block.begin(), block.end());
+  }
+
+  sim::PtySimulator simulator_;
+  std::shared_ptr<ScriptedPrompt> prompt_;
+  PromptServiceScope promptScope_;
+  CTargetDataMgr data_;
+};
+
+TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
+  // Upload: every file the instrument holds arrives in the data object's manager.
+  {
+    FlashFileTransfer upload(data_, false, false, false);
+    for (int id = 1; id < kFileIdCount; ++id) {
+      if (!Instrument().File(id)) continue;
+      ASSERT_TRUE(upload.UploadFiles(id)) << "file " << id;
+      EXPECT_EQ(BlockOf(data_.GetFileMgr()->GetRecord(id)), *Instrument().File(id)) << "file " << id;
+    }
+  }
+
+  // A download with erase, verified, and the restart that file 10 asks for.
+  const FlashFileRecordPtr sysParam = Edited(10, 0x01);
+  {
+    FlashFileTransfer download(data_, false, true, false);
+    download.QueueFileDownload(10, sysParam, false);
+    EXPECT_TRUE(download.DownloadFiles(true));
+  }
+  EXPECT_EQ(*Instrument().File(10), BlockOf(sysParam));
+  EXPECT_EQ(Instrument().Restarts(), 1);
+  bool erased = false;
+  for (const sim::TrafficRecord& record : simulator_.Traffic()) {
+    erased = erased || sim::RequestCommand(record.request) == quorin::kCmdEraseFlash;
+  }
+  EXPECT_TRUE(erased);
+  EXPECT_EQ(prompt_->AskedCount(), 0u);
+
+  // The instrument acknowledges every write but keeps other contents: a failure.
+  ASSERT_TRUE(WaitFor([this] { return data_.IsUnitValid() && !simulator_.InBlackout(); }));
+  Instrument().StoreWritesWrongly(100);
+  const FlashFileRecordPtr userData = Edited(9, 0x5C);
+  {
+    FlashFileTransfer download(data_, false, false, false);
+    download.QueueFileDownload(9, userData, false);
+    EXPECT_FALSE(download.DownloadFiles(true));
+  }
+  EXPECT_NE(*Instrument().File(9), BlockOf(userData));
+  ASSERT_EQ(prompt_->AskedCount(), 1u);
+  EXPECT_EQ(prompt_->Asked()[0].text, "Unable to download files. Please try again.");
+}
+
+}  // namespace

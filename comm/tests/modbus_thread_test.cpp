@@ -1,0 +1,310 @@
+#include "comm/modbus_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "comm/quorin_protocol.h"
+#include "comm/scan_item_quorin.h"
+#include "comm/serial_monitor.h"
+#include "support/link_test_support.h"
+
+using namespace quorin;
+
+namespace {
+
+const Bytes kIdentifyRequest = WithCrc({127, 0x65, 0x7F, 0x00});
+
+std::uint16_t CommandOf(const Bytes& frame) {
+  return frame.size() > 2 ? MakeCommand(frame[1], frame[2]) : 0;
+}
+
+FakeReply UnitInfoReply() { return FakeReply::Of(QuorinFrame(127, kCmdIdentify, Bytes(52, 0))); }
+
+class ModbusThreadTest : public ::testing::Test {
+ protected:
+  ModbusThreadTest() : sinkScope_(&sink_), transport_(std::make_shared<FakeTransport>(&clock_)) {}
+  ~ModbusThreadTest() override { worker_.reset(); }
+
+  // A worker on the fake; answers: identification accepted, `handler` for the rest.
+  void Start(std::function<FakeReply(const Bytes&)> handler = nullptr, bool open = true) {
+    transport_->SetResponder([handler](const Bytes& request) {
+      if (CommandOf(request) == kCmdIdentify) return UnitInfoReply();
+      return handler ? handler(request) : FakeReply::Silence();
+    });
+    worker_ = std::make_unique<CModbusThread>(transport_, MicrosecondClock(clock_));
+    if (open) worker_->Open(3, 19200);
+  }
+
+  int WritesOf(std::uint16_t command) const {
+    int n = 0;
+    for (const Bytes& w : transport_->Writes()) n += CommandOf(w) == command;
+    return n;
+  }
+
+  bool Settled(const ScanItemPtr& item) const {
+    return !item->IsInWorker() && (item->State() == kScanItemDone || item->State() == kScanItemFailed);
+  }
+
+  platform::ManualClock clock_;
+  RecordingSink sink_;
+  SinkScope sinkScope_;
+  ExchangeRecorder exchanges_;
+  std::shared_ptr<FakeTransport> transport_;
+  std::unique_ptr<CModbusThread> worker_;
+};
+
+TEST_F(ModbusThreadTest, WithoutAPortOrWhilePausedItReportsOfflineAndSendsNothing) {
+  Start(nullptr, /*open=*/false);
+  EXPECT_TRUE(worker_->IsDisconnected());
+  ASSERT_TRUE(WaitFor([&] { return exchanges_.Count(kExchangeOffline) >= 2; }));
+  worker_->Open(3, 19200);
+  EXPECT_FALSE(worker_->IsDisconnected());
+  worker_->SetPolling(kPollingPaused);
+  EXPECT_TRUE(worker_->IsDisconnected());
+  const auto writesBefore = transport_->Writes().size();
+  worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
+  const int offline = exchanges_.Count(kExchangeOffline);
+  ASSERT_TRUE(WaitFor([&] { return exchanges_.Count(kExchangeOffline) > offline; }));
+  EXPECT_EQ(transport_->Writes().size(), writesBefore);
+}
+
+TEST_F(ModbusThreadTest, AttemptsPerItemFollowTheRetryCount) {
+  struct Case {
+    bool cyclic;
+    int retry;
+    int attempts;
+  } cases[] = {{false, 0, 4}, {false, 2, 6}, {false, 20, 19}, {true, 0, 1}, {true, 2, 3}};
+  for (const Case& c : cases) {
+    transport_ = std::make_shared<FakeTransport>(&clock_);
+    ScanItemPtr item = MakeScanItem<ScanItemQuorin>(127, kCmdReadFile, 1, 6);
+    item->SetRetryCount(c.retry);
+    // Picked once: the first attempt switches the cyclic item off for later passes.
+    Start([item](const Bytes&) {
+      item->SetActive(false);
+      return FakeReply::Silence();
+    });
+    if (c.cyclic)
+      worker_->AddCyclic(item);
+    else
+      worker_->Enqueue(item, false);
+    ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // no attempt comes later
+    EXPECT_EQ(WritesOf(kCmdReadFile), c.attempts) << "cyclic " << c.cyclic << " retry " << c.retry;
+    EXPECT_EQ(item->State(), kScanItemFailed);
+    worker_.reset();
+  }
+}
+
+TEST_F(ModbusThreadTest, AfterThreeFailuresOnlyTheIdentificationGoesOutUntilOneIsAccepted) {
+  Start([](const Bytes& request) {
+    if (CommandOf(request) == kCmdReadDirectory) return FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {}));
+    return FakeReply::Silence();
+  });
+  worker_->SetPolling(kPollingPaused);
+  ScanItemPtr failing = worker_->EnqueueCommand(kCmdReadFile, 0, 4);
+  ScanItemPtr next = worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
+  worker_->SetPolling(kPollingRun);
+  ASSERT_TRUE(WaitFor([&] { return Settled(next); }));
+  std::vector<std::uint16_t> commands;
+  for (const Bytes& w : transport_->Writes()) commands.push_back(CommandOf(w));
+  EXPECT_EQ(commands, (std::vector<std::uint16_t>{kCmdReadFile, kCmdReadFile, kCmdReadFile,
+                                                  kCmdReadFile, kCmdIdentify, kCmdReadDirectory}));
+  EXPECT_EQ(transport_->Writes()[4], kIdentifyRequest);
+  EXPECT_EQ(worker_->ConsecutiveErrors(), 0);
+  // time-outs, then the accepted identification and directory
+  EXPECT_EQ(exchanges_.Count(kExchangeTimeout), 4);
+  EXPECT_GE(exchanges_.Count(kExchangeAccepted), 2);
+}
+
+TEST_F(ModbusThreadTest, EachOutcomeIsReported) {
+  Bytes badCrc = QuorinFrame(127, kCmdReadFile, {});
+  badCrc.back() ^= 1;
+  struct Case {
+    FakeReply reply;
+    std::int32_t outcome;
+  } cases[] = {
+      {FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {})), kExchangeAccepted},
+      {FakeReply::Of(badCrc), kExchangeCrcError},
+      {FakeReply::Of(WithCrc({127, 0xE6, 0x02})), kExchangeRefused},
+  };
+  for (const Case& c : cases) {
+    transport_ = std::make_shared<FakeTransport>(&clock_);
+    FakeReply reply = c.reply;
+    Start([reply](const Bytes&) { return reply; });
+    ExchangeRecorder recorder;
+    ScanItemPtr item = MakeScanItem<ScanItemQuorin>(127, kCmdReadDirectory, 0, 0);
+    item->SetRetryCount(-3);  // one attempt
+    worker_->Enqueue(item, true);
+    ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
+    std::vector<std::int32_t> values = recorder.Values();
+    std::erase(values, kExchangeOffline);  // from before the port was open
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values[0], c.outcome);
+    // A refused reply was still a reply: the item is done.
+    EXPECT_EQ(item->State(), c.outcome == kExchangeCrcError ? kScanItemFailed : kScanItemDone);
+    worker_.reset();
+  }
+}
+
+TEST_F(ModbusThreadTest, SingleStepRunsOneAttemptOfOneItem) {
+  Start();
+  worker_->SetPolling(kPollingPaused);
+  ScanItemPtr first = worker_->EnqueueCommand(kCmdReadFile, 0, 5);
+  ScanItemPtr second = worker_->EnqueueCommand(kCmdReadFile, 0, 6);
+  std::int32_t enabled = -1;
+  worker_->get_ScanEnable(&enabled);
+  EXPECT_EQ(enabled, 0);
+  worker_->ScanStep();
+  ASSERT_TRUE(WaitFor([&] { return Settled(first); }));
+  EXPECT_EQ(worker_->Polling(), kPollingPaused);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(transport_->Writes().size(), 1u);
+  EXPECT_EQ(second->State(), kScanItemQueued);
+  worker_->put_ScanEnable(1);
+  ASSERT_TRUE(WaitFor([&] { return Settled(second); }));
+  EXPECT_EQ(worker_->get_ScanEnable(nullptr), E_POINTER);
+}
+
+TEST_F(ModbusThreadTest, RestartQueuesIdentificationAndDirectoryAndIsNotCounted) {
+  Start([](const Bytes& request) {
+    return FakeReply::Of(QuorinFrame(127, CommandOf(request), {}));
+  });
+  ScanItemPtr restart = worker_->EnqueueCommand(kCmdRestart, 0, kRestartGuard);
+  ASSERT_TRUE(WaitFor([&] { return WritesOf(kCmdReadDirectory) == 1; }));
+  std::vector<std::uint16_t> commands;
+  for (const Bytes& w : transport_->Writes()) commands.push_back(CommandOf(w));
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(commands[commands.size() - 3], kCmdRestart);
+  EXPECT_EQ(commands[commands.size() - 2], kCmdIdentify);
+  EXPECT_EQ(commands.back(), kCmdReadDirectory);
+  EXPECT_EQ(restart->State(), kScanItemDone);
+  // The restart and the two exchanges after it went uncounted; one more will be.
+  CommStatistics stats;
+  ASSERT_TRUE(worker_->GetStatistics(&stats));
+  EXPECT_EQ(stats.messagesReceived, 3);
+  EXPECT_EQ(worker_->Link()->SuppressCount(), 1);
+}
+
+TEST_F(ModbusThreadTest, ItemWithNothingToSendIsDoneWithoutTraffic) {
+  Start();
+  ScanItemPtr write = worker_->EnqueueCommand(kCmdWriteFile, 0, 6);  // no file to write
+  ASSERT_TRUE(WaitFor([&] { return Settled(write); }));
+  EXPECT_EQ(write->State(), kScanItemDone);
+  EXPECT_EQ(transport_->Writes().size(), 0u);
+}
+
+TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
+  Start([](const Bytes& request) { return FakeReply::Of(QuorinFrame(127, CommandOf(request), {})); });
+  ScanItemPtr ok = MakeScanItem<ScanItemQuorin>(127, kCmdReadDirectory, 0, 0);
+  EXPECT_TRUE(worker_->SubmitAndWait(ok, 1000));
+
+  // Paused: the wait runs out, and the item is taken off the queue for good.
+  worker_->SetPolling(kPollingPaused);
+  ScanItemPtr given = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
+  EXPECT_FALSE(worker_->SubmitAndWait(given, 100));
+  EXPECT_EQ(worker_->Queue().PendingCount(), 0);
+  EXPECT_EQ(given->State(), kScanItemFailed);
+  EXPECT_FALSE(worker_->SubmitAndWait(given, 20));  // below one step: no wait at all
+  EXPECT_EQ(worker_->Queue().PendingCount(), 0);
+  worker_->SetPolling(kPollingRun);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(WritesOf(kCmdEraseFlash), 0);
+}
+
+TEST_F(ModbusThreadTest, ASubmissionRepeatedWhileTheItemRunsDoesNotRunItTwice) {
+  std::atomic<int> calls{0};
+  Start([&](const Bytes& request) {
+    if (CommandOf(request) != kCmdEraseFlash) return FakeReply::Silence();
+    if (calls.fetch_add(1) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));  // a slow first attempt
+      return FakeReply::Silence();
+    }
+    return FakeReply::Of(QuorinFrame(127, kCmdEraseFlash, {}));
+  });
+  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
+  EXPECT_FALSE(worker_->SubmitAndWait(erase, 100));  // gives up during the first attempt
+  EXPECT_TRUE(worker_->SubmitAndWait(erase, 2000));  // the running item answers
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(WritesOf(kCmdEraseFlash), 2);
+  EXPECT_EQ(worker_->Queue().PendingCount(), 0);
+}
+
+TEST_F(ModbusThreadTest, AbandonedItemIsNotRetried) {
+  Start([](const Bytes& request) {
+    if (CommandOf(request) == kCmdEraseFlash)
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return FakeReply::Silence();
+  });
+  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
+  EXPECT_FALSE(worker_->SubmitAndWait(erase, 50));
+  ASSERT_TRUE(WaitFor([&] { return Settled(erase); }));
+  EXPECT_EQ(WritesOf(kCmdEraseFlash), 1);
+}
+
+TEST_F(ModbusThreadTest, ManyFailuresOrAFailedSendStartAReconnectWithTheIdentification) {
+  transport_->SetResponder([](const Bytes&) { return FakeReply::Silence(); });
+  worker_ = std::make_unique<CModbusThread>(transport_, MicrosecondClock(clock_));
+  worker_->Open(3, 19200);
+  worker_->EnqueueCommand(kCmdReadFile, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !transport_->Probes().empty(); }));
+  EXPECT_GT(worker_->ConsecutiveErrors(), CModbusThread::kReconnectAfterErrors);
+  EXPECT_EQ(transport_->Probes()[0], kIdentifyRequest);
+  worker_.reset();
+
+  transport_ = std::make_shared<FakeTransport>(&clock_);
+  transport_->failWrites = true;
+  worker_ = std::make_unique<CModbusThread>(transport_, MicrosecondClock(clock_));
+  worker_->Open(3, 19200);
+  worker_->EnqueueCommand(kCmdReadFile, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !transport_->Probes().empty(); }));
+  EXPECT_EQ(transport_->WriteCallsAtProbes()[0], 1);  // at once after the failed send
+}
+
+TEST_F(ModbusThreadTest, PortIsReopenedOnlyAfterTheRunningExchangeEnded) {
+  std::atomic<bool> inExchange{false};
+  std::atomic<bool> openedDuringExchange{false};
+  Start([&](const Bytes& request) {
+    if (CommandOf(request) == kCmdReadFile) {
+      inExchange = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      inExchange = false;
+    }
+    return FakeReply::Silence();
+  });
+  transport_->onOpen = [&] { openedDuringExchange = openedDuringExchange || inExchange; };
+  ScanItemPtr item = worker_->EnqueueCommand(kCmdReadFile, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return inExchange.load(); }));
+  const int opens = transport_->OpenCount();
+  EXPECT_TRUE(worker_->Open(4, 19200));
+  EXPECT_EQ(transport_->OpenCount(), opens + 1);
+  EXPECT_FALSE(openedDuringExchange.load());
+  EXPECT_EQ(worker_->Polling(), kPollingRun);
+  EXPECT_EQ(transport_->GetPort(), 4);
+}
+
+TEST_F(ModbusThreadTest, RemoteControlInterfaceAndAbsentMonitor) {
+  Start();
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(worker_->QueryInterface(_IScanRemoteControl::Iid, &out), S_OK);
+  EXPECT_EQ(out, static_cast<_IScanRemoteControl*>(worker_.get()));
+  EXPECT_EQ(worker_->QueryInterface(IMonitorWindow2::Iid, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(worker_->AddRef(), 2u);
+  EXPECT_EQ(worker_->Release(), 1u);
+  EXPECT_EQ(CModbusThread::Instance(), worker_.get());
+
+  // No monitor library: creating it fails, and the monitor is then not offered.
+  EXPECT_TRUE(IsSerialMonitorAvailable());
+  ShowSerialMonitor(true);
+  EXPECT_FALSE(IsSerialMonitorAvailable());
+  EXPECT_FALSE(IsSerialMonitorShown());
+  // Traffic goes on without it.
+  ScanItemPtr item = worker_->EnqueueCommand(kCmdIdentify, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return Settled(item); }));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Typed access to one section of a configuration data set, as the plug-ins and the
+// calibration tools reach the instrument files they edit. Header only, so that a plug-in
+// carries its own copy and needs nothing of the program but the data set it is handed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/quorin_hmi_plugin.h"
+
+namespace hmi_section_detail {
+
+// The payload of a record as its length word gives it: null for a length of 0 or a
+// record that does not hold that many bytes.
+inline std::uint8_t* Payload(FlashFileRecord* record, std::size_t& bytes) {
+  bytes = 0;
+  if (!record || record->BufferSize() < kFileRecordHeaderBytes) return nullptr;
+  const std::uint8_t* header = record->Data();
+  bytes = 2u * static_cast<std::size_t>(header[4] | (header[5] << 8));
+  if (bytes == 0 || kFileRecordHeaderBytes + bytes > record->BufferSize()) return nullptr;
+  return record->Data() + kFileRecordHeaderBytes;
+}
+
+}  // namespace hmi_section_detail
+
+template <int FileId, std::size_t MinimumBytes, int Version>
+class CHmiSection {
+ public:
+  static constexpr int kFileId = FileId;
+  static constexpr std::size_t kMinimumBytes = MinimumBytes;
+  static constexpr int kVersion = Version;
+
+  explicit CHmiSection(IQuorinHmiData* data) : data_(data) {}
+
+  // The section's payload, at least kMinimumBytes long. A section that is missing or
+  // shorter gives null, or with `create` a new zero-filled section of the minimum size
+  // (the shorter one's content is lost).
+  std::uint8_t* Access(bool create) const {
+    if (!data_) return nullptr;
+    FlashFileRecord* record = data_->FindSection(FileId);
+    std::size_t bytes = 0;
+    std::uint8_t* payload = hmi_section_detail::Payload(record, bytes);
+    if (!record || bytes < MinimumBytes) {
+      if (!create) return nullptr;
+      record = data_->CreateSection(FileId, MinimumBytes, Version);
+      payload = hmi_section_detail::Payload(record, bytes);
+    }
+    return payload;
+  }
+
+ private:
+  IQuorinHmiData* data_;
+};
+
+using CSysAuxCfgSection = CHmiSection<4, 40, 2>;
+using CSysAuxParamSection = CHmiSection<5, 22, 1>;
+using CSysConfigSection = CHmiSection<6, 160, 1>;
+using CSysOutputSection = CHmiSection<7, 52, 1>;
+using CUserDataSection = CHmiSection<9, 256, 1>;
+using CSysParamSection = CHmiSection<10, 56, 1>;

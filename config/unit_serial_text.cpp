@@ -1,0 +1,11 @@
+#include "config/unit_serial_text.h"
+
+#include <cstdio>
+
+std::string UnitSerialText(const UnitInfo& unit, bool longForm) {
+  if (unit.SerialNumber() == 0xFFFFFFFFu && unit.Word(21) == 0xFFFF) return kNotValidSerialText;
+  if (longForm) return unit.IdentityText();
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(unit.SerialNumber()));
+  return text;
+}

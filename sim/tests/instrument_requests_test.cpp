@@ -1,0 +1,191 @@
+// Raw request frames written to the simulator's device, and the replies that come back:
+// identification, directory, files, keyed blocks, history, waveforms, the standard Modbus
+// functions, and the refusals for what the instrument does not have.
+#include <bit>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/byte_order.h"
+#include "support/simulator_fixture.h"
+
+namespace sim_test {
+namespace {
+
+using sim::Instrument;
+using sim::ReadLe16;
+
+float LeFloat(const Bytes& b, std::size_t offset) {
+  return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLe16(b, offset) |
+                                                         ReadLe16(b, offset + 2) << 16));
+}
+
+Bytes BigEndianWords(std::initializer_list<std::uint16_t> words) {
+  Bytes out;
+  for (std::uint16_t w : words) sim::AppendBe16(out, w);
+  return out;
+}
+
+class InstrumentRequestsTest : public SimulatorTest {};
+
+TEST_F(InstrumentRequestsTest, AnswersEachRequestAsTheInstrumentDoes) {
+  struct Case {
+    const char* name;
+    Bytes request;
+    std::function<Bytes(Instrument&)> reply;  // empty result: no reply at all
+  };
+  const Case cases[] = {
+      {"identify at its own address", ShortFrame(kAddress, 0x7F),
+       [](Instrument& in) { return ShortFrame(kAddress, 0x7F, in.UnitInfoBytes()); }},
+      {"identify at 127", ShortFrame(127, 0x7F),
+       [](Instrument& in) { return ShortFrame(127, 0x7F, in.UnitInfoBytes()); }},
+      {"identify at another address", ShortFrame(9, 0x7F), [](Instrument&) { return Bytes{}; }},
+      {"directory", LongFrame(127, 0x03),
+       [](Instrument& in) { return LongFrame(127, 0x03, in.Directory()); }},
+      {"read file 10", LongFrame(kAddress, 0x01, Le16(10)),
+       [](Instrument& in) { return LongFrame(kAddress, 0x01, Concat(Le16(10), *in.File(10))); }},
+      {"read run-time data", LongFrame(kAddress, 0x01, Le16(0)),
+       [](Instrument& in) { return LongFrame(kAddress, 0x01, Concat(Le16(0), *in.File(0))); }},
+      {"read absent file 2", LongFrame(kAddress, 0x01, Le16(2)),
+       [](Instrument&) { return ExceptionFrame(kAddress, 0x66, 2); }},
+      {"read file 25", LongFrame(kAddress, 0x01, Le16(25)),
+       [](Instrument&) { return ExceptionFrame(kAddress, 0x66, 2); }},
+      {"keyed block 3", LongFrame(kAddress, 0x0F, Le16(3)),
+       [](Instrument&) { return ExceptionFrame(kAddress, 0x66, 2); }},
+      {"A/D selector 3", LongFrame(kAddress, 0x21, Le16(3)),
+       [](Instrument&) { return ExceptionFrame(kAddress, 0x66, 3); }},
+      {"unknown sub-command", ShortFrame(kAddress, 0x55),
+       [](Instrument&) { return ExceptionFrame(kAddress, 0x65, 1); }},
+      {"holding registers 0-11", ModbusFrame(127, 3, 0, 12),
+       [](Instrument&) {
+         return WithCrc(Concat({127, 3, 24},
+                               BigEndianWords({0, 0, 0, 0, 0, 0x8000, 0, 0, 0, 0, 3, 0})));
+       }},
+      {"input registers 8-15", ModbusFrame(127, 4, 8, 8),
+       [](Instrument& in) {
+         Bytes words;
+         for (int r = 8; r < 16; ++r) sim::AppendBe16(words, in.InputRegister(r, platform::Now()));
+         return WithCrc(Concat({127, 4, 16}, words));
+       }},
+      {"discrete inputs 0-7", ModbusFrame(127, 2, 0, 8),
+       [](Instrument&) { return WithCrc({127, 2, 1, 0x01}); }},
+      {"holding registers past the end", ModbusFrame(127, 3, 120, 12),
+       [](Instrument&) { return ExceptionFrame(127, 3, 2); }},
+      {"no registers", ModbusFrame(127, 3, 0, 0),
+       [](Instrument&) { return ExceptionFrame(127, 3, 3); }},
+      {"input register 16", ModbusFrame(127, 4, 8, 9),
+       [](Instrument&) { return ExceptionFrame(127, 4, 2); }},
+      {"discrete input 8", ModbusFrame(127, 2, 1, 8),
+       [](Instrument&) { return ExceptionFrame(127, 2, 2); }},
+      {"read coils: unknown function", ModbusFrame(127, 1, 0, 8),
+       [](Instrument&) { return ExceptionFrame(127, 1, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes expected = c.reply(instrument());
+    EXPECT_EQ(Exchange(c.request, expected.empty() ? 200ms : 1000ms), expected);
+  }
+}
+
+TEST_F(InstrumentRequestsTest, IdentificationAndDirectoryDescribeTheFiles) {
+  const Bytes info = ShortData(0x7F);
+  ASSERT_EQ(info.size(), 52u);
+  EXPECT_EQ(Bytes(info.begin(), info.begin() + 4), (Bytes{'Q', 'R', 'N', 'E'}));
+  EXPECT_EQ(ReadLe16(info, 4), 11);
+  EXPECT_EQ(ReadLe16(info, 8), 2);
+  EXPECT_GE(ReadLe16(info, 12), 2006);
+  EXPECT_EQ(instrument().UsedFlashWords(), ReadLe16(info, 44));
+  EXPECT_GT(ReadLe16(info, 44), 0);
+  EXPECT_LT(ReadLe16(info, 44), ReadLe16(info, 46));
+
+  const Bytes dir = LongData(0x03);
+  ASSERT_EQ(dir.size(), 160u);
+  for (int id = 0; id < 20; ++id) {
+    SCOPED_TRACE(id);
+    const std::span<const std::uint8_t> entry = std::span(dir).subspan(8 * id, 8);
+    const std::optional<Bytes> file = instrument().File(id);
+    if (!file) {
+      EXPECT_THAT(entry, ::testing::Each(0xFF));
+      continue;
+    }
+    EXPECT_EQ(ReadLe16(entry, 0), 0x5444);
+    EXPECT_EQ(ReadLe16(entry, 2) >> 8 & 0x7F, id);
+    EXPECT_EQ(2u * ReadLe16(entry, 4) + 10, file->size());
+    EXPECT_EQ(ReadLe16(entry, 6), sim::RecordCheckWord(*file));
+    // Every file the directory lists reads back as an intact record of that id.
+    const Bytes read = LongData(0x01, Le16(static_cast<std::uint16_t>(id)));
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(ReadLe16(read, 0), id);
+    EXPECT_TRUE(sim::IsIntactFileRecord(std::span(read).subspan(2)));
+  }
+  for (int id : {0, 1, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 18, 19})
+    EXPECT_TRUE(instrument().File(id)) << id;
+}
+
+TEST_F(InstrumentRequestsTest, RunDataIsWhatTheTestSetOrMovesOnItsOwn) {
+  sim::RunData values;
+  values.flow = 42.5f;
+  values.total = -7;
+  values.status = 0x00000001;
+  instrument().SetRunData(values, platform::Now());
+  const Bytes file0 = LongData(0x01, Le16(0));
+  const std::span<const std::uint8_t> p = sim::RecordPayload(std::span(file0).subspan(2));
+  ASSERT_EQ(p.size(), 48u);
+  EXPECT_EQ(LeFloat(Bytes(p.begin(), p.end()), 8), 42.5f);
+  EXPECT_EQ(static_cast<std::int32_t>(ReadLe16(p, 16) | ReadLe16(p, 18) << 16), -7);
+  EXPECT_EQ(ReadLe16(p, 44), 1);
+
+  instrument().SetRunDataLive(true, platform::Now());
+  const Bytes before = LongData(0x01, Le16(0));
+  std::this_thread::sleep_for(300ms);
+  const Bytes after = LongData(0x01, Le16(0));
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_NE(before, after);
+}
+
+TEST_F(InstrumentRequestsTest, HistoryContinuesFromTheSequenceAsked) {
+  std::this_thread::sleep_for(250ms);  // a few 50 ms samples
+  for (std::uint16_t kind : {std::uint16_t{2}, std::uint16_t{7}}) {
+    SCOPED_TRACE(kind);
+    const Bytes first = LongData(0x20, Concat(Le16(0), Le16(kind)));
+    ASSERT_GT(first.size(), 2u);
+    ASSERT_EQ((first.size() - 2) % 4, 0u);
+    const std::size_t values = (first.size() - 2) / 4;
+    EXPECT_EQ(ReadLe16(first, 0), 0);
+    if (kind == 7) EXPECT_EQ(values % 2, 0u);  // pairs
+    else EXPECT_NEAR(LeFloat(first, 2), instrument().RunDataAt(platform::Now()).flow, 1e-3);
+    // Asking for the value after the last one sent gets what came since, or nothing yet.
+    const std::uint16_t next = static_cast<std::uint16_t>(values);
+    const Bytes second = LongData(0x20, Concat(Le16(next), Le16(kind)));
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(ReadLe16(second, 0), next);
+  }
+}
+
+TEST_F(InstrumentRequestsTest, WaveformsAndKeyedBlocksHaveTheirLayouts) {
+  struct A2d {
+    std::uint16_t selector;
+    std::uint16_t clockCode;
+  };
+  for (const A2d& c : {A2d{0, 4}, A2d{1, 4}, A2d{2, 4}, A2d{0x10, 1}, A2d{0x12, 1}}) {
+    SCOPED_TRACE(c.selector);
+    const Bytes data = LongData(0x21, Le16(c.selector));
+    EXPECT_EQ(data.size(), 4u + 2 * sim::kA2dSamples);
+    EXPECT_EQ(ReadLe16(data, 0), c.selector);
+    EXPECT_EQ(ReadLe16(data, 2) >> 12, c.clockCode);
+  }
+
+  instrument().SetHoldingRegister(sim::kRegSetpoint, 0xFFFF);  // top of file 15's range
+  const Bytes block1 = LongData(0x0F, Le16(1));
+  ASSERT_EQ(block1.size(), 2u + 24);
+  EXPECT_EQ(ReadLe16(block1, 0), 1);
+  EXPECT_FLOAT_EQ(LeFloat(block1, 2 + 20), 100.0f);
+  const Bytes block2 = LongData(0x0F, Le16(2));
+  ASSERT_EQ(block2.size(), 2u + 40);
+  EXPECT_FLOAT_EQ(LeFloat(block2, 2), 100.0f);  // set point
+  EXPECT_FLOAT_EQ(LeFloat(block2, 6), instrument().RunDataAt(0).flow);
+}
+
+}  // namespace
+}  // namespace sim_test
