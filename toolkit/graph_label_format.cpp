@@ -1,5 +1,7 @@
 #include "toolkit/graph_label_format.h"
 
+#include "platform/classic_locale_scope.h"
+
 #include <locale.h>
 
 #include <cstdio>
@@ -42,29 +44,12 @@ bool IsSafeDoubleFormat(std::string_view format) {
   return true;
 }
 
-// Switches this thread to the classic locale for as long as it lives.
-class ClassicLocaleScope {
- public:
-  ClassicLocaleScope() {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (classic) previous_ = uselocale(classic);
-  }
-  ~ClassicLocaleScope() {
-    if (previous_) uselocale(previous_);
-  }
-  ClassicLocaleScope(const ClassicLocaleScope&) = delete;
-  ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
-
- private:
-  locale_t previous_ = static_cast<locale_t>(0);
-};
-
 }  // namespace
 
 std::string FormatGraphLabel(std::string_view format, double value) {
   if (format.empty() || !IsSafeDoubleFormat(format)) return {};
   const std::string fmt(format);
-  ClassicLocaleScope classic;
+  platform::ClassicLocaleScope classic;
   char small[64];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

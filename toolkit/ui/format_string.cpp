@@ -1,28 +1,13 @@
 #include "toolkit/ui/format_string.h"
 
+#include "platform/classic_locale_scope.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
 
 namespace {
-
-// Switches this thread to the classic locale for the life of the object.
-class ClassicLocaleScope {
- public:
-  ClassicLocaleScope() {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (classic) previous_ = uselocale(classic);
-  }
-  ~ClassicLocaleScope() {
-    if (previous_) uselocale(previous_);
-  }
-  ClassicLocaleScope(const ClassicLocaleScope&) = delete;
-  ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
-
- private:
-  locale_t previous_ = static_cast<locale_t>(0);
-};
 
 // Cuts a UTF-8 text to at most `size` bytes without splitting a character.
 void CutAtCharacter(std::string& text, std::size_t size) {
@@ -43,7 +28,7 @@ std::string FormatString(const char* format, ...) {
 
 std::string FormatStringV(const char* format, va_list args) {
   if (!format) return {};
-  ClassicLocaleScope classic;
+  platform::ClassicLocaleScope classic;
   va_list measure;
   va_copy(measure, args);
   const int needed = std::vsnprintf(nullptr, 0, format, measure);

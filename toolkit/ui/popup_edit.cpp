@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QVariant>
 #include <QWheelEvent>
 
 #include "platform/text.h"
@@ -29,35 +28,18 @@ bool TypesCharacter(const QKeyEvent* key) {
 
 }  // namespace
 
-CPopupEdit::CPopupEdit(QObject* parent) : QObject(parent) {}
+CPopupEdit::CPopupEdit(QObject* parent) : CEditAttachment(kAttachedProperty, parent) {}
 
-CPopupEdit::~CPopupEdit() {
-  // Owned by the edit, this goes while the edit itself is being destroyed: leave it be.
-  if (parent() != edit_.data()) UnsubclassWindow();
-}
+CPopupEdit::~CPopupEdit() { DetachOnDestroy(); }
 
-bool CPopupEdit::SubclassWindow(QLineEdit* edit) {
-  if (!edit) return false;
-  if (edit == edit_) return true;
-  if (edit->property(kAttachedProperty).toBool()) return false;
-  UnsubclassWindow();
-  edit_ = edit;
-  wasReadOnly_ = edit->isReadOnly();
+void CPopupEdit::OnAttach(QLineEdit& edit) {
+  wasReadOnly_ = edit.isReadOnly();
   // Read-only keeps pasting, deleting and dropping from changing the value behind the
   // owner's back; the field still takes the focus and shows its text as usual.
-  edit->setReadOnly(true);
-  edit->setProperty(kAttachedProperty, true);
-  edit->installEventFilter(this);
-  return true;
+  edit.setReadOnly(true);
 }
 
-void CPopupEdit::UnsubclassWindow() {
-  if (!edit_) return;
-  edit_->removeEventFilter(this);
-  edit_->setProperty(kAttachedProperty, QVariant());
-  edit_->setReadOnly(wasReadOnly_);
-  edit_ = nullptr;
-}
+void CPopupEdit::OnDetach(QLineEdit& edit) { edit.setReadOnly(wasReadOnly_); }
 
 int CPopupEdit::RunPopup(CDlgPopupEdit& dialog) {
   QWidget* owner = QApplication::activeWindow();
@@ -87,7 +69,8 @@ void CPopupEdit::OnVScroll(int code) {
 }
 
 bool CPopupEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != edit_ || !edit_->isEnabled()) return QObject::eventFilter(watched, event);
+  QLineEdit* edit = WatchedEdit(watched);
+  if (!edit || !edit->isEnabled()) return CEditAttachment::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -105,7 +88,7 @@ bool CPopupEdit::eventFilter(QObject* watched, QEvent* event) {
       OpenPopup(QChar());
       return true;
     case QEvent::Wheel: {
-      if (!edit_->hasFocus()) break;
+      if (!edit->hasFocus()) break;
       const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
       if (delta == 0) break;
       OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN);
@@ -114,7 +97,7 @@ bool CPopupEdit::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
-  return QObject::eventFilter(watched, event);
+  return CEditAttachment::eventFilter(watched, event);
 }
 
 QLineEdit* CreatePopupEditControl(QWidget* parent) {

@@ -7,14 +7,14 @@
 
 #include <QChar>
 #include <QLineEdit>
-#include <QObject>
-#include <QPointer>
 #include <functional>
 #include <string>
 
+#include "toolkit/ui/edit_attachment.h"
+
 class CDlgPopupEdit;
 
-class CPopupEdit : public QObject {
+class CPopupEdit : public CEditAttachment {
   Q_OBJECT
 
  public:
@@ -31,11 +31,8 @@ class CPopupEdit : public QObject {
   explicit CPopupEdit(QObject* parent = nullptr);
   ~CPopupEdit() override;
 
-  // Attaches to an existing edit box, which from now on takes no direct typing. False
-  // when it is null or already attached to another popup field.
-  bool SubclassWindow(QLineEdit* edit);
-  void UnsubclassWindow();
-  QLineEdit* Edit() const { return edit_; }
+  // SubclassWindow attaches to an existing edit box, which from then on takes no direct
+  // typing; UnsubclassWindow gives it back as it was.
 
   void SetValueHandler(ValueHandler handler) { handler_ = std::move(handler); }
 
@@ -49,11 +46,12 @@ class CPopupEdit : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnAttach(QLineEdit& edit) override;
+  void OnDetach(QLineEdit& edit) override;
   // Runs the popup modally; replaceable so that owners and tests can script it.
   virtual int RunPopup(CDlgPopupEdit& dialog);
 
  private:
-  QPointer<QLineEdit> edit_;
   bool wasReadOnly_ = false;
   ValueHandler handler_;
 };

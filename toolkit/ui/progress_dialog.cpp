@@ -59,13 +59,13 @@ class CProgressDialog::ProgressWindow : public QDialog {
 CProgressDialog::CProgressDialog(TextRef caption) : caption_(std::move(caption)) {}
 
 CProgressDialog::~CProgressDialog() {
-  if (window_) Close();
+  if (open_) Close();
 }
 
 bool CProgressDialog::IsAnyOpen() { return openWindows.load() > 0; }
 
 bool CProgressDialog::Create(QWidget* parent) {
-  if (window_) return false;
+  if (open_) return false;
   parent_ = parent;
   if (parent && parent->isEnabled()) {
     parent->setEnabled(false);
@@ -111,16 +111,17 @@ bool CProgressDialog::Create(QWidget* parent) {
 
   window->show();
   ++openWindows;
+  open_ = true;
   return true;
 }
 
 void CProgressDialog::Close() {
   if (parentDisabled_ && parent_) parent_->setEnabled(true);
   parentDisabled_ = false;
-  if (window_) {
-    --openWindows;
-    delete window_.data();
-  }
+  // Counted until closed, also when the parent took the window with it.
+  if (open_) --openWindows;
+  open_ = false;
+  delete window_.data();
 }
 
 void CProgressDialog::SetMessage(std::string_view text) {

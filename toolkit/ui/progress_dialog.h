@@ -3,7 +3,7 @@
 // "n of m" counter and Cancel. It runs no event loop of its own: every SetPos and
 // CheckCancel handles the thread's pending events, so the windows stay responsive while
 // the caller works, and the caller polls CheckCancel. Cancel only raises a flag; closing
-// is always up to the caller.
+// is always up to the caller. User-interface thread only.
 #pragma once
 
 #include <QDialog>
@@ -31,8 +31,8 @@ class CProgressDialog {
   CProgressDialog(const CProgressDialog&) = delete;
   CProgressDialog& operator=(const CProgressDialog&) = delete;
 
-  // Disables an enabled parent, then shows the window centred on it. False when the
-  // window already exists.
+  // Disables an enabled parent, then shows the window centred on it. False when it is
+  // open already.
   bool Create(QWidget* parent);
   // Enables the parent again when Create disabled it, and destroys the window.
   void Close();
@@ -62,6 +62,7 @@ class CProgressDialog {
   int high_ = 100;
   int position_ = 0;
   bool cancel_ = false;
+  bool open_ = false;  // between Create and Close
   bool parentDisabled_ = false;
   QPointer<QWidget> parent_;
   QPointer<QDialog> window_;

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QVariant>
 
 namespace {
 
@@ -73,35 +72,21 @@ class CWtlEditBrowserCtrl::Button : public QWidget {
   CWtlEditBrowserCtrl* owner_;
 };
 
-CWtlEditBrowserCtrl::CWtlEditBrowserCtrl(QObject* parent) : QObject(parent) {}
+CWtlEditBrowserCtrl::CWtlEditBrowserCtrl(QObject* parent)
+    : CEditAttachment(kAttachedProperty, parent) {}
 
-CWtlEditBrowserCtrl::~CWtlEditBrowserCtrl() {
-  // Owned by the edit, this goes while the edit itself is being destroyed: leave it be.
-  if (parent() != edit_.data()) UnsubclassWindow();
-}
+CWtlEditBrowserCtrl::~CWtlEditBrowserCtrl() { DetachOnDestroy(); }
 
-bool CWtlEditBrowserCtrl::SubclassWindow(QLineEdit* edit) {
-  if (!edit) return false;
-  if (edit == edit_) return true;
-  if (edit->property(kAttachedProperty).toBool()) return false;
-  UnsubclassWindow();
-  edit_ = edit;
-  oldMargins_ = edit->textMargins();
-  edit->setProperty(kAttachedProperty, true);
-  button_ = new Button(this, edit);
-  edit->installEventFilter(this);
+void CWtlEditBrowserCtrl::OnAttach(QLineEdit& edit) {
+  oldMargins_ = edit.textMargins();
+  button_ = new Button(this, &edit);
   Layout();
   button_->show();
-  return true;
 }
 
-void CWtlEditBrowserCtrl::UnsubclassWindow() {
-  if (!edit_) return;
-  edit_->removeEventFilter(this);
-  edit_->setProperty(kAttachedProperty, QVariant());
-  edit_->setTextMargins(oldMargins_);
+void CWtlEditBrowserCtrl::OnDetach(QLineEdit& edit) {
+  edit.setTextMargins(oldMargins_);
   delete button_.data();
-  edit_ = nullptr;
   pressed_ = false;
 }
 
@@ -198,7 +183,7 @@ void CWtlEditBrowserCtrl::Released(bool overButton) {
 }
 
 bool CWtlEditBrowserCtrl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_) {
+  if (QLineEdit* edit = WatchedEdit(watched)) {
     switch (event->type()) {
       case QEvent::Resize:
       case QEvent::StyleChange:
@@ -207,12 +192,12 @@ bool CWtlEditBrowserCtrl::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::EnabledChange:
         // A disabled field gets no release: a press under way ends here.
-        if (!edit_->isEnabled()) pressed_ = false;
+        if (!edit->isEnabled()) pressed_ = false;
         if (button_) button_->update();
         break;
       default:
         break;
     }
   }
-  return QObject::eventFilter(watched, event);
+  return CEditAttachment::eventFilter(watched, event);
 }

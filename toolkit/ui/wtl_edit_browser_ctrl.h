@@ -7,15 +7,16 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QMargins>
-#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <array>
 #include <cstdint>
 
+#include "toolkit/ui/edit_attachment.h"
+
 class QPainter;
 
-class CWtlEditBrowserCtrl : public QObject {
+class CWtlEditBrowserCtrl : public CEditAttachment {
   Q_OBJECT
 
  public:
@@ -29,11 +30,8 @@ class CWtlEditBrowserCtrl : public QObject {
   explicit CWtlEditBrowserCtrl(QObject* parent = nullptr);
   ~CWtlEditBrowserCtrl() override;
 
-  // Attaches to an edit box and makes room for the button at once. False for a null edit
-  // or one that already has a browse button.
-  bool SubclassWindow(QLineEdit* edit);
-  void UnsubclassWindow();
-  QLineEdit* Edit() const { return edit_; }
+  // SubclassWindow attaches to an edit box and makes room for the button at once;
+  // UnsubclassWindow takes button and room away again.
 
   // The button's width in pixels; -1 (the default) makes it 8/10 of the client height.
   void SetButtonWidth(int width);
@@ -59,6 +57,8 @@ class CWtlEditBrowserCtrl : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void OnAttach(QLineEdit& edit) override;
+  void OnDetach(QLineEdit& edit) override;
 
  private:
   class Button;
@@ -70,7 +70,6 @@ class CWtlEditBrowserCtrl : public QObject {
   void Pressed();
   void Released(bool overButton);
 
-  QPointer<QLineEdit> edit_;
   QPointer<Button> button_;
   QMargins oldMargins_;
   std::uint32_t state_ = kStateNormal;

@@ -15,6 +15,7 @@
 
 #include "support/control_test_dialog.h"
 #include "toolkit/prompt.h"
+#include "toolkit/ui/control_class_registry.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dlg_popup_edit.h"
 
@@ -144,6 +145,14 @@ TEST_F(PopupEditTest, DetachingGivesTheEditBack) {
   EXPECT_TRUE(popup.SubclassWindow(field));
   CPopupEdit second;
   EXPECT_FALSE(second.SubclassWindow(field)) << "one popup field per edit";
+
+  // The window class makes an edit that owns its popup field; both go together.
+  ASSERT_TRUE(RegisterPopupEditClass());
+  auto* made = qobject_cast<QLineEdit*>(CreateControlOfClass("PopupEdit", &dialog));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isReadOnly());
+  EXPECT_NE(made->findChild<CPopupEdit*>(), nullptr);
+  delete made;
 }
 
 TEST_F(PopupEditTest, TheRealPopupOpensBelowTheField) {

@@ -49,6 +49,17 @@ TEST_F(ProgressDialogTest, TheParentIsDisabledOnlyWhileTheWindowIsOpen) {
   progress.Close();
   EXPECT_FALSE(mainWindow.isEnabled());
   EXPECT_EQ(progress.Window(), nullptr);
+
+  // A parent that goes first takes the window with it; the object still closes cleanly.
+  auto* shortLived = new QWidget;
+  CProgressDialog orphan("Orphan");
+  ASSERT_TRUE(orphan.Create(shortLived));
+  delete shortLived;
+  EXPECT_EQ(orphan.Window(), nullptr);
+  orphan.SetPos(5);
+  EXPECT_FALSE(orphan.CheckCancel());
+  orphan.Close();
+  EXPECT_FALSE(CProgressDialog::IsAnyOpen());
 }
 
 TEST_F(ProgressDialogTest, PositionsShowAsNOfM) {

@@ -128,10 +128,19 @@ TEST_F(EditBrowserTest, ADisabledFieldIsEngravedAndSendsNothing) {
   EXPECT_EQ(browser.State(), CWtlEditBrowserCtrl::kStateNormal | CWtlEditBrowserCtrl::kStateFlat);
 }
 
-TEST_F(EditBrowserTest, OneBrowseButtonPerField) {
+TEST_F(EditBrowserTest, OneBrowseButtonPerFieldAndEitherMayGoFirst) {
   CWtlEditBrowserCtrl second;
   EXPECT_FALSE(second.SubclassWindow(edit));
   EXPECT_FALSE(second.SubclassWindow(nullptr));
+
+  // Owned by its edit, the control goes with it; a control the owner keeps outlives it.
+  auto* owning = new QLineEdit;
+  ASSERT_TRUE((new CWtlEditBrowserCtrl(owning))->SubclassWindow(owning));
+  delete owning;
+  auto* field = new QLineEdit;
+  ASSERT_TRUE(second.SubclassWindow(field));
+  delete field;
+  EXPECT_EQ(second.Edit(), nullptr);
 }
 
 }  // namespace
