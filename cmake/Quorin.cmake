@@ -34,16 +34,19 @@ function(quorin_add_tests library)
                           GTest::gmock Threads::Threads)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     quorin_version_note(${exe} DESCRIPTION "QuorinLink test ${name}")
+    # Tests find the deliverables (quorin-sim, plug-ins) in the build's bin folder.
+    target_compile_definitions(${exe} PRIVATE QUORIN_TEST_BIN_DIR="${QUORIN_BIN_DIR}")
+    # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_TEST_BIN_DIR=${QUORIN_BIN_DIR}"
-                 TIMEOUT 60)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
   endforeach()
 endfunction()
 
-# quorin_version_note(<target> [DESCRIPTION text])
+# quorin_version_note(<target> [DESCRIPTION text] [VERSION a.b.c.d])
 # Gives an executable or shared library its version record, the stand-in for a Windows
-# version resource: the four file-version numbers (from the one project version), the
+# version resource: the four file-version numbers (from the one project version, or VERSION
+# for a library that must carry another one, such as a test library of an older build), the
 # product version and the usual texts (CompanyName, FileDescription, FileVersion,
 # InternalName, LegalCopyright, OriginalFilename, ProductName, ProductVersion), kept in the
 # ELF note ".note.quorin.version" (owner "Quorin", type 1) that platform/version_note.h
@@ -53,7 +56,7 @@ endfunction()
 # translation (16-bit language, 16-bit code page), then pairs of zero-ended UTF-8 texts
 # (key, value), closed by an empty key.
 function(quorin_version_note target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
     message(FATAL_ERROR "quorin_version_note: ${target} is a ${type}; only programs and "
@@ -63,6 +66,10 @@ function(quorin_version_note target)
     set(ARG_DESCRIPTION "${target}")
   endif()
   set_property(TARGET ${target} PROPERTY QUORIN_VERSION_DESCRIPTION "${ARG_DESCRIPTION}")
+  if(ARG_VERSION AND NOT ARG_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "quorin_version_note(${target}): VERSION must be a.b.c.d, not ${ARG_VERSION}")
+  endif()
+  set_property(TARGET ${target} PROPERTY QUORIN_VERSION "${ARG_VERSION}")
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.cpp")
   target_sources(${target} PRIVATE "${out}")
   # Written once this folder is processed, so that an output name set after this call
@@ -111,6 +118,14 @@ function(_quorin_write_version_note target out)
   set(v2 ${PROJECT_VERSION_MINOR})
   set(v3 ${PROJECT_VERSION_PATCH})
   set(v4 ${PROJECT_VERSION_TWEAK})
+  get_target_property(own_version ${target} QUORIN_VERSION)
+  if(own_version)
+    string(REPLACE "." ";" parts "${own_version}")
+    list(GET parts 0 v1)
+    list(GET parts 1 v2)
+    list(GET parts 2 v3)
+    list(GET parts 3 v4)
+  endif()
   foreach(n v1 v2 v3 v4)
     if("${${n}}" STREQUAL "")
       set(${n} 0)

@@ -33,11 +33,9 @@ class GraphExTest : public testing::Test {
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-// Where the pictures of the tests go: beside the build's programs, else here.
+// Where the pictures of the tests go: build/artifacts, beside the build's programs.
 std::filesystem::path ArtifactDir() {
-  const char* bin = std::getenv("QUORIN_TEST_BIN_DIR");
-  std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "artifacts"
-                                  : std::filesystem::path("artifacts");
+  std::filesystem::path dir = std::filesystem::path(QUORIN_TEST_BIN_DIR).parent_path() / "artifacts";
   std::filesystem::create_directories(dir);
   return dir;
 }
