@@ -107,8 +107,11 @@ TEST_F(LinkEndToEnd, FramesAreAtLeastTenMillisecondsApartOnTheLine) {
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(Run(i % 2 ? kCmdReadFile : kCmdIdentify, 0));
   const auto traffic = sim_->Traffic();
   ASSERT_EQ(traffic.size(), 6u);
+  // The simulator dates a request's start one byte's wire time (87 us at 115200 baud) before
+  // its first byte arrived: on a pseudo-terminal the bytes come at once, so allow that much.
+  constexpr std::int64_t kOneByteAt115200 = (10 * 1'000'000 + 115200 - 1) / 115200;
   for (std::size_t i = 1; i < traffic.size(); ++i)
-    EXPECT_GE(traffic[i].requestStart - traffic[i - 1].replyEnd, 10'000) << i;
+    EXPECT_GE(traffic[i].requestStart - traffic[i - 1].replyEnd, 10'000 - kOneByteAt115200) << i;
 }
 
 TEST_F(LinkEndToEnd, RecoversFromEachInjectedFaultAndCountsIt) {
@@ -172,6 +175,31 @@ TEST_F(LinkEndToEnd, ReopeningThePortWhilePollingLosesNothing) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(worker_->Open(kSimPort, 115200));
   ASSERT_TRUE(Run(kCmdIdentify, 0));
   EXPECT_EQ(transport_->GetPort(), kSimPort);
+}
+
+TEST(LinkRecovery, APortThatCannotBeOpenedIsOfflineUntilItAppears) {
+  TempDir dir("link-late");
+  RecordingSink sink;
+  SinkScope sinkScope(&sink);
+  ExchangeRecorder exchanges;
+  const std::string link = (dir / "late-tty").string();
+  sim::RegisterComPort(kSimPort + 1, link);
+  auto transport = std::make_shared<CAsyncModbus>(IsolatedPortMap(dir));
+  CModbusThread worker(transport);
+  EXPECT_TRUE(worker.Open(kSimPort + 1, 115200));  // nothing there yet
+  EXPECT_TRUE(worker.IsDisconnected());
+  ASSERT_TRUE(WaitFor([&] { return exchanges.Count(kExchangeOffline) >= 1; }));
+
+  sim::SimulatorOptions options;
+  options.baudRate = 115200;
+  options.linkPath = link;
+  sim::PtySimulator simulator({}, options);
+  ScanItemPtr identify = MakeScanItem<ScanItemQuorin>(kConfiguredAddress, kCmdIdentify, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !worker.IsDisconnected(); }));
+  EXPECT_TRUE(worker.SubmitAndWait(identify, 2000));
+  EXPECT_EQ(sink.Calls().size(), 1u);
+  simulator.Stop();
+  sim::UnregisterComPort(kSimPort + 1);
 }
 
 // CAsync alone on the simulator's line and on a plain pseudo-terminal.
