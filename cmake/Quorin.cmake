@@ -12,6 +12,15 @@ elseif(QUORIN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# libFuzzer's coverage hooks in every library, so that the harnesses of fuzz/ steer by them.
+if(QUORIN_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  if(NOT QUORIN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endif()
+
 # quorin_add_tests(<library> [LIBS extra...] [DIR tests-folder])
 # Builds each <folder>/tests/*.cpp into its own test program linked with <library>, so
 # a test that does not compile stops only itself. Files named *_main.cpp or in a

@@ -1,6 +1,8 @@
 #include "comm/async.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "comm/reply_frame.h"
 #include "toolkit/ui_hooks.h"
@@ -160,7 +162,9 @@ HRESULT CAsync::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* re
   // over at once, not after a silence.
   COMMTIMEOUTS t{MAXDWORD, MAXDWORD, 0, timeouts_.WriteTotalTimeoutMultiplier,
                  timeouts_.WriteTotalTimeoutConstant};
+  abortRequested_.store(false);
   while (total < capacity) {
+    SleepWhileOnTheLine(buffer, total, capacity);
     t.ReadTotalTimeoutConstant =
         static_cast<DWORD>(total == 0 ? std::max(readTimeout_, 0) : kByteIntervalMs);
     serial_.SetTimeouts(t);
@@ -175,6 +179,25 @@ HRESULT CAsync::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* re
     if (got == 0 || !NeedMoreData(buffer, total) || IsMainWindowGone()) break;
   }
   return S_OK;
+}
+
+void CAsync::SleepWhileOnTheLine(const std::uint8_t* buffer, std::size_t total,
+                                 std::size_t capacity) {
+  if (total == 0 || baudRate_ <= 0) return;
+  const std::size_t expected = std::min(ExpectedLength(buffer, total), capacity);
+  if (expected <= total + 1) return;
+  // The bytes still to come need this long on the line (10 bits a byte); the last one is
+  // left to the read, so the frame is taken the moment it is complete.
+  const std::int64_t byteMicros = 10'000'000 / baudRate_;
+  const std::int64_t wait = std::min<std::int64_t>(
+      static_cast<std::int64_t>(expected - total - 1) * byteMicros, kMaxLineSleepMicros);
+  if (wait > 0 && !abortRequested_.load())
+    std::this_thread::sleep_for(std::chrono::microseconds(wait));
+}
+
+void CAsync::AbortRead() {
+  abortRequested_.store(true);
+  serial_.AbortRead();
 }
 
 HRESULT CAsync::ReadAvailable(std::uint8_t* buffer, std::size_t capacity,
@@ -227,6 +250,10 @@ HRESULT CAsync::AutoDetect(const std::uint8_t* probe, std::size_t length) {
   // reconnect.
   if (previous > 0) OpenNumber(previous, baudRate_);
   return E_FAIL;
+}
+
+std::size_t CAsyncModbus::ExpectedLength(const std::uint8_t* bytes, std::size_t count) {
+  return AnnouncedReplyLength(bytes, count);
 }
 
 bool CAsyncModbus::NeedMoreData(const std::uint8_t* bytes, std::size_t count) {

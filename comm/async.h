@@ -4,6 +4,7 @@
 // frame is complete, so a read ends the moment the reply is in.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,7 +41,7 @@ class CAsync : public ITransport {
   HRESULT Open(int port, int baudRate) override;
   void Close() override;
   bool IsOpen() const override { return serial_.IsOpen(); }
-  void AbortRead() override { serial_.AbortRead(); }
+  void AbortRead() override;
 
   // Rate, 8N1, DTR on, RTS on or toggling; then the time-outs. 1 on success (also when the
   // port is closed, which changes nothing).
@@ -61,6 +62,9 @@ class CAsync : public ITransport {
   void ApplyReadTimeout(int ms);
 
   bool IsAutoDetect() const { return autoDetect_ != 0; }
+  // While the rest of a frame of known length is still on the line, the read sleeps
+  // rather than waking for every byte; at most this long at a time, so an abort is seen.
+  static constexpr std::int64_t kMaxLineSleepMicros = 10'000;
   int BaudRate() const { return baudRate_; }
   // The time-outs SetTimeouts computed last.
   platform::COMMTIMEOUTS Timeouts() const { return timeouts_; }
@@ -68,9 +72,14 @@ class CAsync : public ITransport {
   const std::string& LastErrorText() const { return errorText_; }
   const platform::ComPortMap& PortMap() const { return portMap_; }
 
+ protected:
+  // The whole frame's length as its first bytes announce it; 0 when they do not say.
+  virtual std::size_t ExpectedLength(const std::uint8_t*, std::size_t) { return 0; }
+
  private:
   // Opens COM number at baudRate without touching the automatic flag.
   HRESULT OpenNumber(int number, int baudRate);
+  void SleepWhileOnTheLine(const std::uint8_t* buffer, std::size_t total, std::size_t capacity);
   HRESULT LineErrorCheck();
   bool Probe(const std::uint8_t* probe, std::size_t length);
 
@@ -83,6 +92,7 @@ class CAsync : public ITransport {
   int baudRate_ = 0;
   platform::COMMTIMEOUTS timeouts_{};
   std::string errorText_;
+  std::atomic<bool> abortRequested_{false};
 };
 
 class CAsyncModbus : public CAsync {
@@ -91,4 +101,7 @@ class CAsyncModbus : public CAsync {
   // True while the bytes are not yet a whole frame: 3 or fewer, a CRC other than 0, or
   // fewer than the frame's header announces.
   bool NeedMoreData(const std::uint8_t* bytes, std::size_t count) override;
+
+ protected:
+  std::size_t ExpectedLength(const std::uint8_t* bytes, std::size_t count) override;
 };

@@ -4,23 +4,14 @@
 #include <array>
 #include <stdexcept>
 
+#include "comm/byte_order.h"
 #include "comm/crc16.h"
 #include "comm/unit_info.h"
 
+using quorin::ReadLe16;
+using quorin::ReadLe32;
+
 namespace {
-
-std::uint16_t ReadLe16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset + 2 > bytes.size()) return 0;
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset + 4 > bytes.size()) return 0;
-  return static_cast<std::uint32_t>(bytes[offset]) |
-         (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-}
 
 // The block's length word gives its size; only a block that the bytes really hold and that
 // is not over the largest size may be sealed or checked.
@@ -76,8 +67,7 @@ std::uint16_t FlashFileRecord::Word(std::size_t offset) const { return ReadLe16(
 
 void FlashFileRecord::SetWord(std::size_t offset, std::uint16_t value) {
   if (offset + 2 > bytes_.size()) return;
-  bytes_[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes_[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  quorin::WriteLe16(bytes_, offset, value);
 }
 
 FlashFileRecordPtr CreateFileRecord(int fileId, std::size_t payloadBytes, int version) {

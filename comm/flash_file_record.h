@@ -20,13 +20,16 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t kFileRecordMagic = 0x5444;
-constexpr std::size_t kFileRecordHeaderBytes = 8;
-constexpr std::size_t kFileRecordOverheadBytes = 10;  // header and check word
-constexpr std::uint16_t kFileRecordMaxWords = 4096;
-constexpr std::size_t kFileRecordMaxBytes = kFileRecordOverheadBytes + 2 * kFileRecordMaxWords;
-constexpr std::uint16_t kFileRecordTemporaryBit = 0x8000;
-constexpr int kFileIdCount = 20;  // file ids 0 to 19 of one instrument
+#include "comm/quorin_protocol.h"
+
+// The layout's numbers, shared with the instrument simulator.
+using quorin::kFileIdCount;
+using quorin::kFileRecordHeaderBytes;
+using quorin::kFileRecordMagic;
+using quorin::kFileRecordMaxBytes;
+using quorin::kFileRecordMaxWords;
+using quorin::kFileRecordOverheadBytes;
+using quorin::kFileRecordTemporaryBit;
 
 // One record block. Holders share it through FlashFileRecordPtr; once a record is shared it
 // is not changed any more: a changed file is a new record.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "comm/byte_order.h"
 #include "comm/hresult_error.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_notifier.h"
@@ -65,7 +66,7 @@ class ReplyCapture : public ScanItemNotifier {
         reply[quorin::kOffSub] != quorin::CommandSub(item.Command())) {
       return false;
     }
-    const std::size_t length = reply[quorin::kOffLongLength] | (reply[quorin::kOffLongLength + 1] << 8);
+    const std::size_t length = quorin::ReadLe16(reply, quorin::kOffLongLength);
     if (quorin::kOffLongData + length > reply.size()) return false;
     const auto data = reply.subspan(quorin::kOffLongData, length);
     data_.emplace(data.begin(), data.end());
@@ -105,7 +106,7 @@ ScanItemPtr MakeCommand(std::uint16_t command, std::uint32_t argument,
 
 // The record of a read-file reply's data (u16 file id, then the record), if it is one.
 FlashFileRecordPtr RecordOfFileReply(const std::vector<std::uint8_t>& data, int fileId) {
-  if (data.size() < 2 || (data[0] | (data[1] << 8)) != fileId) return {};
+  if (data.size() < 2 || quorin::ReadLe16(data, 0) != fileId) return {};
   return FileRecordFromBytes(std::span(data).subspan(2));
 }
 
@@ -114,9 +115,7 @@ std::optional<std::uint16_t> DirectoryCheckWord(const std::vector<std::uint8_t>&
                                                 int fileId) {
   const std::size_t at = static_cast<std::size_t>(fileId) * quorin::kDirectoryEntryBytes;
   if (at + quorin::kDirectoryEntryBytes > entries.size()) return std::nullopt;
-  auto word = [&](std::size_t offset) {
-    return static_cast<std::uint16_t>(entries[at + offset] | (entries[at + offset + 1] << 8));
-  };
+  auto word = [&](std::size_t offset) { return quorin::ReadLe16(entries, at + offset); };
   if (word(0) != kFileRecordMagic || word(4) > kFileRecordMaxWords) return std::nullopt;
   return word(6);
 }
@@ -269,9 +268,8 @@ bool FlashFileTransfer::EraseNeeded(const FileIdSetMasks& sets) {
   if (eraseFirst_) return true;
   const auto unitInfo = link_->UnitInfo();
   if (!unitInfo) return false;
-  const long freeBytes =
-      (static_cast<long>((*unitInfo)[46] | ((*unitInfo)[47] << 8)) -
-       static_cast<long>((*unitInfo)[44] | ((*unitInfo)[45] << 8))) * 2;
+  const long freeBytes = (static_cast<long>(quorin::ReadLe16(*unitInfo, 46)) -
+                          static_cast<long>(quorin::ReadLe16(*unitInfo, 44))) * 2;
   long needed = 0;
   for (int id = 0; id < kFileIdCount; ++id) {
     const FlashFileRecordPtr record = queued_[id] ? queued_[id] : fileMgr_->GetRecord(id);

@@ -80,6 +80,17 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
 
   std::size_t total = 0;
   int emptyPasses = 0;
+  // The frame check of the bytes so far, computed once per new count: its CRC pass over
+  // the whole reply is the most costly step of an exchange.
+  int checked = 0;
+  std::size_t checkedTotal = capacity + 1;
+  auto check = [&] {
+    if (checkedTotal != total) {
+      checked = CheckFrame(buffer, total);
+      checkedTotal = total;
+    }
+    return checked;
+  };
   for (;;) {
     if (IsMainWindowGone()) break;
     std::size_t got = 0;
@@ -93,17 +104,17 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
     }
     if (got == 0) {
       if (++emptyPasses >= kMaxEmptyPasses) break;
-      if (CheckFrame(buffer, total) > 0) break;  // nothing more is coming: take it
+      if (check() > 0) break;  // nothing more is coming: take it
       continue;
     }
     emptyPasses = 0;
     total += got;
-    if (CheckFrame(buffer, total) > 0 && !transport_->NeedMoreData(buffer, total)) break;
+    if (!transport_->NeedMoreData(buffer, total) && check() > 0) break;
     if (total >= capacity) return kTransactRxOverflow;
   }
   Add(stats_.messagesReceived, 1);
   Add(stats_.bytesReceived, static_cast<std::int32_t>(total));
-  return CheckFrame(buffer, total);
+  return check();
 }
 
 bool CModbusBinary::Reconnect(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {

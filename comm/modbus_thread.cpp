@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "comm/async.h"
 #include "comm/scan_item_quorin.h"
@@ -58,7 +59,12 @@ CModbusThread::CModbusThread(std::shared_ptr<ITransport> transport, MicrosecondC
 }
 
 CModbusThread::~CModbusThread() {
-  ReleaseSerialMonitor();
+  // The monitor keeps calling its remote control: hand it to the worker that replaced this
+  // one, or let the monitor go with the last worker.
+  if (CModbusThread* next = Instance(); next && next != this)
+    RetargetSerialMonitor(next);
+  else
+    ReleaseSerialMonitor();
   stop_.store(true);
   Kick();
   if (auto link = Link()) link->AbortRead();
@@ -94,7 +100,7 @@ bool CModbusThread::Open(int port, int baudRate) {
                        std::chrono::milliseconds(kReleasePortWaitMs);
     while (!portLock.try_lock()) {
       if (std::chrono::steady_clock::now() >= until) {
-        ReportThreadWarning("Modbus: the exchange did not end; the port is reopened anyway.");
+        ReportThreadWarning("Modbus: the running exchange is slow to end; waiting for it.");
         portLock.lock();
         break;
       }
@@ -109,7 +115,12 @@ bool CModbusThread::Open(int port, int baudRate) {
         runner = SetupRunner();
       }
       if (!runner) break;
-      const int answer = MessageBoxText(OpenFailedText(port), MB_YESNO | MB_ICONQUESTION);
+      PromptRequest question;
+      question.text = OpenFailedText(port);
+      question.caption = LoadText(kPromptCaptionTextId);
+      question.type = MB_YESNO | MB_ICONQUESTION;
+      question.textId = kOpenPortFailedTextId;
+      const int answer = ShowPrompt(std::move(question));
       if (answer != IDYES || !runner()) break;
       const CSysSettings& settings = GetSysSettings();
       port = settings.comPort;
@@ -232,6 +243,19 @@ bool CModbusThread::Step() {
   if (polling_.load() == kPollingPaused || !link) {
     DbNotifyPost(kDbNotifyExchange, kExchangeOffline);
     Wait(kPausedWaitMs, [this] { return polling_.load() != kPollingPaused && Link(); });
+    return false;
+  }
+  if (!transport_->IsOpen()) {
+    // Offline until the port can be had again (an adapter plugged back in).
+    DbNotifyPost(kDbNotifyExchange, kExchangeOffline);
+    {
+      std::lock_guard portLock(portMutex_);
+      ScanItemQuorin probe(quorin::kConfiguredAddress, quorin::kCmdIdentify, 1, 0);
+      const int length = probe.BuildRequest(std::span<std::uint8_t>(frame_));
+      if (length > 0) link->Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
+    }
+    if (!transport_->IsOpen())
+      Wait(kPausedWaitMs, [this] { return polling_.load() == kPollingPaused; });
     return false;
   }
   int expected = kPollingStep;

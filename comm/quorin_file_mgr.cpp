@@ -5,24 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "comm/byte_order.h"
 #include "comm/hresult_error.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui_hooks.h"
 
+using quorin::ReadLe16;
+using quorin::WriteLe16;
+
 namespace {
 
 constexpr std::uint32_t kFirstGeneration2Date = (2005u << 16) + 1215;
 constexpr std::uint16_t kBlankFirmwareYear = 3001;
-
-std::uint16_t GetLe16(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-void PutLe16(std::uint8_t* bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 std::mutex handlersMutex;
 
@@ -79,8 +74,8 @@ QuorinFileMgrPtr CQuorinFileMgr::CreateFileMgr(std::span<const std::uint8_t> uni
 
 QuorinFileMgrPtr CQuorinFileMgr::CreateBlankFileMgr() {
   std::array<std::uint8_t, kUnitInfoBytes> unitInfo{};
-  PutLe16(unitInfo.data(), 8, kNewestFileGeneration);
-  PutLe16(unitInfo.data(), 12, kBlankFirmwareYear);
+  WriteLe16(unitInfo, 8, kNewestFileGeneration);
+  WriteLe16(unitInfo, 12, kBlankFirmwareYear);
   return std::make_shared<CQuorinFileMgr>(unitInfo, kNewestFileGeneration);
 }
 
@@ -95,11 +90,11 @@ int CQuorinFileMgr::ExpectedVersion(int fileId) const {
   return expectedVersions_[fileId];
 }
 
-int CQuorinFileMgr::FirmwareYear() const { return GetLe16(unitInfo_.data(), 12); }
+int CQuorinFileMgr::FirmwareYear() const { return ReadLe16(unitInfo_, 12); }
 
 std::uint32_t CQuorinFileMgr::FirmwareDate() const {
-  return (static_cast<std::uint32_t>(GetLe16(unitInfo_.data(), 12)) << 16) +
-         GetLe16(unitInfo_.data(), 14);
+  return (static_cast<std::uint32_t>(ReadLe16(unitInfo_, 12)) << 16) +
+         ReadLe16(unitInfo_, 14);
 }
 
 FlashFileRecordPtr CQuorinFileMgr::GetRecord(int fileId) const {
@@ -258,7 +253,7 @@ bool CQuorinFileMgr::NeedsRestart(int fileId) {
   if (fileId == 10) {
     std::uint8_t sysParam[kSysParamBytes];
     if (!ReadSysParam(sysParam, sizeof sysParam)) return true;
-    return GetLe16(sysParam, 0) != 0 || GetLe16(sysParam, 2) != 0 || GetLe16(sysParam, 6) != 0;
+    return ReadLe16(sysParam, 0) != 0 || ReadLe16(sysParam, 2) != 0 || ReadLe16(sysParam, 6) != 0;
   }
   return fileId == 5 || fileId == 19;
 }
@@ -272,9 +267,9 @@ int FileMgrGeneration(std::span<const std::uint8_t> unitInfo) {
   std::array<std::uint8_t, kUnitInfoBytes> bytes{};
   std::copy_n(unitInfo.begin(), std::min(unitInfo.size(), bytes.size()), bytes.begin());
   const std::uint32_t date =
-      (static_cast<std::uint32_t>(GetLe16(bytes.data(), 12)) << 16) + GetLe16(bytes.data(), 14);
+      (static_cast<std::uint32_t>(ReadLe16(bytes, 12)) << 16) + ReadLe16(bytes, 14);
   if (date < kFirstGeneration2Date) return 1;
-  const int generation = GetLe16(bytes.data(), 8);
+  const int generation = ReadLe16(bytes, 8);
   if (generation > kNewestFileGeneration) {
     UnsupportedGenerationHandler handler;
     {
@@ -348,10 +343,10 @@ bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   if (!target.WriteSysAuxConfig(v2, false, sizeof v2)) return false;
 
   std::uint8_t hardware[kHrdwrCfgBytes] = {};
-  const std::uint16_t flags = GetLe16(v1, 40);
-  PutLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
-  PutLe16(hardware, 14, GetLe16(v1, 42));
-  PutLe16(hardware, 16, PeriodWord(GetLe16(v1, 44)));
+  const std::uint16_t flags = ReadLe16(v1, 40);
+  WriteLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
+  WriteLe16(hardware, 14, ReadLe16(v1, 42));
+  WriteLe16(hardware, 16, PeriodWord(ReadLe16(v1, 44)));
   return target.WriteHrdwrCfg(hardware, false, sizeof hardware);
 }
 
@@ -368,10 +363,10 @@ bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::memcpy(v1 + 8, v2 + 8, 20);
   std::memcpy(v1 + 48, v2 + 28, 4);
   std::memcpy(v1 + 52, v2 + 32, 4);
-  const std::uint16_t flags = GetLe16(hardware, 12);
-  PutLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
-  PutLe16(v1, 42, GetLe16(hardware, 14));
-  PutLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(GetLe16(hardware, 16))));
+  const std::uint16_t flags = ReadLe16(hardware, 12);
+  WriteLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
+  WriteLe16(v1, 42, ReadLe16(hardware, 14));
+  WriteLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(ReadLe16(hardware, 16))));
   if (!target.WriteSysAuxConfigV1(v1, false, sizeof v1)) return false;
 
   for (int id : {15, 19}) {

@@ -119,6 +119,19 @@ constexpr std::size_t kFrameBufferBytes = 8192;
 // The smallest buffer a request builder works in.
 constexpr std::size_t kMinRequestCapacity = 32;
 
+// --- instrument file records ----------------------------------------------------------
+// The record block of one instrument file, as the file commands carry it:
+//   0 u16 magic, 2 u16 descriptor (bits 0-7 version, 8-14 file id, 15 temporary),
+//   4 u16 payload length n in words, 6 u16 magic, 8 payload (2n bytes),
+//   8 + 2n u16 check word (CRC-16 over all bytes before it, low byte first).
+constexpr std::uint16_t kFileRecordMagic = 0x5444;
+constexpr std::size_t kFileRecordHeaderBytes = 8;
+constexpr std::size_t kFileRecordOverheadBytes = 10;  // header and check word
+constexpr std::uint16_t kFileRecordMaxWords = 4096;
+constexpr std::size_t kFileRecordMaxBytes = kFileRecordOverheadBytes + 2 * kFileRecordMaxWords;
+constexpr std::uint16_t kFileRecordTemporaryBit = 0x8000;
+constexpr int kFileIdCount = 20;  // file ids 0 to 19 of the directory and the file commands
+
 // --- reply contents --------------------------------------------------------------------
 // Directory: one 8-byte entry per file id 0..19: u16 0x5444, u16 descriptor, u16 length
 // in words, u16 check word. An absent file has another first word (FF FF ...).

@@ -1,5 +1,6 @@
 #include "comm/reply_frame.h"
 
+#include "comm/byte_order.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 
@@ -14,8 +15,7 @@ std::size_t AnnouncedReplyLength(const std::uint8_t* bytes, std::size_t count) {
       return count > kOffShortLength ? kOffShortData + bytes[kOffShortLength] + kCrcBytes : 0;
     case kFnLong:
       return count > kOffLongLength + 1
-                 ? kOffLongData + (bytes[kOffLongLength] | (bytes[kOffLongLength + 1] << 8)) +
-                       kCrcBytes
+                 ? kOffLongData + ReadLe16({bytes, count}, kOffLongLength) + kCrcBytes
                  : 0;
     case kFnReadDiscreteInputs:
     case kFnReadHoldingRegisters:
@@ -30,8 +30,9 @@ std::size_t AnnouncedReplyLength(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool IsReplyFrameComplete(const std::uint8_t* bytes, std::size_t count) {
-  if (count <= 3 || Crc16(bytes, count) != 0) return false;
-  return count >= AnnouncedReplyLength(bytes, count);
+  // The length first: it is cheap, and it spares a CRC over every partial frame.
+  if (count <= 3 || count < AnnouncedReplyLength(bytes, count)) return false;
+  return Crc16(bytes, count) == 0;
 }
 
 bool IsIdentificationReply(const std::uint8_t* bytes, std::size_t count) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comm/byte_order.h"
 #include "comm/quorin_protocol.h"
 
 using namespace quorin;
@@ -40,10 +41,8 @@ int ScanItemModbus::BuildRequestImpl(std::span<std::uint8_t> buffer) {
   }
   buffer[0] = TargetAddress();
   buffer[1] = function;
-  buffer[2] = static_cast<std::uint8_t>(start_ >> 8);
-  buffer[3] = static_cast<std::uint8_t>(start_ & 0xFF);
-  buffer[4] = static_cast<std::uint8_t>(word >> 8);
-  buffer[5] = static_cast<std::uint8_t>(word & 0xFF);
+  WriteBe16(buffer, 2, start_);
+  WriteBe16(buffer, 4, word);
   return static_cast<int>(kModbusRequestBytes);
 }
 
@@ -68,8 +67,7 @@ bool ScanItemModbus::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       if (byteCount != 2u * count_ || reply.size() < 3 + byteCount) return false;
       if (static_cast<std::size_t>(start_) + count_ > block_->Size()) return false;
       for (std::size_t i = 0; i < count_; ++i)
-        block_->Set(start_ + i,
-                    static_cast<std::uint16_t>((reply[3 + 2 * i] << 8) | reply[4 + 2 * i]));
+        block_->Set(start_ + i, ReadBe16(reply, 3 + 2 * i));
       return true;
     }
     default:

@@ -1,10 +1,10 @@
 #include "comm/scan_item_quorin.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "comm/byte_order.h"
 #include "comm/flash_file_record.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/quorin_protocol.h"
@@ -12,26 +12,6 @@
 #include "comm/target_data_sink.h"
 
 using namespace quorin;
-
-namespace {
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-void PutLe16(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value & 0xFF);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-float LeFloat(const std::uint8_t* p) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                             (static_cast<std::uint32_t>(p[2]) << 16) |
-                             (static_cast<std::uint32_t>(p[3]) << 24);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-}  // namespace
 
 ScanItemQuorin::ScanItemQuorin(std::uint16_t address, std::uint16_t command, std::uint16_t rate,
                                std::uint32_t argument)
@@ -81,7 +61,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
     case kSubReadKeyedBlock:
     case kSubReadA2d:
     case kSubRestart:
-      PutLe16(&buffer[dataAt], argument);
+      WriteLe16(buffer, dataAt, argument);
       dataBytes = 2;
       break;
     case kSubReadDirectory:
@@ -92,20 +72,20 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
       break;
     case kSubEraseFlash:
       if (argument == kEraseGuard) {
-        PutLe16(&buffer[dataAt], argument);
+        WriteLe16(buffer, dataAt, argument);
         dataBytes = 2;
       }
       break;
     case kSubResetTotalizerArm:
-      PutLe16(&buffer[dataAt], kResetTotalizerWord);
+      WriteLe16(buffer, dataAt, kResetTotalizerWord);
       dataBytes = 2;
       break;
     case kSubReadHistory: {
       ITargetDataSink* sink = GetTargetDataSink();
       if (!sink) return -1;
       const ITargetDataSink::HistoryRequest words = sink->HistoryRequestWords();
-      PutLe16(&buffer[dataAt], words.sequence);
-      PutLe16(&buffer[dataAt + 2], words.kind);
+      WriteLe16(buffer, dataAt, words.sequence);
+      WriteLe16(buffer, dataAt + 2, words.kind);
       dataBytes = 4;
       break;
     }
@@ -124,7 +104,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
       const std::span<const std::uint8_t> block = FileRecordBlock(record.get());
       // The whole frame, CRC included, must fit the buffer.
       if (dataAt + 2 + block.size() + kCrcBytes > buffer.size()) return -1;
-      PutLe16(&buffer[dataAt], argument);
+      WriteLe16(buffer, dataAt, argument);
       std::copy(block.begin(), block.end(), buffer.begin() + static_cast<std::ptrdiff_t>(dataAt + 2));
       dataBytes = 2 + block.size();
       break;
@@ -140,7 +120,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
     buffer[kOffShortLength] = static_cast<std::uint8_t>(dataBytes);
   } else {
     buffer[kOffLongReserved] = 0;
-    PutLe16(&buffer[kOffLongLength], static_cast<std::uint16_t>(dataBytes));
+    WriteLe16(buffer, kOffLongLength, static_cast<std::uint16_t>(dataBytes));
   }
   return static_cast<int>(dataAt + dataBytes);
 }
@@ -165,7 +145,7 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
   } else if (function == kFnLong) {
     if (reply.size() < kOffLongData) return false;
     dataAt = kOffLongData;
-    n = Le16(&reply[kOffLongLength]);
+    n = ReadLe16(reply, kOffLongLength);
   } else {
     return false;
   }
@@ -180,12 +160,11 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       // Only the file asked for, and only a record the reply really holds.
       if (index >= kFileIdCount || index != static_cast<int>(Argument() & 0xFFFF)) return false;
       const std::span<const std::uint8_t> record = data.subspan(2);
-      const std::size_t words = Le16(&record[4]);
+      const std::size_t words = ReadLe16(record, 4);
       if (words > kFileRecordMaxWords) return false;
       const std::size_t size = kFileRecordOverheadBytes + 2 * words;
       if (size > record.size()) return false;
-      sink->StoreFile(index, record.first(size));
-      return true;
+      return sink->StoreFile(index, record.first(size));
     }
     case kSubWriteFile:
     case kSubEraseFlash:
@@ -198,15 +177,15 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
     }
     case kSubReadKeyedBlock:
       if (!sink || n < 2) return false;
-      sink->StoreBlock(Le16(&data[0]), data.subspan(2));
+      sink->StoreBlock(ReadLe16(data, 0), data.subspan(2));
       return true;
     case kSubReadHistory: {
       if (!sink) return false;
       const std::size_t count = n > 2 ? (n - 2) / 4 : 0;
       if (count == 0) return true;  // too short to hold a value: ignored
       std::vector<float> values(count);
-      for (std::size_t i = 0; i < count; ++i) values[i] = LeFloat(&data[2 + 4 * i]);
-      sink->SetHistData(Le16(&data[0]), values);
+      for (std::size_t i = 0; i < count; ++i) values[i] = ReadLeFloat(data, 2 + 4 * i);
+      sink->SetHistData(ReadLe16(data, 0), values);
       return true;
     }
     case kSubReadA2d: {
@@ -215,8 +194,8 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       const std::size_t count = (n - 4) / 2;
       std::vector<std::int16_t> samples(count);
       for (std::size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<std::int16_t>(Le16(&data[4 + 2 * i]));
-      sink->SetA2dData(Le16(&data[0]), Le16(&data[2]), samples);
+        samples[i] = static_cast<std::int16_t>(ReadLe16(data, 4 + 2 * i));
+      sink->SetA2dData(ReadLe16(data, 0), ReadLe16(data, 2), samples);
       return true;
     }
     case kSubIdentify:

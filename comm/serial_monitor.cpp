@@ -71,3 +71,7 @@ void ReleaseSerialMonitor() {
   }
   if (monitor) monitor->SetRemoteControl(nullptr);
 }
+
+void RetargetSerialMonitor(_IScanRemoteControl* sink) {
+  if (platform::BaseT<IMonitorWindow2> monitor = HeldMonitor()) monitor->SetRemoteControl(sink);
+}

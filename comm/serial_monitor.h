@@ -51,5 +51,7 @@ void ShowSerialMonitor(bool show);
 
 // For the worker's traces: the monitor when it is held and open, else empty.
 platform::BaseT<IMonitorWindow2> OpenSerialMonitor();
-// Lets go of the monitor (the worker's destructor) and makes it available again.
+// Lets go of the monitor (the last worker's destructor) and makes it available again.
 void ReleaseSerialMonitor();
+// Points a held monitor's remote control at another worker.
+void RetargetSerialMonitor(_IScanRemoteControl* sink);

@@ -1,11 +1,11 @@
 #include "comm/target_data_mgr.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <exception>
 #include <thread>
 
+#include "comm/byte_order.h"
 #include "comm/flash_file_transfer.h"
 #include "comm/modbus_thread.h"
 #include "comm/quorin_protocol.h"
@@ -58,20 +58,6 @@ constexpr std::size_t kBlock2Bytes = 40;
 constexpr std::uint16_t kWriteRate = 3;
 constexpr int kModbusRetries = 2;
 
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset + 2 > bytes.size()) return 0;
-  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(Le16(bytes, offset)) |
-         static_cast<std::uint32_t>(Le16(bytes, offset + 2)) << 16;
-}
-
-float LeFloat(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::bit_cast<float>(Le32(bytes, offset));
-}
-
 // An 8-bit text field of a record (zero-ended within its field), shown as UTF-8.
 std::string FieldText(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
   if (offset >= bytes.size()) return {};
@@ -88,13 +74,8 @@ std::size_t HistoryCapacity() {
   return std::clamp(wanted, CTargetDataMgr::kHistoryMinCapacity, kHistoryMaxCapacity);
 }
 
-void TraceLine(std::initializer_list<std::string_view> pieces) {
-  Logging::LogStream& trace = TraceStream(Logging::InfoIndex);
-  if (!trace.Enabled()) return;
-  trace << Logging::LinePrefix;
-  for (std::string_view piece : pieces) trace << piece;
-  trace << "\n";
-}
+// The stream of the data object's trace lines; it formats nothing while its level is off.
+Logging::LogStream& Trace() { return TraceStream(Logging::InfoIndex) << Logging::LinePrefix; }
 
 }  // namespace
 
@@ -411,13 +392,13 @@ void CTargetDataMgr::StoreDirectory(std::span<const std::uint8_t> entries, std::
     std::lock_guard lock(lock_);
     for (std::size_t i = 0; i < count; ++i) {
       auto entry = entries.subspan(i * kDirectoryEntryBytes, kDirectoryEntryBytes);
-      if (Le16(entry, 0) != kFileRecordMagic || Le16(entry, 4) > kFileRecordMaxWords) continue;
+      if (ReadLe16(entry, 0) != kFileRecordMagic || ReadLe16(entry, 4) > kFileRecordMaxWords) continue;
       std::copy(entry.begin(), entry.end(), directory_[i].begin());
       const int fileId = static_cast<int>(i);
       if (fileId < kFirstNonRamFileId) continue;
-      if (Le16(entry, 2) & kFileRecordTemporaryBit) temporarySeen = true;
+      if (ReadLe16(entry, 2) & kFileRecordTemporaryBit) temporarySeen = true;
       FlashFileRecordPtr held = manager ? manager->GetRecord(fileId) : nullptr;
-      if (!IsValidFileRecord(held.get()) || FileRecordCheckWord(held.get()) != Le16(entry, 6))
+      if (!IsValidFileRecord(held.get()) || FileRecordCheckWord(held.get()) != ReadLe16(entry, 6))
         reread.push_back(fileId);
     }
   }
@@ -438,52 +419,53 @@ void CTargetDataMgr::StoreDirectory(std::span<const std::uint8_t> entries, std::
   if (changed) DbNotifyPost(kDbNotifyStatusWord, static_cast<std::int32_t>(status));
 }
 
-void CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) {
-  if (index < 0 || index >= kFileIdCount) return;
+bool CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) {
+  if (index < 0 || index >= kFileIdCount) return false;
   {
     std::lock_guard lock(lock_);
     for (ITargetDataTap* tap : taps_) tap->OnFileData(index, record);
   }
-  if (hold_.load()) return;
+  if (hold_.load()) return true;
 
   QuorinFileMgrPtr manager = GetFileMgr();
-  if (manager) {
-    // A copy goes into the manager as a new record: a record others hold never changes.
-    FlashFileRecordPtr received = FileRecordFromBytes(record);
-    bool stored = false;
-    try {
-      std::lock_guard lock(lock_);
-      stored = received && manager->StoreRecord(index, received);
-    } catch (const std::exception& error) {
-      TraceLine({"StoreFile: ", error.what()});
-    }
-    // A damaged record, or one of a layout this manager cannot hold, changes nothing.
-    if (!stored) return;
+  if (!manager) return false;
+  // A copy goes into the manager as a new record: a record others hold never changes.
+  // The manager's own class lock guards it; holding this object's lock as well would
+  // order the two locks against the file transfer's.
+  FlashFileRecordPtr received = FileRecordFromBytes(record);
+  bool stored = false;
+  try {
+    stored = received && manager->StoreRecord(index, received);
+  } catch (const std::exception& error) {
+    Trace() << "StoreFile: " << error.what() << "\n";
+  }
+  // A damaged record, or one of a layout this manager cannot hold, changes nothing.
+  if (!stored) return false;
 
-    if (index == 0) {
-      std::array<std::uint8_t, kRunTimeDataBytes> runTime{};
-      bool read = false;
-      try {
-        read = manager->ReadRunTimeData(runTime.data(), runTime.size());
-      } catch (const std::exception&) {
-        read = false;
-      }
-      GetTargetDataServices()->LogRunData(GetUnitInfo(), runTime);
-      std::uint32_t status = 0;
-      {
-        std::lock_guard lock(lock_);
-        if (read) {
-          const std::uint32_t instrument = Le32(runTime, kRunTimeStatusOffset);
-          if (instrument != (statusWord_ & ~kStatusTemporaryFiles))
-            statusWord_ = (instrument & ~kStatusTemporaryFiles) |
-                          (statusWord_ & kStatusTemporaryFiles);
-        }
-        status = statusWord_;
-      }
-      DbNotifyPost(kDbNotifyStatusWord, static_cast<std::int32_t>(status));
+  if (index == 0) {
+    std::array<std::uint8_t, kRunTimeDataBytes> runTime{};
+    bool read = false;
+    try {
+      read = manager->ReadRunTimeData(runTime.data(), runTime.size());
+    } catch (const std::exception&) {
+      read = false;
     }
+    GetTargetDataServices()->LogRunData(GetUnitInfo(), runTime);
+    std::uint32_t status = 0;
+    {
+      std::lock_guard lock(lock_);
+      if (read) {
+        const std::uint32_t instrument = ReadLe32(runTime, kRunTimeStatusOffset);
+        if (instrument != (statusWord_ & ~kStatusTemporaryFiles))
+          statusWord_ = (instrument & ~kStatusTemporaryFiles) |
+                        (statusWord_ & kStatusTemporaryFiles);
+      }
+      status = statusWord_;
+    }
+    DbNotifyPost(kDbNotifyStatusWord, static_cast<std::int32_t>(status));
   }
   if (unitValid_.load()) DbNotifyPost(kDbNotifyFileRefreshed, index);
+  return true;
 }
 
 void CTargetDataMgr::StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) {
@@ -533,7 +515,7 @@ void CTargetDataMgr::SetHistData(std::uint16_t sequence, std::span<const float> 
       if (!tap->OnHistData(values)) return;
   }
   if (hold_.load()) return;
-  TraceLine({"SetHistData:", platform::FormatInt(values.size())});
+  Trace() << "SetHistData:" << values.size() << "\n";
   if (values.empty()) return;
 
   GetTargetDataServices()->AppendHighSpeedSamples(GetUnitInfo(), values);
@@ -564,8 +546,8 @@ void CTargetDataMgr::SetHistData(std::uint16_t sequence, std::span<const float> 
     hist_.sequence = static_cast<std::uint16_t>(sequence + (pairs ? 2 * n : n));
     if (!pairs) Refilter();
   }
-  TraceLine({"SetHistData: Data Copied in the buffer"});
-  TraceLine({"SetHistData: Notification sent"});
+  Trace() << "SetHistData: Data Copied in the buffer\n";
+  Trace() << "SetHistData: Notification sent\n";
   DbNotifyPost(kDbNotifyHistory, 0);
 }
 
@@ -592,8 +574,7 @@ void CTargetDataMgr::Refilter() {
 
 HistDataSnapshot CTargetDataMgr::GetHistData(int maximum) const {
   std::lock_guard lock(lock_);
-  TraceLine({"MaxDataSize = ", platform::FormatInt(maximum),
-             " HistBufSize = ", platform::FormatInt(hist_.capacity)});
+  Trace() << "MaxDataSize = " << maximum << " HistBufSize = " << hist_.capacity << "\n";
   HistDataSnapshot snapshot;
   snapshot.values = maximum > 0 && maximum < hist_.capacity ? maximum : hist_.capacity;
   snapshot.fillCount = hist_.count;
@@ -696,7 +677,7 @@ std::optional<std::vector<std::uint8_t>> CTargetDataMgr::ReadPayload(int fileId,
 
 std::uint16_t CTargetDataMgr::DisplayQuantityCode() const {
   auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
-  return payload ? Le16(*payload, kDisplayQuantityOffset) : 0;
+  return payload ? ReadLe16(*payload, kDisplayQuantityOffset) : 0;
 }
 
 std::string CTargetDataMgr::GetFlowUnitText(std::string_view format) const {
@@ -720,7 +701,7 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
     const std::string unit = FieldText(*payload, kFlowUnitOffset, kUnitTextBytes);
     return FormatText(TargetDataText(id), {std::string_view(unit)});
   };
-  switch (Le16(*payload, kDisplayQuantityOffset)) {
+  switch (ReadLe16(*payload, kDisplayQuantityOffset)) {
     case 0: return TargetDataText(kTextNotFiltDeltaT);
     case 1: return TargetDataText(kTextFiltDeltaT);
     case 2: return withFlowUnit(kTextFlowRate);
@@ -734,26 +715,25 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
   }
 }
 
-float CTargetDataMgr::GetAuxSum() const {
+std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> CTargetDataMgr::ReadAuxConfig() const {
   std::array<std::uint8_t, kSysAuxConfigBytes> aux{};
   QuorinFileMgrPtr manager = GetFileMgr();
   try {
-    if (!manager || !manager->ReadSysAuxConfig(aux.data(), aux.size())) return 0;
+    if (manager && manager->ReadSysAuxConfig(aux.data(), aux.size())) return aux;
   } catch (const std::exception&) {
-    return 0;
+    // A layout the manager cannot convert reads as no file.
   }
-  return LeFloat(aux, 16) + LeFloat(aux, 20);
+  return std::nullopt;
+}
+
+float CTargetDataMgr::GetAuxSum() const {
+  auto aux = ReadAuxConfig();
+  return aux ? ReadLeFloat(*aux, 16) + ReadLeFloat(*aux, 20) : 0.0f;
 }
 
 float CTargetDataMgr::GetAuxValue() const {
-  std::array<std::uint8_t, kSysAuxConfigBytes> aux{};
-  QuorinFileMgrPtr manager = GetFileMgr();
-  try {
-    if (!manager || !manager->ReadSysAuxConfig(aux.data(), aux.size())) return 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  return LeFloat(aux, 12);
+  auto aux = ReadAuxConfig();
+  return aux ? ReadLeFloat(*aux, 12) : 0.0f;
 }
 
 // --- files -----------------------------------------------------------------------------------

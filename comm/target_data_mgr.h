@@ -195,7 +195,8 @@ class CTargetDataMgr final : public ITargetDataSink {
   // --- replies (worker thread) -----------------------------------------------------------------
   bool SetUnitInfo(std::span<const std::uint8_t> data) override;
   void StoreDirectory(std::span<const std::uint8_t> entries, std::size_t count) override;
-  void StoreFile(int index, std::span<const std::uint8_t> record) override;
+  // Also true while storing is held (the reply was sound; holding drops it on purpose).
+  bool StoreFile(int index, std::span<const std::uint8_t> record) override;
   void StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) override;
   void SetHistData(std::uint16_t sequence, std::span<const float> values) override;
   void SetA2dData(std::uint16_t selector, std::uint16_t header,
@@ -227,6 +228,8 @@ class CTargetDataMgr final : public ITargetDataSink {
   void Refilter();  // under lock_
   // The payload of a valid record of the current manager, zero-filled to `size`.
   std::optional<std::vector<std::uint8_t>> ReadPayload(int fileId, std::size_t size) const;
+  // File 4 in the version-2 layout, whatever the instrument's generation.
+  std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> ReadAuxConfig() const;
   // The display-quantity code of file 6 (0 without one).
   std::uint16_t DisplayQuantityCode() const;
 

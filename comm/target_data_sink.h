@@ -21,8 +21,10 @@ class ITargetDataSink {
   // 0x6603: `entries` holds count directory entries of 8 bytes (entry i for file id i).
   virtual void StoreDirectory(std::span<const std::uint8_t> entries, std::size_t count) = 0;
   // 0x6601: file index 0-19 (the one asked for) and the record block, exactly as many bytes
-  // as its length word claims (2n + 10). Its check word is not yet tested.
-  virtual void StoreFile(int index, std::span<const std::uint8_t> record) = 0;
+  // as its length word claims (2n + 10). Its check word is not yet tested. False when the
+  // record fails its check word or cannot be stored: the reply is then refused, as a reply
+  // the instrument garbled must not pass for a file read.
+  virtual bool StoreFile(int index, std::span<const std::uint8_t> record) = 0;
   // 0x660F: the key and the data bytes after it (at least 0 bytes).
   virtual void StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) = 0;
   // 0x6620: the sequence number of the first value and the values (at least one).

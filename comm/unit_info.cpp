@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "comm/byte_order.h"
+
+using quorin::ReadLe16;
+using quorin::WriteLe16;
+
 namespace {
 
 constexpr std::size_t kTagBytes = 4;
@@ -14,16 +19,6 @@ constexpr std::size_t kFlagsOffset = 48;
 
 bool HasTag(std::span<const std::uint8_t> data, const char* tag) {
   return data.size() >= kTagBytes && std::memcmp(data.data(), tag, kTagBytes) == 0;
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> data, std::size_t offset) {
-  if (offset + 2 > data.size()) return 0;
-  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
-}
-
-void PutLe16(std::span<std::uint8_t> data, std::size_t offset, std::uint16_t value) {
-  data[offset] = static_cast<std::uint8_t>(value);
-  data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ std::string UnitInfo::Tag() const {
   return std::string(reinterpret_cast<const char*>(bytes_.data()), kTagBytes);
 }
 
-std::uint16_t UnitInfo::Word(std::size_t offset) const { return Le16(bytes_, offset); }
+std::uint16_t UnitInfo::Word(std::size_t offset) const { return ReadLe16(bytes_, offset); }
 
 std::uint32_t UnitInfo::DWord(std::size_t offset) const {
   if (offset + 4 > kBytes) return 0;
@@ -64,16 +59,16 @@ bool UnitInfo::IsSameUnit(const UnitInfo& other) const {
 
 std::optional<DecodedUnitInfo> DecodeUnitInfo(std::span<const std::uint8_t> data) {
   if (data.size() == UnitInfo::kBytes && HasTag(data, kTag) &&
-      Le16(data, 4) == UnitInfo::kFormatVersion) {
+      ReadLe16(data, 4) == UnitInfo::kFormatVersion) {
     return DecodedUnitInfo{UnitInfo(data), false};
   }
   if (data.size() == UnitInfo::kOldBytes && (HasTag(data, kTag) || HasTag(data, kOldTag)) &&
-      Le16(data, 4) == UnitInfo::kOldFormatVersion) {
+      ReadLe16(data, 4) == UnitInfo::kOldFormatVersion) {
     std::array<std::uint8_t, UnitInfo::kBytes> bytes{};
     std::copy(data.begin(), data.end(), bytes.begin());
     std::memcpy(bytes.data(), kTag, kTagBytes);
-    PutLe16(bytes, 4, UnitInfo::kFormatVersion);
-    PutLe16(bytes, kFlagsOffset, Le16(data, kOldFlagsOffset));
+    WriteLe16(bytes, 4, UnitInfo::kFormatVersion);
+    WriteLe16(bytes, kFlagsOffset, ReadLe16(data, kOldFlagsOffset));
     return DecodedUnitInfo{UnitInfo(bytes), true};
   }
   return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -50,6 +51,22 @@ float ParseFloat(std::string_view text) {
     ThrowBadValue();
   }
   return negative ? -value : value;
+}
+
+// The text of a float as formatted stream output writes it ("%g": 1 for 1.0, 1e-05),
+// with as many significant digits beyond the usual six as it takes to read back as the
+// same float (at most nine): 0.16666667f gives "0.16666667", not "0.166667", which would
+// change the value on its way through a file.
+std::string FloatText(float value) {
+  constexpr int kUsualDigits = 6;
+  constexpr int kExactDigits = 9;  // enough for every float
+  if (!std::isfinite(value)) return platform::FormatGeneral(value, kUsualDigits);
+  for (int digits = kUsualDigits; digits < kExactDigits; ++digits) {
+    std::string text = platform::FormatGeneral(value, digits);
+    const std::optional<float> back = platform::ParseNumber<float>(text);
+    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) return text;
+  }
+  return platform::FormatGeneral(value, kExactDigits);
 }
 
 void StoreBits(const ConfigTag& tag, std::span<std::uint8_t> payload, std::uint32_t value) {
@@ -122,7 +139,7 @@ std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std
     case FieldType::I16:
       return platform::FormatInt(static_cast<std::int16_t>(GetLe16(payload.data() + tag.offset)));
     case FieldType::F32:
-      return platform::FormatGeneral(std::bit_cast<float>(GetLe32(payload.data() + tag.offset)), 6);
+      return FloatText(std::bit_cast<float>(GetLe32(payload.data() + tag.offset)));
     case FieldType::Int:
     case FieldType::U16Bits: {
       const std::uint16_t bits =

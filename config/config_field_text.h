@@ -26,5 +26,7 @@ constexpr std::string_view kBadValueText =
 void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::string_view text);
 
 // Write direction: the field's value as element text; nothing when the element keeps the
-// text it has (user data whose first two words are zero).
+// text it has (user data whose first two words are zero). A float is written in the "%g"
+// form with six significant digits, or with the few more that reading it back as the same
+// float takes.
 std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std::uint8_t> payload);

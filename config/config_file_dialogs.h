@@ -1,5 +1,5 @@
 // How the configuration data set asks the operator for a file and reads the Shift and Ctrl
-// keys: one installable service. The shell installs the Qt one (config/ui); without a
+// keys: one installable service. The shell installs its Qt one; without a
 // service no key counts as held and every file question is answered with Cancel.
 #pragma once
 

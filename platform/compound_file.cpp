@@ -179,6 +179,7 @@ void EnsureLibrary() {
 struct LayoutCheck {
   HRESULT result = S_OK;
   bool intact = true;  // every storage and stream of the directory is reachable and parses
+  std::size_t rootEntry = 0;  // file offset of the root's directory entry
 };
 
 class LayoutReader {
@@ -189,7 +190,7 @@ class LayoutReader {
     LayoutCheck check;
     check.result = ReadHeader();
     if (SUCCEEDED(check.result)) check.result = ReadFat();
-    if (SUCCEEDED(check.result)) check.result = CheckDirectory(check.intact);
+    if (SUCCEEDED(check.result)) check.result = CheckDirectory(check.intact, check.rootEntry);
     return check;
   }
 
@@ -275,7 +276,7 @@ class LayoutReader {
     return sector == kEndOfChain;
   }
 
-  HRESULT CheckDirectory(bool& intact) {
+  HRESULT CheckDirectory(bool& intact, std::size_t& rootEntry) {
     std::vector<std::uint32_t> sectors;
     if (!Chain(U32(0x30), sectors) || sectors.empty()) return STG_E_DOCFILECORRUPT;
     const std::size_t per_sector = sector_size_ / kEntrySize;
@@ -285,6 +286,7 @@ class LayoutReader {
     };
     std::size_t root = entry_at(0);
     if (bytes_[root + 0x42] != 5) return STG_E_DOCFILECORRUPT;
+    rootEntry = root;
 
     // Walk the tree from the root's child as libgsf does, each entry once. A link to an
     // entry already seen costs nothing; an entry libgsf cannot parse is dropped with all
@@ -614,6 +616,10 @@ HRESULT CompoundFile::Open(const fs::path& path, Mode mode, std::unique_ptr<Comp
 
   LayoutCheck layout = LayoutReader(bytes).Check();
   if (FAILED(layout.result)) return layout.result;
+  // The root has no siblings; Windows ignores sibling links in its entry. libgsf follows
+  // them before the root's own tree and drops every element it meets there, so a link
+  // into the tree would make the file read (and save) as empty.
+  std::memset(bytes.data() + layout.rootEntry + 0x44, 0xFF, 8);
 
   GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
                                          static_cast<gsf_off_t>(bytes.size()), FALSE);

@@ -23,6 +23,9 @@ struct Line {
   std::string text;   // the line without its line break
   std::string name;   // section or key name, trimmed
   std::string value;  // entry value, trimmed
+  // The line break as read, "\r\n" or "\n" (empty for the file's last line and for lines
+  // the writer makes), written back as it was: a stray '\r' before it stays in the text.
+  std::string end;
 };
 
 struct Parsed {
@@ -58,13 +61,17 @@ Parsed Load(const std::filesystem::path& path) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
+    const bool last = end == std::string::npos;
+    if (last) end = text.size();
     std::string line = text.substr(pos, end - pos);
+    bool cr = false;
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
+      cr = true;
       if (p.lines.empty()) p.crlf = true;
     }
     p.lines.push_back(ParseLine(std::move(line)));
+    if (!last) p.lines.back().end = cr ? "\r\n" : "\n";
     pos = end + 1;
   }
   return p;
@@ -272,7 +279,9 @@ bool IniFile::WritePrivateProfileString(const char* section, const char* key,
       changed = true;
     } else if (std::size_t entry = FindEntry(lines, header, k); entry < lines.size()) {
       if (lines[entry].value != v) {
+        std::string end = std::move(lines[entry].end);
         lines[entry] = ParseLine(lines[entry].name + "=" + v);
+        lines[entry].end = std::move(end);
         changed = true;
       }
     } else {
@@ -293,7 +302,12 @@ bool IniFile::WritePrivateProfileString(const char* section, const char* key,
   const char* eol = p.crlf ? "\r\n" : "\n";
   for (const auto& line : lines) {
     text += line.text;
-    text += eol;
+    if (!line.end.empty()) {
+      text += line.end;
+    } else {
+      // A text that ends in '\r' keeps it only before a "\r\n".
+      text += !line.text.empty() && line.text.back() == '\r' ? "\r\n" : eol;
+    }
   }
   DWORD err = ERROR_SUCCESS;
   if (!WriteFileAtomically(path_, text, &err)) return Fail(err);

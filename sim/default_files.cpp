@@ -1,10 +1,14 @@
 #include "sim/default_files.h"
+#include "comm/byte_order.h"
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "sim/byte_order.h"
+using quorin::WriteLe16;
+using quorin::WriteLe32;
+using quorin::WriteLeFloat;
+
 
 namespace sim {
 

@@ -2,31 +2,34 @@
 
 #include <algorithm>
 
+#include "comm/byte_order.h"
 #include "comm/crc16.h"
-#include "sim/byte_order.h"
+
+using quorin::ReadLe16;
+using quorin::WriteLe16;
 
 namespace sim {
 
 RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_t> payload,
                             bool temporary) {
   const std::size_t words = (payload.size() + 1) / 2;
-  RecordBytes record(2 * words + kRecordOverheadBytes, 0);
+  RecordBytes record(2 * words + kFileRecordOverheadBytes, 0);
   const auto descriptor = static_cast<std::uint16_t>((version & 0xFF) | (fileId & 0x7F) << 8 |
-                                                     (temporary ? kRecordTemporaryBit : 0));
-  WriteLe16(record, 0, kRecordMagic);
+                                                     (temporary ? kFileRecordTemporaryBit : 0));
+  WriteLe16(record, 0, kFileRecordMagic);
   WriteLe16(record, 2, descriptor);
   WriteLe16(record, 4, static_cast<std::uint16_t>(words));
-  WriteLe16(record, 6, kRecordMagic);
+  WriteLe16(record, 6, kFileRecordMagic);
   std::copy(payload.begin(), payload.end(), record.begin() + 8);
   AppendCrc16(record.data(), record.size());
   return record;
 }
 
 bool IsIntactFileRecord(std::span<const std::uint8_t> block) {
-  if (block.size() < kRecordOverheadBytes) return false;
+  if (block.size() < kFileRecordOverheadBytes) return false;
   const std::uint16_t words = ReadLe16(block, 4);
-  return ReadLe16(block, 0) == kRecordMagic && ReadLe16(block, 6) == kRecordMagic &&
-         words <= kRecordMaxWords && block.size() == 2u * words + kRecordOverheadBytes &&
+  return ReadLe16(block, 0) == kFileRecordMagic && ReadLe16(block, 6) == kFileRecordMagic &&
+         words <= kFileRecordMaxWords && block.size() == 2u * words + kFileRecordOverheadBytes &&
          Crc16(block.data(), block.size()) == 0;
 }
 
@@ -37,8 +40,8 @@ std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
 }
 
 std::span<const std::uint8_t> RecordPayload(std::span<const std::uint8_t> record) {
-  if (record.size() < kRecordOverheadBytes) return {};
-  return record.subspan(8, record.size() - kRecordOverheadBytes);
+  if (record.size() < kFileRecordOverheadBytes) return {};
+  return record.subspan(8, record.size() - kFileRecordOverheadBytes);
 }
 
 void FileStore::TakeFlash(std::size_t recordBytes) {
@@ -86,7 +89,7 @@ WriteOutcome FileStore::Write(int fileId, std::span<const std::uint8_t> record) 
   if (memory != MemoryClass::Flash && memory != MemoryClass::Eeprom)
     return WriteOutcome::NotWritable;
   Slot& slot = slots_[fileId];
-  if (ReadLe16(record, 2) & kRecordTemporaryBit) {
+  if (ReadLe16(record, 2) & kFileRecordTemporaryBit) {
     slot.temporary.emplace(record.begin(), record.end());
     return WriteOutcome::Stored;
   }

@@ -14,15 +14,17 @@
 #include <span>
 #include <vector>
 
+#include "comm/quorin_protocol.h"
 #include "sim/unit_info.h"
 
 namespace sim {
 
-constexpr std::uint16_t kRecordMagic = 0x5444;
-constexpr std::uint16_t kRecordTemporaryBit = 0x8000;
-constexpr std::size_t kRecordOverheadBytes = 10;
-constexpr std::uint16_t kRecordMaxWords = 4096;
-constexpr std::size_t kDirectoryEntryBytes = 8;
+// The record layout is the protocol's own.
+using quorin::kDirectoryEntryBytes;
+using quorin::kFileRecordMagic;
+using quorin::kFileRecordMaxWords;
+using quorin::kFileRecordOverheadBytes;
+using quorin::kFileRecordTemporaryBit;
 
 using RecordBytes = std::vector<std::uint8_t>;
 

@@ -1,13 +1,15 @@
 #include "sim/frame_cutter.h"
 
+#include "comm/byte_order.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 
 namespace sim {
 
 bool FrameCutter::IsKnownFunction(std::uint8_t function) {
-  return (function >= quorin::kFnReadDiscreteInputs && function <= quorin::kFnWriteSingleRegister) ||
-         function == quorin::kFnShort || function == quorin::kFnLong;
+  const bool standard = function >= quorin::kFnReadDiscreteInputs &&
+                        function <= quorin::kFnWriteSingleRegister;
+  return standard || function == quorin::kFnShort || function == quorin::kFnLong;
 }
 
 std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
@@ -21,7 +23,7 @@ std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
     length = quorin::kOffShortData + head[quorin::kOffShortLength] + quorin::kCrcBytes;
   } else if (function == quorin::kFnLong) {
     if (head.size() < quorin::kOffLongLength + 2) return kNeedMore;
-    const std::size_t data = head[quorin::kOffLongLength] | head[quorin::kOffLongLength + 1] << 8;
+    const std::size_t data = quorin::ReadLe16(head, quorin::kOffLongLength);
     length = quorin::kOffLongData + data + quorin::kCrcBytes;
   } else {
     // Functions 2-6, and any other in the usual form of two words (answered as unknown).

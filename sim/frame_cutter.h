@@ -2,9 +2,9 @@
 // implies (standard functions 2-6: 8 bytes; 0x65: 4 + byte 3 + 2; 0x66: 6 + the 16-bit
 // length at bytes 4-5 + 2) and keeps those whose CRC checks. A request of another function
 // in the usual 8-byte form is kept when its bytes came together and check, so that it can be
-// answered as unknown; a lone byte of garbage is not made to wait for more. Anything else is skipped one
-// byte at a time until a frame checks again, so the cutter finds its way back after garbage,
-// a lost byte or a frame cut short.
+// answered as unknown; a lone byte of garbage is not made to wait for more. Anything else is
+// skipped one byte at a time until a frame checks again, so the cutter finds its way back
+// after garbage, a lost byte or a frame cut short.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "comm/quorin_protocol.h"
 
 namespace sim {
 
@@ -24,7 +26,8 @@ struct CutFrame {
 class FrameCutter {
  public:
   // The longest request: a file write of the largest record (8202 bytes).
-  static constexpr std::size_t kMaxFrameBytes = 6 + 2 + 8202 + 2;
+  static constexpr std::size_t kMaxFrameBytes =
+      quorin::kOffLongData + 2 + quorin::kFileRecordMaxBytes + quorin::kCrcBytes;
   static constexpr std::size_t kNeedMore = 0;
   static constexpr std::size_t kNotAFrame = static_cast<std::size_t>(-1);
 

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 
+#include "comm/byte_order.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 #include "platform/clock.h"
-#include "sim/byte_order.h"
 #include "sim/default_files.h"
+
+using quorin::AppendBe16;
+using quorin::AppendLe16;
+using quorin::ReadBe16;
+using quorin::ReadLe16;
+using quorin::ReadLeFloat;
+using quorin::WriteLe16;
 
 namespace sim {
 
@@ -57,27 +65,22 @@ Bytes LongFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::uin
 
 // The key or file id in front of a reply's data.
 Bytes Keyed(std::uint16_t key, std::span<const std::uint8_t> rest) {
-  Bytes data;
-  AppendLe16(data, key);
-  data.insert(data.end(), rest.begin(), rest.end());
+  Bytes data(2 + rest.size());
+  WriteLe16(data, 0, key);
+  std::copy(rest.begin(), rest.end(), data.begin() + 2);
   return data;
 }
 
 Response Reply(Bytes frame) { return Response{std::move(frame), 0, false}; }
-
-float ReadLeFloat(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  const std::uint32_t bits = ReadLe16(bytes, offset) | std::uint32_t{ReadLe16(bytes, offset + 2)} << 16;
-  return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 
 struct Instrument::Request {
   std::uint8_t address = 0;
   std::uint8_t function = 0;
-  std::uint8_t sub = 0;                // own functions
-  std::span<const std::uint8_t> data;  // own functions
-  std::uint16_t first = 0, second = 0; // standard functions: the two big-endian words
+  std::uint8_t sub = 0;                 // own functions
+  std::span<const std::uint8_t> data;   // own functions
+  std::uint16_t first = 0, second = 0;  // standard functions: the two big-endian words
 
   std::uint16_t Arg() const { return ReadLe16(data, 0); }
   Response Exception(std::uint8_t code) const {
@@ -88,6 +91,8 @@ struct Instrument::Request {
 
 Instrument::Instrument(const InstrumentConfig& config)
     : config_(config), files_(LayoutOf(config.unit)), measurement_(platform::Now()) {
+  if (config_.address < 1 || config_.address > quorin::kMaxUnitAddress)
+    throw std::invalid_argument("instrument address must be 1 to 126");
   if (config_.factoryFiles)
     for (auto& [id, record] : DefaultFiles(config_.unit)) files_.Install(id, std::move(record));
   files_.RecountUsedFlash();
@@ -144,8 +149,11 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
       return Reply(ShortFrame(rq.address, rq.sub,
                               EncodeUnitInfo(config_.unit, files_.UsedFlashWords())));
     case quorin::kSubRestart: {
-      // The transfer restarts with the guard, the diagnostics with 0.
-      if (rq.data.size() != 2 || (rq.Arg() != quorin::kRestartGuard && rq.Arg() != 0))
+      // The transfer restarts with the guard, the diagnostics with 0, the main window's
+      // "Reset Flowmeter..." with 6605.
+      constexpr std::uint16_t kResetFlowmeterArgument = 6605;
+      if (rq.data.size() != 2 || (rq.Arg() != quorin::kRestartGuard && rq.Arg() != 0 &&
+                                  rq.Arg() != kResetFlowmeterArgument))
         return rq.Exception(kExceptionIllegalValue);
       Response r = rq.Ack();
       r.restart = true;
@@ -270,7 +278,7 @@ Response Instrument::WriteFile(const Request& rq) {
   if (alter) {
     // Keep the header, change the last payload byte (or the version of an empty file).
     altered.assign(record.begin(), record.end());
-    altered[altered.size() > kRecordOverheadBytes ? altered.size() - 3 : 2] ^= 0x01;
+    altered[altered.size() > kFileRecordOverheadBytes ? altered.size() - 3 : 2] ^= 0x01;
     AppendCrc16(altered.data(), altered.size());
     record = altered;
   }
@@ -292,7 +300,8 @@ Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
   const std::uint16_t kind = ReadLe16(rq.data, 2);
   std::int64_t period = std::int64_t{SysConfigWord(kSysConfigHistPeriodOffset)} * 1000;
   period = std::max(period, kMinHistoryPeriodMicros);
-  return Reply(LongFrame(rq.address, rq.sub, measurement_.HistoryData(sequence, kind, period, now)));
+  return Reply(
+      LongFrame(rq.address, rq.sub, measurement_.HistoryData(sequence, kind, period, now)));
 }
 
 Response Instrument::ReadA2d(const Request& rq, std::int64_t now) const {
@@ -354,7 +363,8 @@ std::uint32_t Instrument::MissingFileStatus() const {
   std::uint32_t status = 0;
   for (const MissingFileBit& m : kMissingFileBits)
     if (!files_.Find(m.fileId)) status |= m.bit;
-  if (!config_.unit.UsesFirstGenerationFiles() && !files_.Find(19)) status |= kHardwareConfigMissing;
+  if (!config_.unit.UsesFirstGenerationFiles() && !files_.Find(19))
+    status |= kHardwareConfigMissing;
   return status;
 }
 

@@ -67,6 +67,7 @@ struct Response {
 
 class Instrument {
  public:
+  // Throws std::invalid_argument for an address outside 1..126.
   explicit Instrument(const InstrumentConfig& config = {});
 
   // One request frame whose CRC has been checked (its last two bytes), taken at `now`

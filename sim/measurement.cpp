@@ -1,11 +1,18 @@
 #include "sim/measurement.h"
+#include "comm/byte_order.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "sim/byte_order.h"
+using quorin::AppendLe16;
+using quorin::AppendLe32;
+using quorin::AppendLeFloat;
+using quorin::WriteLe16;
+using quorin::WriteLe32;
+using quorin::WriteLeFloat;
+
 
 namespace sim {
 
@@ -44,9 +51,8 @@ double Measurement::TotalAt(std::int64_t t) const {
   if (!live_) return values_.total;
   // The integral of flow * (1 + a sin(w (s - start))) from base_ to t, in seconds.
   const double w = kTwoPi / kFlowRipplePeriod;
-  const double integral =
-      Seconds(t - base_) - kFlowRipple / w *
-                               (std::cos(w * Seconds(t - start_)) - std::cos(w * Seconds(base_ - start_)));
+  const double cosines = std::cos(w * Seconds(t - start_)) - std::cos(w * Seconds(base_ - start_));
+  const double integral = Seconds(t - base_) - kFlowRipple / w * cosines;
   return values_.total + values_.flow * kFlowPerSecond * integral;
 }
 
@@ -151,7 +157,9 @@ std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int6
   const bool coarse = selector & kA2dCoarseBit;
   const std::uint16_t clockCode = coarse ? 1 : 4;  // 12.5 or 50 MHz
   const double mhz = coarse ? 12.5 : 50.0;
-  const long start = std::clamp(std::lround(v.travelTime * mhz) - long(kA2dSamples / 2), 0L, 0xFFFL);
+  // The capture starts half a window before the echo is due.
+  const long start =
+      std::clamp(std::lround(v.travelTime * mhz) - static_cast<long>(kA2dSamples / 2), 0L, 0xFFFL);
   const double amplitude = std::clamp(18.0 * v.signalStrength, 0.0, 2000.0);
   const auto slot = static_cast<std::uint64_t>(now / 100'000);  // a new capture every 0.1 s
 

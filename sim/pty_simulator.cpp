@@ -25,7 +25,7 @@ namespace sim {
 namespace {
 
 constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
-constexpr std::int64_t kPacingStepMicros = 1000;   // a paced reply goes out in 1 ms steps
+constexpr std::int64_t kPacingStepMicros = 1000;     // a paced reply goes out in 1 ms steps
 constexpr std::int64_t kWriteStallMicros = 200'000;  // nobody reads: the rest is lost
 
 [[noreturn]] void ThrowErrno(const char* what) {
@@ -63,6 +63,17 @@ std::uint16_t RequestCommand(std::span<const std::uint8_t> frame) {
 
 PtySimulator::PtySimulator(const InstrumentConfig& instrumentConfig, SimulatorOptions options)
     : options_(std::move(options)), instrument_(instrumentConfig), baudRate_(options_.baudRate) {
+  try {
+    OpenLine();
+  } catch (...) {
+    CloseLine();
+    throw;
+  }
+  thread_ = std::thread([this] { Serve(); });
+  ::pthread_setname_np(thread_.native_handle(), "QuorinSim");
+}
+
+void PtySimulator::OpenLine() {
   if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) ThrowErrno("openpty");
   SetCloseOnExec(master_);
   SetCloseOnExec(slave_);
@@ -74,7 +85,10 @@ PtySimulator::PtySimulator(const InstrumentConfig& instrumentConfig, SimulatorOp
     ::tcsetattr(slave_, TCSANOW, &tio);
   }
   char name[PATH_MAX] = {};
-  if (::ttyname_r(slave_, name, sizeof name) != 0) ThrowErrno("ttyname_r");
+  if (const int err = ::ttyname_r(slave_, name, sizeof name); err != 0) {
+    errno = err;
+    ThrowErrno("ttyname_r");
+  }
   devicePath_ = name;
   stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) ThrowErrno("eventfd");
@@ -84,23 +98,21 @@ PtySimulator::PtySimulator(const InstrumentConfig& instrumentConfig, SimulatorOp
     std::error_code ec;
     // Replace a stale link of an earlier run, never a real file.
     if (fs::is_symlink(options_.linkPath, ec)) fs::remove(options_.linkPath, ec);
-    if (::symlink(devicePath_.c_str(), options_.linkPath.c_str()) != 0) {
-      const int err = errno;
-      ::close(master_);
-      ::close(slave_);
-      ::close(stopFd_);
-      throw std::system_error(err, std::generic_category(), "symlink " + options_.linkPath);
-    }
+    if (::symlink(devicePath_.c_str(), options_.linkPath.c_str()) != 0)
+      throw std::system_error(errno, std::generic_category(), "symlink " + options_.linkPath);
   }
-  thread_ = std::thread([this] { Serve(); });
-  ::pthread_setname_np(thread_.native_handle(), "QuorinSim");
+}
+
+void PtySimulator::CloseLine() {
+  for (int* fd : {&master_, &slave_, &stopFd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 PtySimulator::~PtySimulator() {
   Stop();
-  ::close(master_);
-  ::close(slave_);
-  ::close(stopFd_);
+  CloseLine();
 }
 
 void PtySimulator::Stop() {
@@ -124,9 +136,9 @@ bool PtySimulator::StopRequested() const {
   return ::poll(&fd, 1, 0) > 0;
 }
 
-std::int64_t PtySimulator::ByteMicros() const {
+std::int64_t PtySimulator::WireMicros(std::size_t bytes) const {
   const std::uint32_t baud = baudRate_;
-  return baud == 0 ? 0 : kBitsPerByte * 1'000'000LL / baud;
+  return baud == 0 ? 0 : static_cast<std::int64_t>(bytes) * kBitsPerByte * 1'000'000LL / baud;
 }
 
 bool PtySimulator::SleepUntil(std::int64_t deadline) {
@@ -156,19 +168,21 @@ bool PtySimulator::WriteAll(std::span<const std::uint8_t> bytes) {
 
 std::optional<std::int64_t> PtySimulator::SendPaced(std::span<const std::uint8_t> bytes,
                                                     std::int64_t start) {
-  const std::int64_t perByte = ByteMicros();
+  const std::int64_t perByte = WireMicros(1);
   if (perByte == 0) {
     if (!SleepUntil(start) || !WriteAll(bytes)) return std::nullopt;
     return platform::Now();
   }
-  // Each piece goes out once its last byte would be through on the line.
-  const std::size_t step = static_cast<std::size_t>(std::max<std::int64_t>(1, kPacingStepMicros / perByte));
+  // About a millisecond of bytes at a time, each piece once its last byte would be through
+  // on the line (as a USB adapter with a short latency timer delivers them).
+  const auto step = static_cast<std::size_t>(
+      std::max<std::int64_t>(1, (kPacingStepMicros + perByte / 2) / perByte));
   for (std::size_t at = 0; at < bytes.size(); at += step) {
     const std::size_t count = std::min(step, bytes.size() - at);
-    const std::int64_t due = start + static_cast<std::int64_t>(at + count) * perByte;
+    const std::int64_t due = start + WireMicros(at + count);
     if (!SleepUntil(due) || !WriteAll(bytes.subspan(at, count))) return std::nullopt;
   }
-  return start + static_cast<std::int64_t>(bytes.size()) * perByte;
+  return start + WireMicros(bytes.size());
 }
 
 void PtySimulator::Serve() {
@@ -196,7 +210,7 @@ void PtySimulator::Serve() {
         cutter_.Clear();
         continue;
       }
-      const std::int64_t perByte = options_.requestWireTime ? ByteMicros() : 0;
+      const std::int64_t perByte = options_.requestWireTime ? WireMicros(1) : 0;
       const std::int64_t firstEnd = std::max(now, rxLineFree_) + perByte;
       cutter_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), firstEnd, perByte);
       rxLineFree_ = firstEnd + (n - 1) * perByte;
@@ -230,7 +244,7 @@ std::optional<Fault> PtySimulator::TakeFault(std::span<const std::uint8_t> reque
 void PtySimulator::HandleFrame(const CutFrame& frame) {
   TrafficRecord record;
   record.request = frame.bytes;
-  const std::int64_t perByte = options_.requestWireTime ? ByteMicros() : 0;
+  const std::int64_t perByte = options_.requestWireTime ? WireMicros(1) : 0;
   record.requestStart = frame.firstByteEnd - perByte;
   record.requestEnd = frame.lastByteEnd;
 
@@ -258,7 +272,8 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
         AppendCrc16(reply.data(), reply.size());
         break;
       case FaultKind::SplitReply:
-        pieces = static_cast<std::size_t>(std::clamp<int>(fault->pieces, 1, static_cast<int>(reply.size())));
+        pieces = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(fault->pieces, 1)), 1,
+                                         reply.size());
         pause = fault->micros > 0 ? fault->micros : kDefaultSplitPauseMicros;
         break;
       case FaultKind::LateReply:
@@ -270,7 +285,8 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
         if (fault->micros > 0) blackoutMicros = fault->micros;
         break;
       case FaultKind::DroppedByte: {
-        const std::size_t at = std::min(fault->byteIndex.value_or(reply.size() / 2), reply.size() - 1);
+        const std::size_t at =
+            std::min(fault->byteIndex.value_or(reply.size() / 2), reply.size() - 1);
         reply.erase(reply.begin() + static_cast<std::ptrdiff_t>(at));
         break;
       }

@@ -121,6 +121,8 @@ class PtySimulator {
   std::size_t IgnoredBytes() const { return ignoredBytes_; }
 
  private:
+  void OpenLine();
+  void CloseLine();
   void Serve();
   void HandleFrame(const CutFrame& frame);
   std::optional<Fault> TakeFault(std::span<const std::uint8_t> request);
@@ -131,7 +133,8 @@ class PtySimulator {
   // Sleeps until the deadline; false when Stop came first.
   bool SleepUntil(std::int64_t deadline);
   bool StopRequested() const;
-  std::int64_t ByteMicros() const;
+  // The time `bytes` take on the line at the current baud rate (0 without pacing).
+  std::int64_t WireMicros(std::size_t bytes) const;
   void Record(TrafficRecord record);
   void RemoveLink();
 

@@ -1,9 +1,12 @@
 #include "sim/unit_info.h"
+#include "comm/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sim/byte_order.h"
+using quorin::WriteLe16;
+using quorin::WriteLe32;
+
 
 namespace sim {
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "comm/quorin_protocol.h"
+
 namespace sim {
 
 enum class UnitInfoForm {
@@ -58,7 +60,7 @@ struct UnitInfoConfig {
   std::uint32_t SerialNumber() const;
 };
 
-constexpr int kFileIdCount = 20;  // file ids 0..19 of the directory and file commands
+using quorin::kFileIdCount;  // file ids 0..19 of the directory and file commands
 
 // Where each file id lives, and how much flash the FLASH class has.
 struct MemoryLayout {

@@ -94,7 +94,9 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
     EXPECT_TRUE(download.DownloadFiles(true));
   }
   EXPECT_EQ(*Instrument().File(10), BlockOf(sysParam));
-  EXPECT_EQ(Instrument().Restarts(), 1);
+  // The instrument restarts once its answer is through on the line, which may be a moment
+  // after the program has read it.
+  EXPECT_TRUE(WaitFor([this] { return Instrument().Restarts() == 1; }));
   bool erased = false;
   for (const sim::TrafficRecord& record : simulator_.Traffic()) {
     erased = erased || sim::RequestCommand(record.request) == quorin::kCmdEraseFlash;

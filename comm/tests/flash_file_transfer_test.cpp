@@ -32,8 +32,8 @@ class FileSink : public ITargetDataSink {
   explicit FileSink(QuorinFileMgrPtr mgr) : mgr_(std::move(mgr)) {}
   bool SetUnitInfo(std::span<const std::uint8_t>) override { return true; }
   void StoreDirectory(std::span<const std::uint8_t>, std::size_t) override {}
-  void StoreFile(int index, std::span<const std::uint8_t> record) override {
-    mgr_->StoreRecord(index, FileRecordFromBytes(record));
+  bool StoreFile(int index, std::span<const std::uint8_t> record) override {
+    return mgr_->StoreRecord(index, FileRecordFromBytes(record));
   }
   void StoreBlock(std::uint16_t, std::span<const std::uint8_t>) override {}
   void SetHistData(std::uint16_t, std::span<const float>) override {}

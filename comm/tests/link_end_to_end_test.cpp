@@ -104,7 +104,10 @@ TEST_F(LinkEndToEnd, IdentificationDirectoryAndFileReadThroughTheWorker) {
 
 TEST_F(LinkEndToEnd, FramesAreAtLeastTenMillisecondsApartOnTheLine) {
   sim_->ClearTraffic();
+  const std::size_t before = sim_->RequestCount();
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(Run(i % 2 ? kCmdReadFile : kCmdIdentify, 0));
+  // The simulator records an exchange just after its reply went out: wait for the last one.
+  ASSERT_TRUE(sim_->WaitForRequests(before + 6, std::chrono::seconds(2)));
   const auto traffic = sim_->Traffic();
   ASSERT_EQ(traffic.size(), 6u);
   // The simulator dates a request's start one byte's wire time (87 us at 115200 baud) before
@@ -263,7 +266,9 @@ TEST_F(AsyncOnPty, AutomaticPortFindsTheInstrumentAndKeepsSearchingAfterAFailedR
   EXPECT_EQ(port.GetPort(), 2);
   EXPECT_TRUE(port.IsAutoDetect());
 
-  // A fixed port is reopened without a probe.
+  // A fixed port is reopened without a probe. (The simulator records a request only once
+  // its reply is through, which may be after the port has read it.)
+  ASSERT_TRUE(instrument.WaitForRequests(2, std::chrono::seconds(2)));
   ASSERT_EQ(port.Open(2, 19200), 1);
   EXPECT_FALSE(port.IsAutoDetect());
   const std::size_t seen = instrument.RequestCount();

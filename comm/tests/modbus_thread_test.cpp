@@ -11,6 +11,8 @@
 #include "comm/scan_item_quorin.h"
 #include "comm/serial_monitor.h"
 #include "support/link_test_support.h"
+#include "toolkit/scripted_prompt.h"
+#include "toolkit/sys_settings.h"
 
 using namespace quorin;
 
@@ -284,6 +286,39 @@ TEST_F(ModbusThreadTest, PortIsReopenedOnlyAfterTheRunningExchangeEnded) {
   EXPECT_FALSE(openedDuringExchange.load());
   EXPECT_EQ(worker_->Polling(), kPollingRun);
   EXPECT_EQ(transport_->GetPort(), 4);
+}
+
+TEST_F(ModbusThreadTest, FailedOpenAsksForAnotherPortAndTriesTheChosenOne) {
+  auto prompt = std::make_shared<ScriptedPrompt>(IDNO);
+  prompt->Answer({IDYES});
+  PromptServiceScope promptScope(prompt);
+  int setups = 0;
+  CModbusThread::SetCommSetupRunner([&] {
+    GetSysSettings().comPort = 8;  // what the operator chose and saved
+    ++setups;
+    return true;
+  });
+  transport_->openResult = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  transport_->onOpen = [&] {
+    if (transport_->OpenCount() == 1) transport_->openResult = 1;  // the second port opens
+  };
+  Start(nullptr, false);
+  EXPECT_TRUE(worker_->Open(3, 19200));
+  ASSERT_EQ(prompt->AskedCount(), 1u);
+  EXPECT_EQ(prompt->Asked()[0].text,
+            "Unable to open serial port 'COM3'. Do you want to select another port?");
+  EXPECT_EQ(prompt->Asked()[0].type, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(transport_->GetPort(), 8);
+  EXPECT_TRUE(transport_->IsOpen());
+
+  // No: the port stays closed, and Open still returns true.
+  transport_->openResult = E_FAIL;
+  transport_->onOpen = nullptr;
+  EXPECT_TRUE(worker_->Open(3, 19200));
+  EXPECT_EQ(prompt->AskedCount(), 2u);
+  EXPECT_TRUE(worker_->IsDisconnected());
+  CModbusThread::SetCommSetupRunner(nullptr);
 }
 
 TEST_F(ModbusThreadTest, RemoteControlInterfaceAndAbsentMonitor) {

@@ -200,8 +200,13 @@ TEST_F(ScanItemQuorinParse, WellFormedRepliesReachTheirHandler) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].bytes, file10) << "exactly the record goes on, not what follows it";
   sink_.unitInfoResult = false;
-  Check({{"unit refused by the data object", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(40, 0)),
-          false, "unit"}});
+  sink_.storeFileResult = false;
+  Check({
+      {"unit refused by the data object", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(40, 0)),
+       false, "unit"},
+      {"file refused by the data object", kCmdReadFile, 10,
+       Reply(kCmdReadFile, Concat({10, 0}, file10)), false, "file"},
+  });
 }
 
 TEST_F(ScanItemQuorinParse, MalformedRepliesAreRefusedWithoutTouchingTheDataObject) {

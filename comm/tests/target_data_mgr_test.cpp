@@ -14,6 +14,7 @@
 #include "comm/running_marker.h"
 #include "comm/scan_item_modbus.h"
 #include "comm/target_data_services.h"
+#include "toolkit/logging.h"
 #include "support/link_test_support.h"
 #include "support/target_data_test_support.h"
 #include "support/unit_info_bytes.h"
@@ -84,7 +85,7 @@ class TargetDataMgrTest : public ::testing::Test {
     const auto bytes = MakeUnitInfo(fields);
     return data_->SetUnitInfo(bytes);
   }
-  void StoreFile(int index, const RecordBytes& record) { data_->StoreFile(index, record); }
+  bool StoreFile(int index, const RecordBytes& record) { return data_->StoreFile(index, record); }
   std::vector<std::uint8_t> HeldRecord(int fileId) const {
     FlashFileRecordPtr record = data_->GetFileMgr()->GetRecord(fileId);
     if (!record) return {};
@@ -360,18 +361,21 @@ TEST_F(TargetDataMgrTest, WhatIsNotStoredIsNotAnnouncedButTapsSeeIt) {
   const RecordBytes good = MakeRecordBytes(9, 1, std::vector<std::uint8_t>(256, 3));
   RecordBytes damaged = good;
   damaged[20] ^= 0x40;  // the check word no longer fits
-  StoreFile(9, damaged);
+  EXPECT_FALSE(StoreFile(9, damaged)) << "a garbled file counts as refused";
   EXPECT_TRUE(HeldRecord(9).empty());
+  // Version 1 of file 4 is older than a second-generation manager keeps.
+  EXPECT_FALSE(StoreFile(4, MakeRecordBytes(4, 1, std::vector<std::uint8_t>(60, 1))));
+  EXPECT_TRUE(HeldRecord(4).empty());
 
   data_->SetHold(true);
   EXPECT_TRUE(data_->IsOffline());
-  StoreFile(9, good);
+  EXPECT_TRUE(StoreFile(9, good)) << "held on purpose: the reply itself was sound";
   EXPECT_TRUE(HeldRecord(9).empty());
   data_->SetHold(false);
   data_->RemoveTap(&tap);
-  StoreFile(9, good);
+  EXPECT_TRUE(StoreFile(9, good));
 
-  EXPECT_EQ(tap.files, (std::vector<int>{9, 9}));
+  EXPECT_EQ(tap.files, (std::vector<int>{9, 4, 9}));
   EXPECT_EQ(HeldRecord(9), good);
   EXPECT_EQ(notes_.Of(kDbNotifyFileRefreshed), (std::vector<std::int32_t>{9}));
   EXPECT_EQ(notes_.Of(kDbNotifyExchange), (std::vector<std::int32_t>{6, 6})) << "SetHold";
@@ -499,6 +503,26 @@ TEST_F(TargetDataMgrTest, HistoryIsDroppedOnVetoOrHold) {
   EXPECT_EQ(data_->GetHistData(0).fillCount, 0);
   EXPECT_TRUE(services_->samples.empty());
   EXPECT_TRUE(notes_.Of(kDbNotifyHistory).empty());
+}
+
+TEST_F(TargetDataMgrTest, HistoryTracesItsLinesWhenASinkListens) {
+  struct Sink : Logging::Details::LogSync {
+    Sink() : LogSync(Logging::Info) {}
+    void Write(int, const char* text, std::size_t length) override { lines.emplace_back(text, length); }
+    std::vector<std::string> lines;
+  } sink;
+  Logging::SetLogObject(&sink);
+  data_->SetHistData(0, std::vector<float>{1, 2, 3});
+  data_->GetHistData(10);
+  Logging::SetLogObject(nullptr);
+  const char* expected[] = {"SetHistData:3\n", "SetHistData: Data Copied in the buffer\n",
+                            "SetHistData: Notification sent\n",
+                            "MaxDataSize = 10 HistBufSize = 1000\n"};
+  ASSERT_EQ(sink.lines.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(sink.lines[i].ends_with(std::string(" {QL } [Info] ") + expected[i]))
+        << sink.lines[i];
+  }
 }
 
 // --- A/D waveform ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <set>
@@ -200,18 +201,19 @@ TEST_F(ConfigSectionTest, AFreshSectionKeepsItsUnnamedBytesZero) {
   EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), expected);
 }
 
-// A payload of random bytes whose floats have at most six digits and whose texts hold
-// no white space at their ends, so that every field has one exact text form.
+// A payload of random bytes whose floats are finite and whose texts hold no white space
+// at their ends, so that every field has one exact text form.
 std::vector<std::uint8_t> RandomPayload(const ConfigSection& section, std::mt19937& random) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::vector<std::uint8_t> payload(section.payloadBytes);
   for (std::uint8_t& b : payload) b = static_cast<std::uint8_t>(byte(random));
   for (const ConfigTag& tag : section.tags) {
     if (tag.type == FieldType::F32) {
-      const double value = std::uniform_int_distribution<int>(-999999, 999999)(random) *
-                           std::pow(10.0, std::uniform_int_distribution<int>(-12, 12)(random));
-      PutLeFloat(payload, tag.offset,
-                 *platform::ParseNumber<float>(platform::FormatGeneral(static_cast<float>(value), 6)));
+      float value;
+      do {
+        value = std::bit_cast<float>(std::uniform_int_distribution<std::uint32_t>()(random));
+      } while (!std::isfinite(value));
+      PutLeFloat(payload, tag.offset, value);
     } else if (tag.type == FieldType::Text) {
       const std::size_t length = std::uniform_int_distribution<std::size_t>(0, tag.size - 1u)(random);
       for (std::size_t i = 0; i < length; ++i) {

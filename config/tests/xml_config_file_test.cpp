@@ -313,14 +313,14 @@ TEST_F(XmlConfigFileTest, WriterMatchesTheGoldenFileByteForByte) {
 
   // The float cases the file format is known for.
   EXPECT_NE(golden.find("<FlowCoefficient help=\"Converts GPS to the units above\">1</FlowCoefficient>"), std::string::npos);
-  EXPECT_NE(golden.find("<TotalCoefficient>0.166667</TotalCoefficient>"), std::string::npos);
+  EXPECT_NE(golden.find("<FlowMin>-1.23457e+07</FlowMin>"), std::string::npos);
+  EXPECT_NE(golden.find("<TotalCoefficient>0.16666667</TotalCoefficient>"), std::string::npos);
 
-  // Read back over the same sections it changes nothing but what six digits cannot hold.
+  // Read back over the same sections it changes nothing, floats of more than six digits
+  // included.
   CXmlConfigFile reread;
   FillKnownConfiguration(reread);
   ASSERT_TRUE(reread.LoadFile(path));
-  PutLeFloat(file.GetSysConfig(), 32, -1.23457e7f);
-  PutLeFloat(file.GetSysConfig(), 104, 0.166667f);
   for (int fileId : {10, 5, 6, 4, 7, 19, 9}) {
     const std::span<std::uint8_t> a = file.Section(fileId);
     const std::span<std::uint8_t> b = reread.Section(fileId);

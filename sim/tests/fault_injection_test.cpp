@@ -27,6 +27,7 @@ class FaultInjectionTest : public SimulatorTest {
 TEST_F(FaultInjectionTest, EachFaultChangesTheReplyAsNamed) {
   const Bytes normal = Exchange(request_);
   ASSERT_TRUE(CrcChecks(normal));
+  std::size_t sent = 1;  // requests so far
   Bytes withoutByte4 = normal;
   withoutByte4.erase(withoutByte4.begin() + 4);
 
@@ -52,7 +53,9 @@ TEST_F(FaultInjectionTest, EachFaultChangesTheReplyAsNamed) {
          EXPECT_TRUE(std::equal(normal.begin(), normal.end() - 1, r.bytes.begin()));
        }},
       {"exception reply", exception,
-       [](const Reception& r, std::int64_t) { EXPECT_EQ(r.bytes, ExceptionFrame(kAddress, 0x66, 6)); }},
+       [](const Reception& r, std::int64_t) {
+         EXPECT_EQ(r.bytes, ExceptionFrame(kAddress, 0x66, 6));
+       }},
       {"split reply", split,
        [&](const Reception& r, std::int64_t) {
          EXPECT_EQ(r.bytes, normal);
@@ -70,20 +73,20 @@ TEST_F(FaultInjectionTest, EachFaultChangesTheReplyAsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim_.InjectFault(c.fault);
-    const std::size_t requests = sim_.RequestCount();
     const std::int64_t sentAt = client_.Send(request_);
     c.check(client_.Receive(1000ms, 100ms), sentAt);
     EXPECT_EQ(sim_.PendingFaults(), 0u);
-    const std::vector<sim::TrafficRecord> traffic = TrafficOf(requests + 1);
+    const std::vector<sim::TrafficRecord> traffic = TrafficOf(++sent);
     ASSERT_FALSE(traffic.empty());
     EXPECT_EQ(traffic.back().fault, c.fault.kind);
     // The next request is answered normally again.
     EXPECT_EQ(Exchange(request_), normal);
+    ++sent;
   }
 }
 
 TEST_F(FaultInjectionTest, ARestartBlackOutSilencesTheInstrumentForItsLength) {
-  sim_.InjectFault(MakeFault(FaultKind::RestartBlackout, 400'000));
+  sim_.InjectFault(MakeFault(FaultKind::RestartBlackout, 600'000));
   const std::int64_t start = platform::Now();
   EXPECT_TRUE(Exchange(request_, 100ms).empty());
   EXPECT_EQ(instrument().Restarts(), 1);
@@ -92,7 +95,7 @@ TEST_F(FaultInjectionTest, ARestartBlackOutSilencesTheInstrumentForItsLength) {
   Bytes reply;
   while (reply.empty() && platform::Now() - start < 2'000'000)
     reply = Exchange(ShortFrame(kAddress, 0x7F), 50ms);
-  EXPECT_GE(platform::Now() - start, 400'000);
+  EXPECT_GE(platform::Now() - start, 600'000);
   EXPECT_TRUE(CrcChecks(reply));
   EXPECT_GT(sim_.IgnoredBytes(), 0u);
 }

@@ -1,5 +1,6 @@
 // The instrument's file memory: which writes it takes, how FLASH fills up and empties, what
 // temporary files do, and the memory classes and identification record behind them.
+#include "comm/byte_order.h"
 #include "sim/file_store.h"
 
 #include <cstring>
@@ -7,8 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sim/byte_order.h"
 #include "sim/unit_info.h"
+
+using quorin::ReadLe16;
+using quorin::ReadLe32;
+using quorin::WriteLe16;
 
 namespace sim {
 namespace {
@@ -191,7 +195,7 @@ TEST(UnitInfoTest, EncodesBothRecordForms) {
   EXPECT_EQ(ReadLe16(current, 12), 2010);
   EXPECT_EQ(ReadLe16(current, 14), 401);
   EXPECT_EQ(current[16], 0x2A);
-  EXPECT_EQ(ReadLe16(current, 17) | ReadLe16(current, 19) << 16, 0xCAFE0042u);
+  EXPECT_EQ(ReadLe32(current, 17), 0xCAFE0042u);
   EXPECT_EQ(ReadLe16(current, 38), 4);
   EXPECT_EQ(ReadLe16(current, 40), 0x30);  // EEPROM mask bits 4 and 5
   EXPECT_EQ(ReadLe16(current, 44), 1234);

@@ -1,29 +1,23 @@
 // Raw request frames written to the simulator's device, and the replies that come back:
 // identification, directory, files, keyed blocks, history, waveforms, the standard Modbus
 // functions, and the refusals for what the instrument does not have.
-#include <bit>
 #include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sim/byte_order.h"
+#include "comm/byte_order.h"
 #include "support/simulator_fixture.h"
 
 namespace sim_test {
 namespace {
 
 using sim::Instrument;
-using sim::ReadLe16;
-
-float LeFloat(const Bytes& b, std::size_t offset) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLe16(b, offset) |
-                                                         ReadLe16(b, offset + 2) << 16));
-}
+using quorin::ReadLe16;
 
 Bytes BigEndianWords(std::initializer_list<std::uint16_t> words) {
   Bytes out;
-  for (std::uint16_t w : words) sim::AppendBe16(out, w);
+  for (std::uint16_t w : words) quorin::AppendBe16(out, w);
   return out;
 }
 
@@ -65,7 +59,7 @@ TEST_F(InstrumentRequestsTest, AnswersEachRequestAsTheInstrumentDoes) {
       {"input registers 8-15", ModbusFrame(127, 4, 8, 8),
        [](Instrument& in) {
          Bytes words;
-         for (int r = 8; r < 16; ++r) sim::AppendBe16(words, in.InputRegister(r, platform::Now()));
+         for (int r = 8; r < 16; ++r) quorin::AppendBe16(words, in.InputRegister(r, platform::Now()));
          return WithCrc(Concat({127, 4, 16}, words));
        }},
       {"discrete inputs 0-7", ModbusFrame(127, 2, 0, 8),
@@ -132,8 +126,8 @@ TEST_F(InstrumentRequestsTest, RunDataIsWhatTheTestSetOrMovesOnItsOwn) {
   const Bytes file0 = LongData(0x01, Le16(0));
   const std::span<const std::uint8_t> p = sim::RecordPayload(std::span(file0).subspan(2));
   ASSERT_EQ(p.size(), 48u);
-  EXPECT_EQ(LeFloat(Bytes(p.begin(), p.end()), 8), 42.5f);
-  EXPECT_EQ(static_cast<std::int32_t>(ReadLe16(p, 16) | ReadLe16(p, 18) << 16), -7);
+  EXPECT_EQ(quorin::ReadLeFloat(p, 8), 42.5f);
+  EXPECT_EQ(static_cast<std::int32_t>(quorin::ReadLe32(p, 16)), -7);
   EXPECT_EQ(ReadLe16(p, 44), 1);
 
   instrument().SetRunDataLive(true, platform::Now());
@@ -153,8 +147,12 @@ TEST_F(InstrumentRequestsTest, HistoryContinuesFromTheSequenceAsked) {
     ASSERT_EQ((first.size() - 2) % 4, 0u);
     const std::size_t values = (first.size() - 2) / 4;
     EXPECT_EQ(ReadLe16(first, 0), 0);
-    if (kind == 7) EXPECT_EQ(values % 2, 0u);  // pairs
-    else EXPECT_NEAR(LeFloat(first, 2), instrument().RunDataAt(platform::Now()).flow, 1e-3);
+    if (kind == 7) {
+      EXPECT_EQ(values % 2, 0u);  // pairs
+    } else {
+      const float flow = instrument().RunDataAt(platform::Now()).flow;
+      EXPECT_FLOAT_EQ(quorin::ReadLeFloat(first, 2), flow);
+    }
     // Asking for the value after the last one sent gets what came since, or nothing yet.
     const std::uint16_t next = static_cast<std::uint16_t>(values);
     const Bytes second = LongData(0x20, Concat(Le16(next), Le16(kind)));
@@ -180,11 +178,54 @@ TEST_F(InstrumentRequestsTest, WaveformsAndKeyedBlocksHaveTheirLayouts) {
   const Bytes block1 = LongData(0x0F, Le16(1));
   ASSERT_EQ(block1.size(), 2u + 24);
   EXPECT_EQ(ReadLe16(block1, 0), 1);
-  EXPECT_FLOAT_EQ(LeFloat(block1, 2 + 20), 100.0f);
+  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block1, 2 + 20), 100.0f);
   const Bytes block2 = LongData(0x0F, Le16(2));
   ASSERT_EQ(block2.size(), 2u + 40);
-  EXPECT_FLOAT_EQ(LeFloat(block2, 2), 100.0f);  // set point
-  EXPECT_FLOAT_EQ(LeFloat(block2, 6), instrument().RunDataAt(0).flow);
+  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block2, 2), 100.0f);  // set point
+  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block2, 6), instrument().RunDataAt(0).flow);
+}
+
+}  // namespace
+}  // namespace sim_test
+
+namespace sim_test {
+namespace {
+
+// Handle() is also called directly with frames that never went through the cutter.
+TEST(InstrumentFrameTest, MalformedRequestsAreIgnoredOrRefused) {
+  sim::Instrument instrument(FixtureInstrument());
+  Bytes shortLengthTooBig = ShortFrame(kAddress, 0x7F, Bytes{1, 2});
+  shortLengthTooBig[3] = 9;
+  shortLengthTooBig = WithCrc(Bytes(shortLengthTooBig.begin(), shortLengthTooBig.end() - 2));
+  Bytes longLengthTooSmall = LongFrame(kAddress, 0x01, Le16(10));
+  longLengthTooSmall[4] = 1;
+  longLengthTooSmall = WithCrc(Bytes(longLengthTooSmall.begin(), longLengthTooSmall.end() - 2));
+  Bytes badCrc = ShortFrame(kAddress, 0x7F);
+  badCrc.back() ^= 1;
+  struct Case {
+    const char* name;
+    Bytes frame;
+    Bytes reply;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}},
+      {"three bytes", {kAddress, 0x65, 0x7F}, {}},
+      {"bad CRC", badCrc, {}},
+      {"0x65 length past the frame", shortLengthTooBig, {}},
+      {"0x66 length short of the frame", longLengthTooSmall, {}},
+      {"standard function of 7 bytes", WithCrc({kAddress, 3, 0, 0, 0}), {}},
+      {"file read without file id", LongFrame(kAddress, 0x01), ExceptionFrame(kAddress, 0x66, 3)},
+      {"file write without record", LongFrame(kAddress, 0x02, Le16(9)),
+       ExceptionFrame(kAddress, 0x66, 3)},
+      {"history without kind", LongFrame(kAddress, 0x20, Le16(0)),
+       ExceptionFrame(kAddress, 0x66, 3)},
+      {"A/D without selector", LongFrame(kAddress, 0x21), ExceptionFrame(kAddress, 0x66, 3)},
+      {"keyed block without key", LongFrame(kAddress, 0x0F), ExceptionFrame(kAddress, 0x66, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(instrument.Handle(c.frame, platform::Now()).frame, c.reply);
+  }
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "comm/byte_order.h"
 #include "comm/quorin_protocol.h"
-#include "sim/byte_order.h"
 #include "sim/default_files.h"
 #include "support/simulator_fixture.h"
 
 namespace sim_test {
 namespace {
 
-using sim::ReadLe16;
+using quorin::ReadLe16;
 
 Bytes Payload(std::size_t size, std::uint8_t fill) { return Bytes(size, fill); }
 
@@ -133,8 +133,7 @@ TEST_F(InstrumentStateTest, AfterAnEraseTheFlashTakesTheFilesAgain) {
   EXPECT_EQ(UsedFlashOnLine(), 0);
   // The instrument's status word reports the configuration it lost.
   const Bytes file0 = LongData(0x01, Le16(0));
-  const auto status = static_cast<std::uint32_t>(ReadLe16(file0, 2 + 8 + 44) |
-                                                 ReadLe16(file0, 2 + 8 + 46) << 16);
+  const std::uint32_t status = quorin::ReadLe32(file0, 2 + 8 + 44);
   EXPECT_EQ(status & 0x00020000u, 0x00020000u);  // configuration (file 6) missing
   const sim::RecordBytes record = sim::BuildFileRecord(6, 1, Payload(160, 0));
   EXPECT_EQ(Exchange(WriteRequest(6, record)), LongFrame(kAddress, 0x02, Le16(6)));
@@ -159,7 +158,8 @@ TEST_F(InstrumentStateTest, RegistersAndCoilsTakeWritesInRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Exchange(c.request), c.echoed ? c.request : ExceptionFrame(127, c.request[1], c.exception));
+    const Bytes refusal = ExceptionFrame(127, c.request[1], c.exception);
+    EXPECT_EQ(Exchange(c.request), c.echoed ? c.request : refusal);
   }
   EXPECT_EQ(instrument().HoldingRegister(10), 7);
   EXPECT_EQ(instrument().TurnAroundMicros(), 7000);
@@ -168,7 +168,7 @@ TEST_F(InstrumentStateTest, RegistersAndCoilsTakeWritesInRange) {
   EXPECT_FALSE(instrument().Coil(16));
   const Bytes regs = Exchange(ModbusFrame(127, 3, 0, 12));
   ASSERT_EQ(regs.size(), 3u + 24 + 2);
-  EXPECT_EQ(sim::ReadBe16(regs, 3 + 2 * 10), 7);
+  EXPECT_EQ(quorin::ReadBe16(regs, 3 + 2 * 10), 7);
 
   // A restart brings back the power-on values.
   ASSERT_EQ(Exchange(ShortFrame(kAddress, 0x7E, Le16(0))), ShortFrame(kAddress, 0x7E));
@@ -188,7 +188,7 @@ TEST_F(InstrumentStateTest, ABroadcastIsCarriedOutButNeverAnswered) {
 TEST_F(InstrumentStateTest, TotalizerResetNeedsBothSteps) {
   auto total = [this] {
     const Bytes file0 = LongData(0x01, Le16(0));
-    return static_cast<std::int32_t>(ReadLe16(file0, 2 + 8 + 16) | ReadLe16(file0, 2 + 8 + 18) << 16);
+    return static_cast<std::int32_t>(quorin::ReadLe32(file0, 2 + 8 + 16));
   };
   ASSERT_NE(total(), 0);
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x0A)), ExceptionFrame(kAddress, 0x65, 4));
@@ -243,7 +243,8 @@ TEST(InstrumentVariantTest, AnAbsentFileCanBeAnsweredWithTheFlaggedSubCommand) {
   config.absentFile = sim::AbsentFileReply::SubCommandFlag;
   sim::PtySimulator sim(config, FixtureOptions());
   PtyClient client(sim.DevicePath());
-  EXPECT_EQ(client.Exchange(LongFrame(kAddress, 0x01, Le16(2))), LongFrame(kAddress, 0x81, Le16(2)));
+  EXPECT_EQ(client.Exchange(LongFrame(kAddress, 0x01, Le16(2))),
+            LongFrame(kAddress, 0x81, Le16(2)));
 }
 
 }  // namespace

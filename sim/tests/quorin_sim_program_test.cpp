@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,9 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "comm/byte_order.h"
 #include "platform/clock.h"
 #include "platform/tests/support/temp_dir.h"
-#include "sim/byte_order.h"
 #include "support/pty_client.h"
 
 extern char** environ;
@@ -30,10 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string ProgramPath() {
-  const char* dir = std::getenv("QUORIN_TEST_BIN_DIR");
-  return (fs::path(dir ? dir : "bin") / "quorin-sim").string();
-}
+std::string ProgramPath() { return QUORIN_SIM_PROGRAM; }
 
 // quorin-sim run with pipes on its standard input, output and error.
 class SimProcess {
@@ -51,7 +48,8 @@ class SimProcess {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    spawnError_ = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    if (spawnError_ != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -70,6 +68,7 @@ class SimProcess {
   }
 
   bool Started() const { return pid_ > 0; }
+  std::string SpawnError() const { return ProgramPath() + ": " + std::strerror(spawnError_); }
   // The first line of its output, waiting up to `timeoutMs`.
   std::string ReadLine(int timeoutMs = 5000) {
     std::string line;
@@ -115,6 +114,7 @@ class SimProcess {
   pid_t pid_ = -1;
   int stdin_ = -1, stdout_ = -1, stderr_ = -1;
   std::optional<int> exitCode_;
+  int spawnError_ = 0;
 };
 
 TEST(QuorinSimProgramTest, ServesWithItsOptionsUntilItsInputEnds) {
@@ -122,7 +122,7 @@ TEST(QuorinSimProgramTest, ServesWithItsOptionsUntilItsInputEnds) {
   const fs::path link = dir / "ttyQuorin";
   SimProcess sim({"--address", "7", "--baud", "0", "--firmware", "2009.0715", "--serial",
                   "ABCDEF01", "--link", link.string(), "--stdin"});
-  ASSERT_TRUE(sim.Started());
+  ASSERT_TRUE(sim.Started()) << sim.SpawnError();
   const std::string device = sim.ReadLine();
   ASSERT_THAT(device, ::testing::StartsWith("/dev/"));
   EXPECT_EQ(fs::read_symlink(link), device);
@@ -131,9 +131,9 @@ TEST(QuorinSimProgramTest, ServesWithItsOptionsUntilItsInputEnds) {
   ASSERT_TRUE(client.IsOpen());
   const Bytes info = ReplyData(client.Exchange(ShortFrame(7, 0x7F)));
   ASSERT_EQ(info.size(), 52u);
-  EXPECT_EQ(sim::ReadLe16(info, 12), 2009);
-  EXPECT_EQ(sim::ReadLe16(info, 14), 715);
-  EXPECT_EQ(sim::ReadLe16(info, 17) | sim::ReadLe16(info, 19) << 16, 0xABCDEF01u);
+  EXPECT_EQ(quorin::ReadLe16(info, 12), 2009);
+  EXPECT_EQ(quorin::ReadLe16(info, 14), 715);
+  EXPECT_EQ(quorin::ReadLe32(info, 17), 0xABCDEF01u);
   EXPECT_TRUE(client.Exchange(ShortFrame(5, 0x7F), 200ms).empty());  // not its address
 
   sim.CloseInput();
@@ -145,7 +145,7 @@ TEST(QuorinSimProgramTest, StopsOnSigtermAndSigint) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     SimProcess sim({"--baud", "115200"});
-    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(sim.Started()) << sim.SpawnError();
     const std::string device = sim.ReadLine();
     PtyClient client(device);
     EXPECT_FALSE(client.Exchange(ShortFrame(127, 0x7F)).empty());
@@ -162,7 +162,7 @@ TEST(QuorinSimProgramTest, RefusesOptionsItCannotUse) {
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);
     SimProcess sim(args);
-    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(sim.Started()) << sim.SpawnError();
     EXPECT_EQ(sim.Wait(), 2);
     EXPECT_THAT(sim.Errors(), HasSubstr("quorin-sim: "));
   }

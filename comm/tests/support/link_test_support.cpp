@@ -246,9 +246,10 @@ void RecordingSink::StoreDirectory(std::span<const std::uint8_t> entries, std::s
   calls_.push_back(std::move(call));
 }
 
-void RecordingSink::StoreFile(int index, std::span<const std::uint8_t> record) {
+bool RecordingSink::StoreFile(int index, std::span<const std::uint8_t> record) {
   std::lock_guard lock(mutex_);
   calls_.push_back(MakeCall("file", index, record));
+  return storeFileResult;
 }
 
 void RecordingSink::StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) {

@@ -99,7 +99,8 @@ class FakeTransport : public ITransport {
 // Polls the condition every few ms up to the time-out; true once it held.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
 
-// Records every call of the parsers; SetUnitInfo answers `unitInfoResult`.
+// Records every call of the parsers; SetUnitInfo answers `unitInfoResult`, StoreFile
+// `storeFileResult`.
 class RecordingSink : public ITargetDataSink {
  public:
   struct Call {
@@ -113,12 +114,13 @@ class RecordingSink : public ITargetDataSink {
   };
 
   bool unitInfoResult = true;
+  bool storeFileResult = true;
   HistoryRequest history{};
   std::shared_ptr<CQuorinFileMgr> fileMgr;
 
   bool SetUnitInfo(std::span<const std::uint8_t> data) override;
   void StoreDirectory(std::span<const std::uint8_t> entries, std::size_t count) override;
-  void StoreFile(int index, std::span<const std::uint8_t> record) override;
+  bool StoreFile(int index, std::span<const std::uint8_t> record) override;
   void StoreBlock(std::uint16_t key, std::span<const std::uint8_t> bytes) override;
   void SetHistData(std::uint16_t sequence, std::span<const float> values) override;
   void SetA2dData(std::uint16_t selector, std::uint16_t header,

@@ -76,7 +76,7 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   PutLe16(sysConfig, 6, 4);
   PutText(sysConfig, 8, "gal/min");
   PutLeFloat(sysConfig, 28, 1.0f);            // written as 1
-  PutLeFloat(sysConfig, 32, -12345678.0f);    // exponent form
+  PutLeFloat(sysConfig, 32, -1.23457e7f);     // exponent form
   PutLeFloat(sysConfig, 36, 0.00001f);        // exponent form
   PutLeFloat(sysConfig, 40, 0.0001f);
   PutLeFloat(sysConfig, 44, 2.5f);
@@ -85,7 +85,7 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   PutLe16(sysConfig, 64, 25);
   PutLe16(sysConfig, 66, 80);
   PutText(sysConfig, 82, "gal");
-  PutLeFloat(sysConfig, 104, 0.1666666667f);  // written as 0.166667
+  PutLeFloat(sysConfig, 104, 0.1666666667f);  // more than six digits: 0.16666667
   PutLeFloat(sysConfig, 116, 4910.5f);
   PutLe16(sysConfig, 128, 0xFFFF);            // TransducerMount -1
   PutLeFloat(sysConfig, 152, 0.1f);

@@ -22,7 +22,7 @@ inline sim::InstrumentConfig FixtureInstrument() {
 inline sim::SimulatorOptions FixtureOptions() {
   sim::SimulatorOptions options;
   options.baudRate = 115200;
-  options.restartBlackoutMicros = 200'000;
+  options.restartBlackoutMicros = 300'000;
   return options;
 }
 
@@ -53,7 +53,8 @@ class SimulatorTest : public ::testing::Test {
   // The traffic once the simulator has recorded `requests` requests in all (a reply can
   // reach the client before the simulator has written its record).
   std::vector<sim::TrafficRecord> TrafficOf(std::size_t requests) {
-    EXPECT_TRUE(sim_.WaitForRequests(requests, 2000ms)) << "requests handled " << sim_.RequestCount();
+    EXPECT_TRUE(sim_.WaitForRequests(requests, 2000ms))
+        << "requests handled: " << sim_.RequestCount();
     return sim_.Traffic();
   }
 

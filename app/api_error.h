@@ -1,0 +1,20 @@
+// Reports a failed system call to the operator: "<operation> failed with error <code>:
+// <system text>" under the caption "Error".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/hresult.h"
+
+// The system's description of a Win32 error code, one sentence; a code it does not know
+// gives "Unknown error <code>.".
+std::string SystemErrorText(DWORD code);
+
+// String 18000 "%s failed with error %d: %s" filled with the operation, the code and its
+// system text.
+std::string ApiErrorText(std::string_view operation, DWORD code);
+
+// Shows ApiErrorText for the calling thread's last error (platform::GetLastError) in a box
+// without owner, caption string 18075, MB_OK.
+void ShowApiError(std::string_view operation);

@@ -1,0 +1,12 @@
+// The "HiddenFeatures" switch word (REG_DWORD under HKEY_CURRENT_USER
+// "Software\Lumaric\QuorinLink"): a non-zero low word unhides extra diagnostics fields and
+// plug-in modes. Read once and cached for the run.
+#pragma once
+
+#include <cstdint>
+
+// The cached word (0 until read). Reads the registry on the first call or with `refresh`;
+// a missing key or value keeps the cached word. Callers mask it with 0xFFFF.
+std::uint32_t GetHiddenFeatures(bool refresh = false);
+// Writes the word (creating the key) and caches it; false when the write failed.
+bool SetHiddenFeatures(std::uint32_t value);

@@ -1,0 +1,30 @@
+// The toolkit's user-interface hooks on Qt, installed for the life of the object: posted
+// calls on the event loop, message boxes as QMessageBox, file questions and the Shift and
+// Ctrl keys, and the wait cursor. Made right after the application object and gone before
+// it; the previous hooks come back.
+#pragma once
+
+#include <memory>
+
+class QtConfigFileDialogs;
+class QtPromptService;
+class QtUiDispatcher;
+class QWidget;
+
+class ShellHooks {
+ public:
+  ShellHooks();
+  ~ShellHooks();
+  ShellHooks(const ShellHooks&) = delete;
+  ShellHooks& operator=(const ShellHooks&) = delete;
+
+  // The window that owns message boxes shown without owner.
+  void SetMainWindow(QWidget* window);
+
+ private:
+  std::shared_ptr<QtUiDispatcher> dispatcher_;
+  std::shared_ptr<QtPromptService> prompt_;
+  std::shared_ptr<QtConfigFileDialogs> fileDialogs_;
+  struct Previous;
+  std::unique_ptr<Previous> previous_;
+};

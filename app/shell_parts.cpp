@@ -1,0 +1,87 @@
+#include "app/shell_parts.h"
+
+#include <QApplication>
+
+#include "app/about_dlg.h"
+#include "app/api_error.h"
+#include "app/cmd_proc_logging.h"
+#include "app/main_frame.h"
+#include "app/program_resources.h"
+#include "app/program_version.h"
+#include "app/shell_hooks.h"
+#include "app/shell_services.h"
+#include "app/special_features.h"
+#include "app/splash_screen.h"
+#include "app/timed_capture.h"
+#include "comm/target_data_mgr.h"
+#include "toolkit/colour_scheme.h"
+#include "toolkit/crash_dump.h"
+#include "toolkit/crash_report_check.h"
+#include "toolkit/ui_hooks.h"
+
+ShellParts::ShellParts(ShellHooks& hooks) : hooks_(hooks) {}
+
+ShellParts::~ShellParts() = default;
+
+void ShellParts::InstallCrashHandler() {
+  InstallCrashDumpFilter(ProgramFileVersion());
+  // Reports of an earlier run are asked about once the boxes can be shown.
+  CheckCrashReports();
+}
+
+void ShellParts::StartServices() {}
+
+void ShellParts::EndServices() {}
+
+void ShellParts::LoadResourceLibrary(const std::string& path) {
+  if (LoadEditionResources(path) != ERROR_SUCCESS) ShowApiError("LoadLibrary");
+}
+
+void ShellParts::SelectColourScheme() { ::SelectColourScheme(); }
+
+bool ShellParts::CreateMainFrame(const std::string&) {
+  // The frame reads the resource library path with the other start-up options.
+  frame_ = std::make_unique<CMainFrame>(MainFrameOptions::FromProgram());
+  hooks_.SetMainWindow(frame_.get());
+  return true;
+}
+
+void ShellParts::ShowMainFrame() {
+  // While the splash screen is up the main window stays hidden; the splash shows it.
+  if (GetSplashScreen() == nullptr) frame_->show();
+}
+
+void ShellParts::CreateDataObject() {
+  // The logger is in place before the first reply arrives.
+  InstallLoggingServices();
+  data_ = std::make_unique<CTargetDataMgr>();
+}
+
+void ShellParts::CreateScheduleWorker() { schedule_ = std::make_unique<CSpecialFeatures>(); }
+
+int ShellParts::RunMessageLoop() {
+  if (const auto capture = TimedCaptureFromEnvironment()) ArmTimedCapture(frame_.get(), *capture);
+  const int exitCode = QApplication::exec();
+  // Workers waiting for the user interface stop waiting from here on.
+  SetMainWindowGone(true);
+  return exitCode;
+}
+
+void ShellParts::DestroyScheduleWorker() { schedule_.reset(); }
+
+void ShellParts::DeleteDataObject() { data_.reset(); }
+
+void ShellParts::DestroyMainFrame() {
+  SetMainWindowGone(true);
+  hooks_.SetMainWindow(nullptr);
+  CloseSplashScreen();
+  frame_.reset();
+}
+
+void InstallShellDialogServices(ShellServices& services) {
+  services.showSplash = [](QWidget* owner) { ShowSplashScreen(owner); };
+  services.runAbout = [] {
+    CAboutDlg about(QApplication::activeWindow());
+    about.exec();
+  };
+}

@@ -1,0 +1,134 @@
+#include "app/special_features.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "comm/flash_file_record.h"
+#include "comm/quorin_file_mgr.h"
+#include "comm/target_data_mgr.h"
+#include "toolkit/sys_settings.h"
+
+namespace {
+
+constexpr int kScheduleFileId = 14;
+constexpr int kCalcDataFileId = 15;
+constexpr int kScheduleRecordVersion = 1;
+constexpr std::size_t kFlagsOffset = 6;
+constexpr std::uint16_t kScheduleEnabled = 0x0001;
+constexpr std::size_t kWindowsOffset = 8;
+constexpr std::size_t kWindowBytes = 12;
+
+std::uint16_t Le16(std::span<const std::uint8_t> data, std::size_t offset) {
+  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
+}
+
+double LeDouble(std::span<const std::uint8_t> data, std::size_t offset) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | data[offset + static_cast<std::size_t>(i)];
+  return std::bit_cast<double>(bits);
+}
+
+// The data object's record of a file when it holds a valid one.
+FlashFileRecordPtr InstrumentFile(CTargetDataMgr& data, int fileId) {
+  const QuorinFileMgrPtr files = data.GetFileMgr();
+  if (!files) return nullptr;
+  FlashFileRecordPtr record = files->GetRecord(fileId);
+  return IsValidFileRecord(record.get()) ? record : nullptr;
+}
+
+}  // namespace
+
+std::optional<SetpointSchedule> ReadSetpointSchedule(const FlashFileRecord* file14) {
+  if (!IsValidFileRecord(file14) || file14->Version() != kScheduleRecordVersion) return std::nullopt;
+  // A shorter file reads as zeros beyond its end, a longer one is cut.
+  std::array<std::uint8_t, SetpointSchedule::kBufferBytes> buffer{};
+  if (const std::uint8_t* payload = FileRecordPayload(file14))
+    std::memcpy(buffer.data(), payload, std::min(FileRecordPayloadBytes(file14), buffer.size()));
+
+  SetpointSchedule schedule;
+  schedule.enabled = (Le16(buffer, kFlagsOffset) & kScheduleEnabled) != 0;
+  for (std::size_t i = 0; i < SetpointSchedule::kMaxWindows; ++i) {
+    const std::size_t at = kWindowsOffset + i * kWindowBytes;
+    ScheduleWindow window{Le16(buffer, at), Le16(buffer, at + 2), LeDouble(buffer, at + 4)};
+    if (window.durationSeconds == 0) break;
+    schedule.windows.push_back(window);
+  }
+  return schedule;
+}
+
+int FindActiveWindow(const SetpointSchedule& schedule, const LocalTime& now) {
+  const int minute = now.hour * 60 + now.minute;
+  for (std::size_t i = 0; i < schedule.windows.size(); ++i) {
+    const ScheduleWindow& window = schedule.windows[i];
+    if (minute >= window.startMinute &&
+        (minute - window.startMinute) * 60 + now.second < window.durationSeconds)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::optional<std::uint16_t> ScaleSetpoint(double setpoint, const SetpointRange& range) {
+  const double span = static_cast<double>(range.upper) - static_cast<double>(range.lower);
+  if (span == 0) return std::nullopt;
+  const double scaled = (setpoint - range.lower) * 65535.0 / span;
+  if (!std::isfinite(scaled)) return std::nullopt;
+  // Out of range would wrap around in the 16-bit register: below the range would become
+  // full scale.
+  return static_cast<std::uint16_t>(std::clamp(scaled, 0.0, 65535.0) + 0.5);
+}
+
+CSpecialFeatures::CSpecialFeatures()
+    : CSpecialFeatures(GetSysSettings().specFeaturesProgSetpoint, SystemWallTime()) {}
+
+CSpecialFeatures::CSpecialFeatures(bool programmableSetpoint, IWallClock& clock) : clock_(clock) {
+  if (!programmableSetpoint) return;
+  worker_ = std::make_unique<TZmThread<CSpecialFeatures>>(this, &CSpecialFeatures::Run);
+  if (!worker_->Start("SpecialFeatures", THREAD_PRIORITY_BELOW_NORMAL)) worker_.reset();
+}
+
+CSpecialFeatures::~CSpecialFeatures() {
+  stop_.store(true);
+  if (worker_) worker_->Stop(kStopWaitMs);
+}
+
+void CSpecialFeatures::Run(std::int32_t) {
+  CheckSchedule();
+  while (!stop_.load()) {
+    if (worker_->WaitForStop(kCheckPeriodMs) || stop_.load()) break;
+    CheckSchedule();
+  }
+}
+
+void CSpecialFeatures::CheckSchedule() {
+  CTargetDataMgr* data = GetTargetDataMgr();
+  if (!data) return;
+  const FlashFileRecordPtr file14 = InstrumentFile(*data, kScheduleFileId);
+  const std::optional<SetpointSchedule> schedule = ReadSetpointSchedule(file14.get());
+  // A disabled schedule leaves the register as it is, also in the middle of a window.
+  if (!schedule || !schedule->enabled) return;
+  const LocalTime now = clock_.LocalNow();
+  if (now.hour < 0) return;
+
+  const int window = FindActiveWindow(*schedule, now);
+  const int previous = activeWindow_.exchange(window);
+  if (window == previous) return;
+
+  if (window < 0) {
+    data->WriteHoldingRegister(kSetpointRegister, savedSetpoint_);
+    return;
+  }
+  // Only the first of back-to-back windows saves: the value to go back to is the one the
+  // register had before any window, not the previous window's.
+  if (previous < 0) savedSetpoint_ = data->ReadHoldingRegister(kSetpointRegister);
+  const FlashFileRecordPtr file15 = InstrumentFile(*data, kCalcDataFileId);
+  if (!file15) return;
+  const std::optional<SetpointRange> range = FindSetpointRange(
+      std::span<const std::uint8_t>(FileRecordPayload(file15.get()), FileRecordPayloadBytes(file15.get())));
+  if (!range) return;
+  if (const std::optional<std::uint16_t> value =
+          ScaleSetpoint(schedule->windows[static_cast<std::size_t>(window)].setpoint, *range))
+    data->WriteHoldingRegister(kSetpointRegister, *value);
+}

@@ -1,0 +1,5 @@
+#include "config/ui/hmi_dialog_texts.h"
+
+#include "config/translated_strings.h"
+
+QString HmiDialogText(const char* text) { return QString::fromUtf8(TranslateText(text)); }

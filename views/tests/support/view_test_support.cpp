@@ -1,0 +1,89 @@
+#include "support/view_test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <cstdlib>
+
+#include "comm/flash_file_record.h"
+#include "comm/target_data_mgr.h"
+#include "config/program_strings.h"
+#include "platform/registry.h"
+#include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_helpers.h"
+
+namespace {
+
+// The application lives from before the first test to after the last one; the registry
+// file is the test program's own, so no test reads or writes the user's settings.
+class ViewTestEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("views-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    platform::Registry::SetFilePath(dir_ / "registry.reg");
+    InstallProgramStrings();
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "views_test";
+      static char* argv[] = {name, nullptr};
+      application_ = new QApplication(argc, argv);
+    }
+  }
+  void TearDown() override {
+    delete application_;
+    application_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  QApplication* application_ = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const kViewTestEnvironment =
+    testing::AddGlobalTestEnvironment(new ViewTestEnvironment);
+
+}  // namespace
+
+void InstallFile(CTargetDataMgr& data, int fileId, const PayloadBytes& payload) {
+  FlashFileRecordPtr record =
+      CreateFileRecord(fileId, payload.Bytes().size(), FileIdVersion(fileId));
+  std::copy(payload.Bytes().begin(), payload.Bytes().end(), FileRecordPayload(record.get()));
+  SealFileRecord(record.get());
+  ASSERT_TRUE(IsValidFileRecord(record.get()));
+  data.GetFileMgr()->SetRecord(fileId, record);
+}
+
+void InstallUnits(CTargetDataMgr& data, const std::string& flowUnit, const std::string& totalUnit,
+                  std::uint16_t periodMs) {
+  InstallFile(data, 6, PayloadBytes(160).Text(8, flowUnit).U16(80, periodMs).Text(82, totalUnit));
+}
+
+void IdentifyUnit(CTargetDataMgr& data, std::uint16_t year, std::uint16_t monthDay) {
+  PayloadBytes unit(52);
+  unit.Text(0, "QRNE").U16(4, 11).U16(8, 2).U16(12, year).U16(14, monthDay).U32(17, 0x12345678);
+  ASSERT_TRUE(data.SetUnitInfo(unit.Bytes()));
+}
+
+std::unique_ptr<QWidget> WindowWithFields(const std::vector<int>& ids) {
+  auto window = std::make_unique<QWidget>();
+  for (int id : ids) SetControlId(new QLabel(window.get()), id);
+  return window;
+}
+
+std::string FieldText(const QWidget* window, int id) {
+  return WindowText(FindControl(window, id)).toStdString();
+}
+
+std::filesystem::path ArtifactDir() {
+  const char* bin = std::getenv("QUORIN_TEST_BIN_DIR");
+  std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "artifacts"
+                                  : std::filesystem::path("artifacts");
+  std::filesystem::create_directories(dir);
+  return dir;
+}
