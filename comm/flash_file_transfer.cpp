@@ -218,7 +218,8 @@ void FlashFileTransfer::QueueCommand(std::uint16_t command, std::uint32_t argume
   } else {
     item = MakeCommand(command, argument);
   }
-  commands_.push_back({std::move(item), std::move(text)});
+  const int readsFile = command == quorin::kCmdReadFile ? static_cast<int>(argument) : -1;
+  commands_.push_back({std::move(item), std::move(text), readsFile});
 }
 
 bool FlashFileTransfer::UploadFiles(int fileId) {
@@ -372,6 +373,12 @@ bool FlashFileTransfer::VerifyFile(int fileId, const FlashFileRecordPtr& sent,
   return fileId == 4 && PayloadPrefixesMatch(*held, *sent);
 }
 
+FlashFileRecordPtr FlashFileTransfer::StoredRecord(int fileId) {
+  if (fileId < 0 || fileId >= kFileIdCount) return nullptr;
+  const QuorinFileMgrPtr mgr = link_->FileMgr();
+  return mgr ? mgr->GetRecord(fileId) : nullptr;
+}
+
 bool FlashFileTransfer::RunCommands(ITransferProgress* progress) {
   if (!link_->IsPortOpen()) return false;
   PollingPause pause(*link_);
@@ -394,7 +401,14 @@ bool FlashFileTransfer::RunCommands(ITransferProgress* progress) {
           throw TransferCancelled{};
         }
       }
+      const FlashFileRecordPtr before = StoredRecord(command.readsFile);
       done = link_->SubmitAndWait(command.item, CommandWaitMs(*command.item, kCommandWaitMs));
+      // An answered read whose record was refused (bad check word, absent file) stores
+      // nothing: it has not brought the file in.
+      if (done && command.readsFile >= 0) {
+        const FlashFileRecordPtr after = StoredRecord(command.readsFile);
+        done = after && after != before && IsValidFileRecord(after.get());
+      }
     }
     // Every command counts: a list with any failed command has failed.
     allDone = allDone && done;

@@ -84,9 +84,12 @@ class FlashFileTransfer {
   struct Command {
     ScanItemPtr item;
     std::string text;
+    int readsFile = -1;  // a file read: the file id whose record it must bring in
   };
 
   bool RunCommands(ITransferProgress* progress);
+  // The record the instrument data object's manager holds for the file (null when none).
+  FlashFileRecordPtr StoredRecord(int fileId);
   bool DownloadSelected(ITransferProgress* progress);
   bool EraseNeeded(const FileIdSetMasks& sets);
   bool VerifyFile(int fileId, const FlashFileRecordPtr& sent,

@@ -84,6 +84,13 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
       ASSERT_TRUE(upload.UploadFiles(id)) << "file " << id;
       EXPECT_EQ(BlockOf(data_.GetFileMgr()->GetRecord(id)), *Instrument().File(id)) << "file " << id;
     }
+    // A file whose record fails its check word is refused by the data object: the upload of
+    // it fails, although the instrument answered.
+    Bytes damaged = *Instrument().File(7);
+    damaged.back() ^= 0xFF;
+    Instrument().InstallFile(7, damaged);
+    EXPECT_FALSE(upload.UploadFiles(7));
+    Instrument().InstallFile(7, BlockOf(data_.GetFileMgr()->GetRecord(7)));
   }
 
   // A download with erase, verified, and the restart that file 10 asks for.

@@ -259,6 +259,11 @@ TEST_F(FlashFileTransferTest, UploadFailsWhenAnyReadFails) {
   link_->silence = nullptr;
   instrument_.RemoveFile(9);
   EXPECT_FALSE(transfer.UploadFiles(9));
+  // A reply whose record fails its check word is refused and stores nothing.
+  sim::RecordBytes damaged = *instrument_.File(7);
+  damaged.back() ^= 0xFF;
+  instrument_.InstallFile(7, damaged);
+  EXPECT_FALSE(transfer.UploadFiles(7));
   link_->portOpen = false;
   link_->sent.clear();
   EXPECT_FALSE(transfer.UploadFiles(6));
