@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,8 +13,8 @@
 #include "app/run_data_logger.h"
 #include "config/translated_strings.h"
 #include "toolkit/prompt.h"
-#include "toolkit/ui/control_texts.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 #include "toolkit/ui/zm_set_dir.h"
 
 namespace {
@@ -69,15 +68,7 @@ CDlgLoggingSetup::CDlgLoggingSetup(QWidget* parent, CSysSettings* settings,
   layout->addLayout(grid);
   connect(browse, &QPushButton::clicked, this, &CDlgLoggingSetup::Browse);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(ControlQText(kTextOk), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(ControlQText(kTextCancel), QDialogButtonBox::RejectRole);
-  SetControlId(ok, kIdOk);
-  SetControlId(cancel, kIdCancel);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancelButtons(this, layout);
 
   DdxCheck(kEnable, settings_->logEnable, false);
   DdxInt(kInterval, settings_->logInterval, false);

@@ -36,8 +36,7 @@ class IApplicationParts {
 
 // Crash handler, services, resource library (when the options name one), colour scheme,
 // main frame, data object, schedule worker, message loop; then schedule worker, services,
-// data object and main frame go, each once its bring-up began (so a part must take down
-// what it half made). An exception from the
-// start or the loop shows its text (MB_OK) and gives kExitException; a main window that
-// cannot be made gives kExitStartFailed.
+// data object and main frame go, each once its bring-up began (so a step must take down
+// what it half made). An exception from the start or the loop shows its text (MB_OK) and
+// gives kExitException; a main window that cannot be made gives kExitStartFailed.
 int RunApplication(IApplicationParts& parts, const StartupOptions& options);

@@ -51,9 +51,9 @@ float LeFloat(std::span<const std::uint8_t> data, std::size_t offset) {
 
 std::string Number(double value) { return platform::FormatGeneral(value, 6); }
 
-// A file opened for appending (created when missing), closed on every path. An append
-// goes in as one piece: when not all of it can be written, the file is cut back to its old
-// length, so a reader never finds half a line or half a sample.
+// A file opened for appending (created when missing), closed on every path. An append goes
+// in whole or not at all: when not all of it can be written, the file is cut back to its
+// old length, so a reader never finds half a line or half a sample.
 class AppendFile {
  public:
   explicit AppendFile(const std::string& path) {

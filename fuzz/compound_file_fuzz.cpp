@@ -113,14 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Walk(file->Root(), "", before);
   file.reset();
 
-  // Opened for writing only when nothing would be lost: then a save keeps it all.
+  // Opened for writing only when nothing would be lost: then a save works and keeps it all.
   hr = CompoundFile::Open(path, CompoundFile::Mode::kReadWrite, file);
   if (FAILED(hr)) return 0;
   for (const Seen& seen : before) FUZZ_CHECK(!seen.damaged);
   // An intact file whose root has a child cannot read as empty: a save would lose it all.
   if (RootNamesChild(data, size)) FUZZ_CHECK(!before.empty());
-  hr = file->Commit();
-  if (FAILED(hr)) return 0;
+  FUZZ_CHECK(file->Commit() == S_OK);
   file.reset();
   FUZZ_CHECK(CompoundFile::Open(path, CompoundFile::Mode::kRead, file) == S_OK);
   std::vector<Seen> after;

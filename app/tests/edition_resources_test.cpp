@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/api_error.h"
+#include "app/shell_hooks.h"
+#include "app/shell_parts.h"
 #include "app/program_resources.h"
 #include "app/rcc_data_check.h"
 #include "config/program_strings.h"
@@ -131,16 +132,22 @@ TEST_F(EditionResources, AFailedLoadKeepsTheBundleInUse) {
   EXPECT_EQ(LoadText(3), "MaroviLink");
 }
 
-TEST_F(EditionResources, AMissingLibraryIsReportedAsLoadLibraryFailure) {
+TEST_F(EditionResources, AMissingLibraryIsReportedAsLoadLibraryFailureAndStartUpGoesOn) {
+  ShellHooks hooks;
   auto prompt = std::make_shared<ScriptedPrompt>(IDOK);
   PromptServiceScope scope(prompt);
-  ASSERT_EQ(LoadEditionResources("/nonexistent/brand.rcc"), ERROR_MOD_NOT_FOUND);
-  ShowApiError("LoadLibrary");
+  ShellParts parts(hooks);
+  parts.LoadResourceLibrary("/nonexistent/brand.rcc");
   ASSERT_EQ(prompt->AskedCount(), 1u);
   EXPECT_EQ(prompt->Asked()[0].text,
             "LoadLibrary failed with error 126: The specified module could not be found.");
   EXPECT_EQ(prompt->Asked()[0].caption, "Error");
   EXPECT_EQ(prompt->Asked()[0].type, MB_OK);
+  EXPECT_FALSE(HasEditionResources());
+
+  parts.LoadResourceLibrary((kBundles / "none.rcc").string());
+  EXPECT_EQ(prompt->AskedCount(), 1u);
+  EXPECT_EQ(LoadText(3), "MaroviLink");
 }
 
 // Reads every entry the way the program does; under the address sanitizer a read outside

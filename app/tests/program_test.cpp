@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,9 +63,8 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args,
 }
 
 TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) {
-  const char* binDir = std::getenv("QUORIN_TEST_BIN_DIR");
-  ASSERT_NE(binDir, nullptr) << "run through ctest";
-  const fs::path program = fs::path(binDir) / "QuorinLink";
+  const fs::path binDir = QUORIN_TEST_BIN_DIR;
+  const fs::path program = binDir / "QuorinLink";
   ASSERT_TRUE(fs::exists(program));
 
   sim::SimulatorOptions options;
@@ -80,7 +78,7 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
   std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
                              "[HKEY_CURRENT_USER\\Software\\Lumaric\\SerialPorts]\n"
                           << "\"COM9\"=\"" << simulator.DevicePath() << "\"\n";
-  const fs::path artifacts = fs::path(binDir).parent_path() / "artifacts";
+  const fs::path artifacts = binDir.parent_path() / "artifacts";
   fs::create_directories(artifacts);
   const fs::path picture = artifacts / "main_window.png";
   fs::remove(picture);

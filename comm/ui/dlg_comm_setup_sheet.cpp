@@ -16,7 +16,7 @@
 #include "comm/modbus_thread.h"
 #include "comm/target_data_texts.h"
 #include "comm/ui/comm_ui_text_ids.h"
-#include "comm/ui/dialog_ok_cancel.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 #include "config/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"

@@ -1,14 +1,12 @@
 #include "config/ui/dlg_hmi_selection.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "config/ui/hmi_dialog_texts.h"
-#include "toolkit/ui/control_texts.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 
 CDlgHmiSelection::CDlgHmiSelection(const std::vector<std::string>& names, QWidget* parent)
     : QDialog(parent) {
@@ -25,20 +23,12 @@ CDlgHmiSelection::CDlgHmiSelection(const std::vector<std::string>& names, QWidge
   setAsDefaultBox_->setChecked(false);
   setAsDefaultBox_->hide();  // the default editor is stored but not used for the choice
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(ControlQText(kTextOk), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(ControlQText(kTextCancel), QDialogButtonBox::RejectRole);
-  SetControlId(ok, kIdOk);
-  SetControlId(cancel, kIdCancel);
-  ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &CDlgHmiSelection::Choose);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { Choose(); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addWidget(setAsDefaultBox_);
-  layout->addWidget(buttons);
+  AddOkCancelButtons(this, layout, [this] { Choose(); });
   resize(348, 176);  // 232 by 108 dialog units
 }
 

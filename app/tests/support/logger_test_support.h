@@ -1,4 +1,4 @@
-// Pieces of the logging tests: a wall clock that runs off a manual monotonic clock (so a
+// What the logging tests share: a wall clock that runs off a manual monotonic clock (so a
 // day passes in a moment), run-time payloads and unit records built byte by byte, and the
 // lines of a text file.
 #pragma once

@@ -1,11 +1,13 @@
-#include "comm/ui/dialog_ok_cancel.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 
 #include <QPushButton>
+#include <utility>
 
 #include "toolkit/ui/control_texts.h"
 #include "toolkit/ui/dialog_controls.h"
 
-QDialogButtonBox* AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout) {
+QDialogButtonBox* AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout,
+                                     std::function<void()> onOk) {
   auto* buttons = new QDialogButtonBox(dialog);
   QPushButton* ok = buttons->addButton(ControlQText(kTextOk), QDialogButtonBox::AcceptRole);
   QPushButton* cancel =
@@ -14,7 +16,8 @@ QDialogButtonBox* AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout) {
   SetControlId(cancel, kIdCancel);
   ok->setDefault(true);
   // Through the virtual slots, so that a dialog's own accept() checks its input first.
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] { dialog->accept(); });
+  if (!onOk) onOk = [dialog] { dialog->accept(); };
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, std::move(onOk));
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { dialog->reject(); });
   layout->addWidget(buttons);
   return buttons;
