@@ -1,5 +1,8 @@
 #include "app/shell_parts.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 
 #include "app/about_dlg.h"
@@ -42,6 +45,12 @@ void ShellParts::SelectColourScheme() { ::SelectColourScheme(); }
 bool ShellParts::CreateMainFrame(const std::string&) {
   // The frame reads the resource library path with the other start-up options.
   frame_ = std::make_unique<CMainFrame>(MainFrameOptions::FromProgram());
+  // A first size like a window created with the default size: roomy, never beyond the screen.
+  QSize size(1024, 720);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size());
+  }
+  frame_->resize(size);
   hooks_.SetMainWindow(frame_.get());
   return true;
 }
