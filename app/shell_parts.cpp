@@ -8,6 +8,7 @@
 #include "app/about_dlg.h"
 #include "app/api_error.h"
 #include "app/cmd_proc_logging.h"
+#include "app/edition_options.h"
 #include "app/main_frame.h"
 #include "app/program_resources.h"
 #include "app/program_version.h"
@@ -17,10 +18,12 @@
 #include "app/splash_screen.h"
 #include "app/timed_capture.h"
 #include "comm/target_data_mgr.h"
+#include "comm/ui/dlg_comm_setup_sheet.h"
 #include "toolkit/colour_scheme.h"
 #include "toolkit/crash_dump.h"
 #include "toolkit/crash_report_check.h"
 #include "toolkit/ui_hooks.h"
+#include "views/sub_view_run_data.h"
 
 ShellParts::ShellParts(ShellHooks& hooks) : hooks_(hooks) {}
 
@@ -43,6 +46,9 @@ void ShellParts::LoadResourceLibrary(const std::string& path) {
 void ShellParts::SelectColourScheme() { ::SelectColourScheme(); }
 
 bool ShellParts::CreateMainFrame(const std::string&) {
+  // The edition chooses the run-data layout; the worker may offer the set-up sheet.
+  CSubViewRunData::SetAltRunDataLayout(GetEditionOptions().altRunDataLayout);
+  InstallCommSetupRunner();
   // The frame reads the resource library path with the other start-up options.
   frame_ = std::make_unique<CMainFrame>(MainFrameOptions::FromProgram());
   // A first size like a window created with the default size: roomy, never beyond the screen.
