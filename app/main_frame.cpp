@@ -25,6 +25,7 @@
 #include "app/quorin_link_view.h"
 #include "app/quorin_status_bar.h"
 #include "app/shell_services.h"
+#include "comm/high_speed_logging.h"
 #include "comm/modbus_thread.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
@@ -74,7 +75,6 @@ constexpr std::uint16_t kCommandResetTotal = 0x6510;
 constexpr std::uint16_t kCommandResetTotalRecord = 0x650A;
 constexpr std::uint16_t kCommandRestart = 0x657E;
 constexpr std::uint32_t kRestartArgument = 6605;
-constexpr std::size_t kHighSpeedLoggingRegister = 117;
 
 constexpr std::chrono::milliseconds kStateRefreshInterval{200};
 // How long closing waits for the queued register write to be taken by the worker.
@@ -715,7 +715,7 @@ bool CMainFrame::CheckNewUnit(const UnitInfo& unit) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (CTargetDataMgr* data = GetTargetDataMgr()) {
-    data->WriteHoldingRegister(kHighSpeedLoggingRegister, 0);
+    data->WriteHoldingRegister(quorin::kRegHighSpeedLogging, quorin::kHighSpeedLoggingDisable);
     // Pausing the worker at once could leave that write unsent, and the instrument
     // streaming high-speed data: give the worker a moment to take it first.
     if (CModbusThread* worker = data->Worker(); worker && !data->IsOffline()) {

@@ -28,8 +28,8 @@ struct Seen {
 };
 
 bool IsKnownOpenFailure(HRESULT hr) {
-  return hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT || hr == STG_E_INSUFFICIENTMEMORY ||
-         hr == STG_E_READFAULT;
+  return hr == STG_E_INVALIDHEADER || hr == STG_E_DOCFILECORRUPT ||
+         hr == STG_E_INSUFFICIENTMEMORY || hr == STG_E_READFAULT;
 }
 
 // A name the handles can ask for; the directory may list others.
@@ -40,7 +40,8 @@ bool IsAskableName(const std::string& name) {
 void ReadStream(const CompoundStorage& dir, const CompoundEntry& entry, Seen& seen) {
   CompoundStream stream;
   const HRESULT hr = dir.OpenStream(entry.name, stream);
-  if (hr == STG_E_INVALIDNAME) return FUZZ_CHECK(!IsAskableName(entry.name) || entry.name.size() > 31);
+  if (hr == STG_E_INVALIDNAME)
+    return FUZZ_CHECK(!IsAskableName(entry.name) || entry.name.size() > 31);
   if (entry.damaged) return FUZZ_CHECK(hr == STG_E_DOCFILECORRUPT);
   FUZZ_CHECK(hr == S_OK);
   FUZZ_CHECK(stream.Size() == entry.size);
@@ -61,7 +62,8 @@ void ReadStream(const CompoundStorage& dir, const CompoundEntry& entry, Seen& se
   FUZZ_CHECK(stream.Read(chunk, sizeof chunk, &read) == S_OK && read == 0);
 }
 
-void Walk(const CompoundStorage& dir, const std::string& path, std::vector<Seen>& out, int depth = 0) {
+void Walk(const CompoundStorage& dir, const std::string& path, std::vector<Seen>& out,
+          int depth = 0) {
   for (const CompoundEntry& entry : dir.Children()) {
     Seen seen{path + "/" + entry.name, entry.type, entry.damaged, {}};
     if (entry.type == CompoundEntryType::kStream) {

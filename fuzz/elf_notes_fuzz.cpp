@@ -14,20 +14,17 @@
 
 namespace {
 
-bool Inside(std::string_view part, std::string_view whole) {
-  return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
-
 void WalkRun(std::string_view run, std::size_t align) {
   std::size_t notes = 0;
   const bool finished = platform::ForEachNote(run, align, [&](const platform::ElfNote& note) {
-    FUZZ_CHECK(Inside(note.owner, run) && Inside(note.desc, run));
+    FUZZ_CHECK(fuzz::IsWithin(note.owner, run) && fuzz::IsWithin(note.desc, run));
     ++notes;
     return true;
   });
   FUZZ_CHECK(finished);
   // A visitor that stops at the first note stops the walk, when there is one.
-  const bool stopped = !platform::ForEachNote(run, align, [](const platform::ElfNote&) { return false; });
+  const bool stopped =
+      !platform::ForEachNote(run, align, [](const platform::ElfNote&) { return false; });
   FUZZ_CHECK(stopped == (notes > 0));
 }
 
@@ -40,8 +37,9 @@ void QueryRecord(const std::string& block) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*translation)[i]); };
   std::snprintf(key, sizeof key, "%04x%04x", byte(0) | byte(1) << 8, byte(2) | byte(3) << 8);
   for (const char* name : {"FileVersion", "ProductVersion", "CompanyName", "OriginalFilename"}) {
-    const auto value = platform::QueryVersionValue(block, std::string("\\StringFileInfo\\") + key + "\\" + name);
-    if (value) FUZZ_CHECK(Inside(*value, block));
+    const auto value =
+        platform::QueryVersionValue(block, std::string("\\StringFileInfo\\") + key + "\\" + name);
+    if (value) FUZZ_CHECK(fuzz::IsWithin(*value, block));
   }
 }
 

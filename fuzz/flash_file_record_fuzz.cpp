@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t blockSize = FileRecordSize(fromBytes.get());
     FUZZ_CHECK(fromBytes->BufferSize() == blockSize && blockSize <= size);
     FUZZ_CHECK(blockSize == kFileRecordOverheadBytes + 2u * fromBytes->LengthWords());
-    FUZZ_CHECK(fromBytes->Magic() == kFileRecordMagic && fromBytes->SecondMagic() == kFileRecordMagic);
+    FUZZ_CHECK(fromBytes->Magic() == kFileRecordMagic &&
+               fromBytes->SecondMagic() == kFileRecordMagic);
     FUZZ_CHECK(Crc16(fromBytes->Data(), blockSize) == 0);
     FUZZ_CHECK(FileRecordBlock(fromBytes.get()).size() == blockSize);
     const FlashFileRecordPtr copy = CopyFileRecord(fromBytes.get());
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The memory classes that the unit information gives the file ids.
   const FileIdSetMasks sets = FileIdSets(bytes);
-  FUZZ_CHECK((sets.ram & sets.flash) == 0 && (sets.ram & sets.eeprom) == 0 && (sets.flash & sets.eeprom) == 0);
+  FUZZ_CHECK((sets.ram & sets.flash) == 0 && (sets.ram & sets.eeprom) == 0 &&
+             (sets.flash & sets.eeprom) == 0);
   for (int id = -1; id <= 32; ++id) FileMemoryClassText(sets, id);
   return 0;
 }

@@ -37,7 +37,8 @@ void CheckList(const platform::IniFile& ini, const char* section, DWORD size) {
 void CheckValue(const platform::IniFile& ini, const std::string& section, const std::string& key,
                 const std::string& value, DWORD size) {
   std::unique_ptr<char[]> buffer(new char[size + 1]);
-  const DWORD n = ini.GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer.get(), size);
+  const DWORD n =
+      ini.GetPrivateProfileString(section.c_str(), key.c_str(), "default", buffer.get(), size);
   if (size == 0) return FUZZ_CHECK(n == 0);
   FUZZ_CHECK(n == std::min<std::size_t>(value.size(), size - 1));
   FUZZ_CHECK(std::memcmp(buffer.get(), value.data(), n) == 0);
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // One write into the first section: an existing key or a new one.
-  const std::string section = sections.empty() || HasZero(sections.front()) ? "Added" : sections.front();
+  const std::string section =
+      sections.empty() || HasZero(sections.front()) ? "Added" : sections.front();
   const std::string key = updateExisting && !entries.empty() && entries.front().first == section
                               ? entries.front().second
                               : "FuzzAddedKey";
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const bool same = platform::EqualsNoCase(entries[i].first, section) &&
                       platform::EqualsNoCase(entries[i].second, key);
-    if (!same) FUZZ_CHECK(ini.GetString(entries[i].first, entries[i].second, "default") == values[i]);
+    if (!same)
+      FUZZ_CHECK(ini.GetString(entries[i].first, entries[i].second, "default") == values[i]);
   }
   return 0;
 }

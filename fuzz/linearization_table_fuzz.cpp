@@ -10,6 +10,7 @@
 #include "config/config_file_error.h"
 #include "config/linearization_table.h"
 #include "platform/text.h"
+#include "support/foreign_locale.h"
 #include "support/fuzz_check.h"
 
 namespace {
@@ -20,7 +21,9 @@ float FloatAt(const std::uint8_t* payload, std::size_t offset) {
   return std::bit_cast<float>(bits);
 }
 
-bool SameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameFloat(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The table written back as a CSV file, in the classic locale.
 std::string AsCsv(const LinearizationTable& table, bool withTravelTime) {
@@ -35,6 +38,11 @@ std::string AsCsv(const LinearizationTable& table, bool withTravelTime) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::UseForeignLocale();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -59,14 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((payload[64] | payload[65] << 8) == static_cast<int>(n));
   FUZZ_CHECK(SameFloat(FloatAt(payload, 68), table.travelTime));
   for (std::size_t i = 0; i < n; ++i) {
-    FUZZ_CHECK(SameFloat(FloatAt(payload, kLinearTablePointsOffset + 8 * i), table.points[i].deltaT));
-    FUZZ_CHECK(SameFloat(FloatAt(payload, kLinearTablePointsOffset + 8 * i + 4), table.points[i].flowRate));
+    FUZZ_CHECK(
+        SameFloat(FloatAt(payload, kLinearTablePointsOffset + 8 * i), table.points[i].deltaT));
+    FUZZ_CHECK(SameFloat(FloatAt(payload, kLinearTablePointsOffset + 8 * i + 4),
+                         table.points[i].flowRate));
   }
 
   // The same table written out by a program and read back.
   const bool withTravelTime = table.travelTime != 0;
   const LinearizationTable again = ParseLinearizationCsv(AsCsv(table, withTravelTime));
-  FUZZ_CHECK(again.points.size() == n && SameFloat(again.travelTime, withTravelTime ? table.travelTime : 0.0f));
+  FUZZ_CHECK(again.points.size() == n &&
+             SameFloat(again.travelTime, withTravelTime ? table.travelTime : 0.0f));
   for (std::size_t i = 0; i < n; ++i) {
     FUZZ_CHECK(SameFloat(again.points[i].deltaT, table.points[i].deltaT));
     FUZZ_CHECK(SameFloat(again.points[i].flowRate, table.points[i].flowRate));

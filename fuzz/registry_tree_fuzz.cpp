@@ -48,7 +48,8 @@ std::vector<std::string> RootNames(std::string_view text) {
 // A tree with one value, to see that a refused text leaves it alone.
 platform::RegistryTree Marked() {
   platform::RegistryTree tree;
-  tree.Create("HKEY_CURRENT_USER", {"Software", "Lumaric"}).SetValue("Mark", 4, std::string("\x01\0\0\0", 4));
+  tree.Create("HKEY_CURRENT_USER", {"Software", "Lumaric"})
+      .SetValue("Mark", 4, std::string("\x01\0\0\0", 4));
   return tree;
 }
 

@@ -59,27 +59,29 @@ void OnFatalSignal(int signal) {
 // Runs one input from a buffer of exactly its size, so that a read past it is caught.
 void RunOne(const std::vector<std::uint8_t>& bytes, std::size_t size, const std::string& file,
             const char* variant, std::size_t detail) {
-  std::snprintf(g_case, sizeof g_case, "%s (%s %zu, %zu bytes)", file.c_str(), variant, detail, size);
+  std::snprintf(g_case, sizeof g_case, "%s (%s %zu, %zu bytes)", file.c_str(), variant, detail,
+                size);
   std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
   std::copy_n(bytes.begin(), size, copy.get());
   LLVMFuzzerTestOneInput(copy.get(), size);
 }
 
+// The seed whole, every prefix of it, and the flipped variants; returns the runs made.
 std::size_t ReplaySeed(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
   const std::string name = path.string();
-  std::size_t runs = 0;
-  RunOne(bytes, bytes.size(), name, "whole", 0), ++runs;
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) RunOne(bytes, cut, name, "cut at", cut), ++runs;
+  RunOne(bytes, bytes.size(), name, "whole", 0);
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) RunOne(bytes, cut, name, "cut at", cut);
   const std::size_t flips = std::min(bytes.size(), kFlipPositions);
   for (std::size_t i = 0; i < flips; ++i) {
     const std::size_t at = i * bytes.size() / flips;
     std::vector<std::uint8_t> flipped = bytes;
     flipped[at] ^= kFlipMasks[i % std::size(kFlipMasks)];
-    RunOne(flipped, flipped.size(), name, "flipped at", at), ++runs;
+    RunOne(flipped, flipped.size(), name, "flipped at", at);
   }
-  return runs;
+  return 1 + bytes.size() + flips;
 }
 
 }  // namespace

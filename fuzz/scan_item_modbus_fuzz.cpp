@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < blockWords; ++i) {
     if (block->Get(i) == kMarker) continue;
     FUZZ_CHECK(accepted);
-    const bool asked = function == 2 ? i == 0 : (function == 3 || function == 4) && i >= start && i < start + count;
+    const bool asked = function == 2
+                           ? i == 0
+                           : (function == 3 || function == 4) && i >= start && i < start + count;
     FUZZ_CHECK(asked);
   }
   // A request without a block refuses what it cannot store.

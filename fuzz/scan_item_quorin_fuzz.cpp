@@ -19,12 +19,24 @@ namespace {
 
 // Every request the program makes with these functions, and a few it does not.
 constexpr std::uint16_t kCommands[] = {
-    quorin::kCmdReadFile,      quorin::kCmdWriteFile,         quorin::kCmdReadDirectory,
-    quorin::kCmdEraseFlash,    quorin::kCmdResetTotalizerCommit, quorin::kCmdReadKeyedBlock,
-    quorin::kCmdResetTotalizerArm, quorin::kCmdReadHistory,   quorin::kCmdReadA2d,
-    quorin::kCmdSelfTest,      quorin::kCmdReadFlashWords,    quorin::kCmdPrepareUpgrade,
-    quorin::kCmdRestart,       quorin::kCmdIdentify,          0x6501,
-    0x6520,                    0x0301,                        0x6600,
+    quorin::kCmdReadFile,
+    quorin::kCmdWriteFile,
+    quorin::kCmdReadDirectory,
+    quorin::kCmdEraseFlash,
+    quorin::kCmdResetTotalizerCommit,
+    quorin::kCmdReadKeyedBlock,
+    quorin::kCmdResetTotalizerArm,
+    quorin::kCmdReadHistory,
+    quorin::kCmdReadA2d,
+    quorin::kCmdSelfTest,
+    quorin::kCmdReadFlashWords,
+    quorin::kCmdPrepareUpgrade,
+    quorin::kCmdRestart,
+    quorin::kCmdIdentify,
+    0x6501,
+    0x6520,
+    0x0301,
+    0x6600,
 };
 
 // The data object, checking every call against the promises of ITargetDataSink.
@@ -49,8 +61,12 @@ class CheckingSink : public ITargetDataSink {
     FlashFileRecord stored(std::vector<std::uint8_t>(record.begin(), record.end()));
     return IsValidFileRecord(&stored);
   }
-  void StoreBlock(std::uint16_t, std::span<const std::uint8_t> bytes) override { CheckInside(bytes); }
-  void SetHistData(std::uint16_t, std::span<const float> values) override { FUZZ_CHECK(!values.empty()); }
+  void StoreBlock(std::uint16_t, std::span<const std::uint8_t> bytes) override {
+    CheckInside(bytes);
+  }
+  void SetHistData(std::uint16_t, std::span<const float> values) override {
+    FUZZ_CHECK(!values.empty());
+  }
   void SetA2dData(std::uint16_t, std::uint16_t, std::span<const std::int16_t> samples) override {
     FUZZ_CHECK(2 * samples.size() + 4 <= reply.size());
   }
@@ -59,7 +75,7 @@ class CheckingSink : public ITargetDataSink {
 
  private:
   void CheckInside(std::span<const std::uint8_t> part) const {
-    FUZZ_CHECK(part.empty() || (part.data() >= reply.data() && part.data() + part.size() <= reply.data() + reply.size()));
+    FUZZ_CHECK(fuzz::IsWithin(part, reply));
   }
 };
 

@@ -70,7 +70,9 @@ class SnapshotTarget : public IInstrumentSnapshotData {
     upstream.assign(up.begin(), up.end());
     downstream.assign(down.begin(), down.end());
   }
-  void LoadHistory(std::span<const float> values) override { history.assign(values.begin(), values.end()); }
+  void LoadHistory(std::span<const float> values) override {
+    history.assign(values.begin(), values.end());
+  }
 };
 
 std::vector<std::uint8_t> Block(const FlashFileRecordPtr& record) {
@@ -94,7 +96,8 @@ void ReadAsConfiguration(const std::filesystem::path& path) {
   SaveFileSetSnapshot(copy, *set);
   const QuorinFileMgrPtr again = LoadFileSetSnapshot(copy);
   FUZZ_CHECK(again->UnitInfoBytes() == set->UnitInfoBytes());
-  for (int id = 0; id < kFileIdCount; ++id) FUZZ_CHECK(Block(again->GetRecord(id)) == Block(set->GetRecord(id)));
+  for (int id = 0; id < kFileIdCount; ++id)
+    FUZZ_CHECK(Block(again->GetRecord(id)) == Block(set->GetRecord(id)));
 
   // A file in a version the set's layout does not hold raises E_FAIL when read; any
   // other failure is not the readers' to give.
@@ -155,7 +158,8 @@ void ReadAsDataSnapshot(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Reached only if a file of an unknown generation got as far as making a file set.
-  SetUnsupportedGenerationHandler([] { fuzz::CheckFailed("unknown generation acted on", __FILE__, __LINE__); });
+  SetUnsupportedGenerationHandler(
+      [] { fuzz::CheckFailed("unknown generation acted on", __FILE__, __LINE__); });
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "support/foreign_locale.h"
 #include "support/fuzz_check.h"
 
 namespace {
@@ -87,6 +88,11 @@ void CheckNoCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::UseForeignLocale();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

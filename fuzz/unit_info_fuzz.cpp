@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(info.Tag() == "QRNE" && info.FormatVersion() == UnitInfo::kFormatVersion);
     // Everything but the tag and version words comes over as it stood; the old form's
     // flags (at 44) are repeated at 48.
-    FUZZ_CHECK(std::memcmp(info.Bytes().data() + 6, data + 6, (decoded->fromOldForm ? 48 : 52) - 6) == 0);
+    FUZZ_CHECK(
+        std::memcmp(info.Bytes().data() + 6, data + 6, (decoded->fromOldForm ? 48 : 52) - 6) == 0);
     if (decoded->fromOldForm) FUZZ_CHECK(info.Flags() == info.FlashUsedWords());
     FUZZ_CHECK(info.IsSameUnit(info));
     FUZZ_CHECK(info.IdentityText().size() >= 17);
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(std::memcmp(raw.Bytes().data(), data, std::min(size, UnitInfo::kBytes)) == 0);
   FUZZ_CHECK(!raw.IsSameUnit(UnitInfo::BeforeFirstIdentification()) ||
-             std::memcmp(raw.Identity().data(), UnitInfo::BeforeFirstIdentification().Identity().data(),
+             std::memcmp(raw.Identity().data(),
+                         UnitInfo::BeforeFirstIdentification().Identity().data(),
                          UnitInfo::kIdentityBytes) == 0);
   raw.IdentityText();
   raw.FirmwareDate();

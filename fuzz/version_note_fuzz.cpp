@@ -9,14 +9,6 @@
 #include "support/fuzz_bytes.h"
 #include "support/fuzz_check.h"
 
-namespace {
-
-bool Inside(std::string_view part, std::string_view whole) {
-  return part.empty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first bytes name a value to ask for (up to a zero), the rest is the record.
   fuzz::FuzzBytes input(data, size);
@@ -26,16 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string record(input.RestText());
   const std::string_view block(record);
 
-  const bool whole = block.size() >= platform::kVersionFixedSize + platform::kVersionTranslationSize;
+  const bool whole =
+      block.size() >= platform::kVersionFixedSize + platform::kVersionTranslationSize;
   const auto fixed = platform::QueryVersionValue(block, "\\");
   FUZZ_CHECK(fixed.has_value() == whole);
-  if (fixed) FUZZ_CHECK(fixed->size() == platform::kVersionFixedSize && Inside(*fixed, block));
+  if (fixed)
+    FUZZ_CHECK(fixed->size() == platform::kVersionFixedSize && fuzz::IsWithin(*fixed, block));
   const auto translation = platform::QueryVersionValue(block, "\\varfileinfo\\TRANSLATION");
   FUZZ_CHECK(translation.has_value() == whole);
 
   for (const std::string& key : {asked, std::string("\\StringFileInfo\\040904b0\\") + asked,
                                  std::string("\\StringFileInfo\\0409fde9\\FileVersion")}) {
-    if (const auto value = platform::QueryVersionValue(block, key)) FUZZ_CHECK(Inside(*value, block));
+    if (const auto value = platform::QueryVersionValue(block, key))
+      FUZZ_CHECK(fuzz::IsWithin(*value, block));
   }
   if (!translation) return 0;
   // Every text the record holds, asked for by its own key and translation.
@@ -53,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto value = platform::QueryVersionValue(block, std::string(prefix) + std::string(key));
     // The first pair of a key is the one found; a key seen before may answer another value.
     FUZZ_CHECK(value.has_value());
-    FUZZ_CHECK(Inside(*value, block));
+    FUZZ_CHECK(fuzz::IsWithin(*value, block));
     pos = valueEnd + 1;
   }
   return 0;

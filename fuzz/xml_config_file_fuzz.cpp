@@ -8,6 +8,7 @@
 #include "config/config_file_error.h"
 #include "config/config_section.h"
 #include "config/xml_config_file.h"
+#include "support/foreign_locale.h"
 #include "support/fuzz_check.h"
 
 namespace {
@@ -27,6 +28,11 @@ std::string Export(CXmlConfigFile& file) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::UseForeignLocale();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // LoadText takes a zero-ended text, as the data set hands it on.

@@ -7,6 +7,7 @@
 
 #include "comm/byte_order.h"
 #include "comm/crc16.h"
+#include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "platform/clock.h"
 #include "sim/default_files.h"
@@ -38,6 +39,9 @@ constexpr std::uint32_t kHardwareConfigMissing = 0x00400000;
 constexpr std::size_t kPidBlockBytes = 36;
 constexpr std::uint16_t kPidBlockType = 1;
 constexpr std::int64_t kMinHistoryPeriodMicros = 20'000;
+// The high-speed stream: raw delta T (history kind 0), one sample a millisecond.
+constexpr std::uint16_t kHighSpeedKind = 0;
+constexpr std::int64_t kHighSpeedPeriodMicros = 1'000;
 constexpr std::uint16_t kPowerOnSetpoint = 0x8000;  // mid-range
 
 Bytes Sealed(Bytes frame) {
@@ -298,6 +302,12 @@ Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
   if (rq.data.size() < 4) return rq.Exception(kExceptionIllegalValue);
   const std::uint16_t sequence = ReadLe16(rq.data, 0);
   const std::uint16_t kind = ReadLe16(rq.data, 2);
+  // While high-speed logging is on, the history replies carry the high-speed stream in
+  // place of the kind asked for; any other value of the register brings the history back.
+  if (holding_[quorin::kRegHighSpeedLogging] == quorin::kHighSpeedLoggingEnable)
+    return Reply(LongFrame(rq.address, rq.sub,
+                           measurement_.HistoryData(sequence, kHighSpeedKind,
+                                                    kHighSpeedPeriodMicros, now)));
   std::int64_t period = std::int64_t{SysConfigWord(kSysConfigHistPeriodOffset)} * 1000;
   period = std::max(period, kMinHistoryPeriodMicros);
   return Reply(

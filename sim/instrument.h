@@ -8,7 +8,9 @@
 // reset the totalizer, 0x6504 erase the file flash, 0x6601 read file, 0x6602 write file,
 // 0x6603 directory, 0x660F keyed block, 0x6620 history, 0x6621 A/D waveform. Anything else
 // gets a Modbus exception reply. It answers its own address and 127; address 0 is a
-// broadcast that it carries out without answering.
+// broadcast that it carries out without answering. While holding register 117 holds the
+// high-speed enable value (comm/high_speed_logging.h), the history replies stream raw
+// delta T samples at 1 kHz in place of the kind asked for.
 //
 // All members are safe to call from any thread: a test adjusts the instrument while the
 // simulator's thread serves the line.
@@ -40,7 +42,6 @@ constexpr int kInputRegisterCount = 16;
 constexpr int kDiscreteInputCount = 8;
 constexpr std::uint16_t kRegManualOutput = 4;
 constexpr std::uint16_t kRegSetpoint = 5;
-constexpr std::uint16_t kRegHighSpeedLogging = 117;
 constexpr std::uint16_t kMaxTurnAroundMs = 100;
 constexpr std::uint16_t kDefaultTurnAroundMs = 3;
 

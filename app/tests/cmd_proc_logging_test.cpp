@@ -10,15 +10,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <fstream>
+#include <optional>
 
 #include "app/command_ids.h"
 #include "app/dlg_logging_setup.h"
+#include "app/high_speed_log_decoder.h"
 #include "app/run_data_logger.h"
 #include "comm/high_speed_logging.h"
+#include "comm/target_data_services.h"
 #include "config/config_file_dialogs.h"
 #include "config/program_strings.h"
-#include "support/connected_unit.h"
+#include "platform/clock.h"
 #include "support/logger_test_support.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"
 
 namespace {
@@ -28,19 +33,23 @@ using namespace std::chrono_literals;
 
 constexpr int kComPort = 233;
 
-// The application and the program's strings (the registry file of this test program's
-// own comes with the connected instrument's support).
-class LoggingTestEnvironment : public testing::Environment {
+// The application and the program's strings, beside a registry file of the test program's
+// own.
+class LoggingTestEnvironment : public PrivateRegistryEnvironment {
  public:
   void SetUp() override {
+    PrivateRegistryEnvironment::SetUp();
     InstallProgramStrings();
     static int argc = 1;
     static char name[] = "cmd_proc_logging_test";
     static char* argv[] = {name, nullptr};
     application_ = std::make_unique<QApplication>(argc, argv);
   }
-  void TearDown() override { application_.reset(); }
-  static const fs::path& Folder() { return TestRegistryEnvironment::Dir(); }
+  void TearDown() override {
+    application_.reset();
+    PrivateRegistryEnvironment::TearDown();
+  }
+  static const fs::path& Folder() { return Dir(); }
 
  private:
   std::unique_ptr<QApplication> application_;
@@ -179,7 +188,7 @@ TEST_F(CmdProcLoggingTest, SetupShowsTheSettingsAndTakesTheChosenFolder) {
 
 TEST_F(CmdProcLoggingTest, HighSpeedSwitchWritesRegister117ToTheInstrumentAndBack) {
   ConnectedInstrument link(kComPort);
-  ASSERT_TRUE(ConnectAndReadFiles(link));
+  ASSERT_TRUE(link.ConnectAndReadFiles());
   auto registerHolds = [&](std::uint16_t value) {
     return link.DrainUntil(
         [&] { return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) == value; }, 3s);
@@ -197,6 +206,46 @@ TEST_F(CmdProcLoggingTest, HighSpeedSwitchWritesRegister117ToTheInstrumentAndBac
   EXPECT_EQ(setupRuns_, 1);
   EXPECT_FALSE(IsHighSpeedLoggingOn());
   EXPECT_TRUE(registerHolds(quorin::kHighSpeedLoggingDisable));
+}
+
+// Switched on against the instrument, the high-speed stream reaches a .qhslog file in whole
+// blocks of 1024 samples, each the instrument's delta T; switched off, the file stops growing.
+TEST_F(CmdProcLoggingTest, HighSpeedLogFromTheInstrumentDecodesToItsSamples) {
+  const fs::path logs = LoggingTestEnvironment::Folder() / "high-speed";
+  fs::create_directories(logs);
+  auto logFile = [&]() -> std::optional<fs::path> {
+    for (const fs::directory_entry& entry : fs::directory_iterator(logs))
+      if (entry.path().extension() == kHighSpeedLogExtension) return entry.path();
+    return std::nullopt;
+  };
+  TargetDataServicesScope services(
+      std::make_shared<RunDataLoggerServices>(GetRunDataLogger(), GetTargetDataServices()));
+  ConnectedInstrument link(kComPort);
+  sim::RunData still;
+  still.deltaT = 2.5f;
+  link.Instrument().SetRunDataLive(false, platform::Now());
+  link.Instrument().SetRunData(still, platform::Now());
+  ASSERT_TRUE(link.ConnectAndReadFiles());
+  SetLogging(0, 30, logs.string());
+  ASSERT_FALSE(IsHighSpeedLoggingOn());
+
+  ASSERT_TRUE(Route(processor_, kCmdHighSpeedLogging));
+  ASSERT_TRUE(link.DrainUntil([&] { return logFile() && fs::file_size(*logFile()) >= 2 * 4096; }, 8s))
+      << "no two blocks of samples in " << logs;
+  ASSERT_TRUE(Route(processor_, kCmdHighSpeedLogging));
+  ASSERT_TRUE(link.DrainUntil([&] {
+    return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) ==
+           quorin::kHighSpeedLoggingDisable;
+  }, 3s));
+  const std::uintmax_t size = fs::file_size(*logFile());
+  EXPECT_EQ(size % 4096, 0u) << "whole blocks only";
+  link.DrainUntil([] { return false; }, 500ms);
+  EXPECT_EQ(fs::file_size(*logFile()), size) << "appended after the switch went off";
+
+  ASSERT_EQ(DecodeHighSpeedLogFile(logFile()->string()), HighSpeedDecodeResult::kDone);
+  const std::vector<std::string> lines = FileLines(logFile()->string() + ".csv");
+  EXPECT_EQ(lines.size(), size / 4);
+  for (const std::string& line : lines) ASSERT_EQ(line, "2.5");
 }
 
 TEST_F(CmdProcLoggingTest, DecodeAsksForALogAndReportsOneThatCannotBeOpened) {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/hidden_features.h"
-#include "comm/ui/tests/support/test_registry.h"
+#include "sim/testing/private_registry.h"
 #include "config/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -23,6 +23,9 @@
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 using platform::HKEY_CURRENT_USER;
 

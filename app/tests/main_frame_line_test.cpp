@@ -14,8 +14,7 @@
 #include "config/linearization_table.h"
 #include "config/program_strings.h"
 #include "platform/clock.h"
-#include "sim/com_port_registration.h"
-#include "sim/pty_simulator.h"
+#include "sim/testing/connected_instrument.h"
 #include "support/frame_test_support.h"
 
 namespace {
@@ -24,14 +23,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kComPort = 241;
-constexpr std::uint32_t kBaud = 115200;
 constexpr std::size_t kRecordHeaderBytes = 8;  // magic, descriptor, length, magic
-
-sim::SimulatorOptions LineOptions() {
-  sim::SimulatorOptions options;
-  options.baudRate = kBaud;
-  return options;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,10 +47,7 @@ class ScriptedCalibration : public IFlowRateCalibration {
 
 class MainFrameLineTest : public testing::Test {
  protected:
-  MainFrameLineTest() : simulator_(sim::InstrumentConfig{}, LineOptions()) {
-    EXPECT_EQ(sim::RegisterComPort(kComPort, simulator_.DevicePath()), ERROR_SUCCESS);
-    GetSysSettings().comPort = kComPort;
-    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
+  MainFrameLineTest() {
     GetSysSettings().comPortAddress = 127;
     InstallProgramStrings();
     ApplyFrameSettings({.expert = true});
@@ -71,10 +60,9 @@ class MainFrameLineTest : public testing::Test {
     data_.reset();  // the worker ends before the simulator goes
     dispatcher_->Close();
     QCoreApplication::processEvents();
-    sim::UnregisterComPort(kComPort);
   }
 
-  sim::Instrument& Instrument() { return simulator_.instrument(); }
+  sim::Instrument& Instrument() { return line_.Instrument(); }
 
   // Every file the instrument holds is held by the data object as the instrument has it.
   bool HoldsEveryFile() {
@@ -99,7 +87,7 @@ class MainFrameLineTest : public testing::Test {
   // cleared, in order.
   std::vector<std::uint16_t> Requests() {
     std::vector<std::uint16_t> commands;
-    for (const sim::TrafficRecord& record : simulator_.Traffic())
+    for (const sim::TrafficRecord& record : line_.Simulator().Traffic())
       commands.push_back(sim::RequestCommand(record.request));
     return commands;
   }
@@ -108,7 +96,7 @@ class MainFrameLineTest : public testing::Test {
     return static_cast<int>(std::count(all.begin(), all.end(), command));
   }
 
-  sim::PtySimulator simulator_;
+  SimulatedLine line_{kComPort};
   std::shared_ptr<QtUiDispatcher> dispatcher_ = std::make_shared<QtUiDispatcher>();
   UiDispatcherScope dispatcherScope_{dispatcher_};
   std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
@@ -129,7 +117,7 @@ TEST_F(MainFrameLineTest, ResetsAskFirstUnlessShiftIsHeld) {
     std::optional<int> answer;
     int resetsSoFar;  // totalizer resets the instrument has been sent after this case
   };
-  simulator_.ClearTraffic();
+  line_.Simulator().ClearTraffic();
   for (const Case& c : {Case{"declined", false, IDNO, 0}, Case{"confirmed", false, IDYES, 1},
                         Case{"with Shift", true, std::nullopt, 2}}) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,8 @@
 #include "app/status_bar_dlg_status.h"
 #include "comm/ui/dlg_comm_status_bar.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "comm/ui/tests/support/connected_instrument.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "comm/ui/tests/support/recording_diagnostics.h"
 #include "comm/ui/tests/support/shown_status.h"
 #include "config/program_strings.h"
@@ -24,6 +25,9 @@
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 constexpr int kComPort = 244;
 using Shown = ShownStatus;

@@ -8,11 +8,15 @@
 
 #include "app/run_data_logger.h"
 #include "platform/text.h"
-#include "support/connected_unit.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "support/logger_test_support.h"
 #include "views/run_data_format.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -73,7 +77,7 @@ TEST(RunDataLoggerLineTest, ADayFromTheInstrumentGivesOneFilePerDayWithItsRows) 
   const auto end = UtcTime(2010, 4, 2, 0, 45, 0);
   TargetDataServicesScope services(std::make_shared<FastDayServices>(logger, time, end));
 
-  ASSERT_TRUE(ConnectAndReadFiles(link));
+  ASSERT_TRUE(link.ConnectAndReadFiles());
   ASSERT_TRUE(link.DrainUntil([&] { return time.Now() >= end; }, 8s))
       << "the clock stands at " << (end - time.Now()) / 1min << " min before the end";
 

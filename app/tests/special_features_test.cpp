@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "sim/file_store.h"
-#include "support/connected_unit.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "support/logger_test_support.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 using namespace std::chrono_literals;
 
@@ -106,7 +110,7 @@ class SpecialFeaturesTest : public testing::Test {
     unit.InstallFile(14, sim::BuildFileRecord(14, 1, SchedulePayload(windows, true)));
     unit.InstallFile(15, sim::BuildFileRecord(15, 2, CalcDataPayload(upper, lower)));
     unit.SetHoldingRegister(kSetpointRegister, kSetpointBefore);
-    ASSERT_TRUE(ConnectAndReadFiles(*link_));
+    ASSERT_TRUE(link_->ConnectAndReadFiles());
     ASSERT_TRUE(link_->DrainUntil(
         [&] {
           return link_->Data().GetFileMgr()->GetRecord(14) &&

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <functional>
 
 #include "comm/flash_file_transfer.h"
 #include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
-#include "sim/com_port_registration.h"
-#include "sim/pty_simulator.h"
+#include "sim/testing/connected_instrument.h"
 #include "toolkit/scripted_prompt.h"
-#include "toolkit/sys_settings.h"
 
 namespace {
 
@@ -19,42 +17,18 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 constexpr int kComPort = 241;
-constexpr std::uint32_t kBaud = 115200;
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
-sim::SimulatorOptions LineOptions() {
-  sim::SimulatorOptions options;
-  options.baudRate = kBaud;
-  return options;
-}
 
 class FlashFileTransferLineTest : public testing::Test {
  protected:
   FlashFileTransferLineTest()
-      : simulator_(sim::InstrumentConfig{}, LineOptions()),
-        prompt_(std::make_shared<ScriptedPrompt>(IDOK)),
-        promptScope_(prompt_) {
-    EXPECT_EQ(sim::RegisterComPort(kComPort, simulator_.DevicePath()), ERROR_SUCCESS);
-    GetSysSettings().comPort = kComPort;
-    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
-    data_.StartCommunication();
-    // Connected once the instrument's own manager has replaced the blank one.
-    EXPECT_TRUE(WaitFor([this] {
-      return data_.IsUnitValid() && data_.GetFileMgr()->FirmwareYear() == 2010;
-    }));
+      : prompt_(std::make_shared<ScriptedPrompt>(IDOK)), promptScope_(prompt_) {
+    EXPECT_TRUE(link_.Identify());
   }
-  ~FlashFileTransferLineTest() override { sim::UnregisterComPort(kComPort); }
 
-  sim::Instrument& Instrument() { return simulator_.instrument(); }
+  // False when `condition` did not hold within 5 s.
+  bool WaitFor(const std::function<bool()>& condition) { return link_.DrainUntil(condition, 5s); }
+
+  sim::Instrument& Instrument() { return link_.Instrument(); }
 
   FlashFileRecordPtr Edited(int fileId, std::uint8_t value) {
     FlashFileRecordPtr record = FileRecordFromBytes(Instrument().File(fileId).value_or(Bytes{}));
@@ -69,10 +43,10 @@ class FlashFileTransferLineTest : public testing::Test {
     return Bytes(block.begin(), block.end());
   }
 
-  sim::PtySimulator simulator_;
   std::shared_ptr<ScriptedPrompt> prompt_;
   PromptServiceScope promptScope_;
-  CTargetDataMgr data_;
+  ConnectedInstrument link_{kComPort, {}, {.install = false}};
+  CTargetDataMgr& data_ = link_.Data();
 };
 
 TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
@@ -105,14 +79,14 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
   // after the program has read it.
   EXPECT_TRUE(WaitFor([this] { return Instrument().Restarts() == 1; }));
   bool erased = false;
-  for (const sim::TrafficRecord& record : simulator_.Traffic()) {
+  for (const sim::TrafficRecord& record : link_.Simulator().Traffic()) {
     erased = erased || sim::RequestCommand(record.request) == quorin::kCmdEraseFlash;
   }
   EXPECT_TRUE(erased);
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 
   // The instrument acknowledges every write but keeps other contents: a failure.
-  ASSERT_TRUE(WaitFor([this] { return data_.IsUnitValid() && !simulator_.InBlackout(); }));
+  ASSERT_TRUE(WaitFor([this] { return data_.IsUnitValid() && !link_.Simulator().InBlackout(); }));
   Instrument().StoreWritesWrongly(100);
   const FlashFileRecordPtr userData = Edited(9, 0x5C);
   {

@@ -12,8 +12,7 @@
 #include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
 #include "platform/clock.h"
-#include "sim/com_port_registration.h"
-#include "sim/pty_simulator.h"
+#include "sim/testing/connected_instrument.h"
 #include "support/target_data_test_support.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"
@@ -25,29 +24,10 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kComPort = 243;
-constexpr std::uint32_t kBaud = 115200;
-
-sim::SimulatorOptions LineOptions() {
-  sim::SimulatorOptions options;
-  options.baudRate = kBaud;
-  return options;
-}
 
 class TargetDataLineTest : public ::testing::Test {
  protected:
-  TargetDataLineTest() : simulator_(sim::InstrumentConfig{}, LineOptions()) {
-    EXPECT_EQ(sim::RegisterComPort(kComPort, simulator_.DevicePath()), ERROR_SUCCESS);
-    GetSysSettings().comPort = kComPort;
-    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
-    DbNotifyReset();
-    DbNotifySetReady(true);
-  }
-  ~TargetDataLineTest() override {
-    data_.reset();  // the worker ends before the simulator and the queue go
-    sim::UnregisterComPort(kComPort);
-  }
-
-  sim::Instrument& Instrument() { return simulator_.instrument(); }
+  sim::Instrument& Instrument() { return link_.Instrument(); }
 
   void SetRunData(float flow, std::uint32_t status) {
     sim::RunData run;
@@ -64,7 +44,7 @@ class TargetDataLineTest : public ::testing::Test {
   };
   RunTime HeldRunTime() {
     Bytes payload(48);
-    if (!data_->GetFileMgr()->ReadRunTimeData(payload.data(), payload.size())) return {};
+    if (!link_.Data().GetFileMgr()->ReadRunTimeData(payload.data(), payload.size())) return {};
     std::uint32_t flowBits = 0, status = 0;
     for (int i = 3; i >= 0; --i) {
       flowBits = flowBits << 8 | payload[8 + i];
@@ -76,7 +56,7 @@ class TargetDataLineTest : public ::testing::Test {
   bool HoldsEveryFile() {
     for (int id = 1; id < kFileIdCount; ++id) {
       std::optional<Bytes> file = Instrument().File(id);
-      FlashFileRecordPtr held = data_->GetFileMgr()->GetRecord(id);
+      FlashFileRecordPtr held = link_.Data().GetFileMgr()->GetRecord(id);
       if (!file) continue;
       if (!held) return false;
       auto block = FileRecordBlock(held.get());
@@ -85,43 +65,38 @@ class TargetDataLineTest : public ::testing::Test {
     return true;
   }
 
-  sim::PtySimulator simulator_;
-  std::shared_ptr<UiQueue> ui_ = std::make_shared<UiQueue>();
-  UiDispatcherScope uiScope_{ui_};
-  std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
-  PromptServiceScope promptScope_{prompts_};
-  NotificationRecorder notes_;
-  std::unique_ptr<CTargetDataMgr> data_ = std::make_unique<CTargetDataMgr>();
+  NotificationRecorder notes_;  // outlives the data object's worker
+  ConnectedInstrument link_{kComPort, {}, {.promptAnswer = IDNO}};
 };
 
 TEST_F(TargetDataLineTest, ConnectsReadsEveryFileAndFollowsTheRunData) {
   SetRunData(42.5f, 0x00010000);
-  data_->StartCommunication();
+  link_.Data().StartCommunication();
 
   auto has = [&](std::uint32_t id, std::int32_t data) {
     for (std::int32_t d : notes_.Of(id))
       if (d == data) return true;
     return false;
   };
-  ASSERT_TRUE(ui_->DrainUntil(
+  ASSERT_TRUE(link_.Ui().DrainUntil(
       [&] {
-        return data_->IsUnitValid() && HoldsEveryFile() && has(kDbNotifyFileRefreshed, 0) &&
+        return link_.Data().IsUnitValid() && HoldsEveryFile() && has(kDbNotifyFileRefreshed, 0) &&
                has(kDbNotifyStatusWord, 0x00010000);
       },
       8s))
-      << "unit valid " << data_->IsUnitValid() << ", every file " << HoldsEveryFile();
+      << "unit valid " << link_.Data().IsUnitValid() << ", every file " << HoldsEveryFile();
 
   const Bytes unit = Instrument().UnitInfoBytes();
-  const UnitInfo held = data_->GetUnitInfo();
+  const UnitInfo held = link_.Data().GetUnitInfo();
   EXPECT_TRUE(std::equal(unit.begin(), unit.end(), held.Bytes().begin(), held.Bytes().end()));
   EXPECT_FALSE(notes_.Of(kDbNotifyUnitInfo).empty());
   EXPECT_EQ(HeldRunTime().flow, 42.5f);
-  EXPECT_EQ(data_->StatusWord(), 0x00010000u);
-  EXPECT_FALSE(data_->IsOffline());
-  EXPECT_EQ(prompts_->AskedCount(), 0u);
+  EXPECT_EQ(link_.Data().StatusWord(), 0x00010000u);
+  EXPECT_FALSE(link_.Data().IsOffline());
+  EXPECT_EQ(link_.Prompts().AskedCount(), 0u);
 
   // The line carries the first reads in the order they were queued.
-  const std::vector<sim::TrafficRecord> traffic = simulator_.Traffic();
+  const std::vector<sim::TrafficRecord> traffic = link_.Simulator().Traffic();
   const std::vector<std::uint16_t> expected = {
       quorin::kCmdIdentify,          quorin::kCmdReadDirectory,
       quorin::kCmdReadFile,          quorin::kCmdReadKeyedBlock,
@@ -135,9 +110,9 @@ TEST_F(TargetDataLineTest, ConnectsReadsEveryFileAndFollowsTheRunData) {
 
   // New readings reach the data object and its subscribers.
   SetRunData(7.25f, 0x00000001);
-  EXPECT_TRUE(ui_->DrainUntil(
+  EXPECT_TRUE(link_.Ui().DrainUntil(
       [&] { return has(kDbNotifyStatusWord, 1) && HeldRunTime().flow == 7.25f; }, 5s));
-  EXPECT_EQ(data_->StatusWord(), 1u);
+  EXPECT_EQ(link_.Data().StatusWord(), 1u);
   const auto exchanges = notes_.Of(kDbNotifyExchange);
   EXPECT_GT(std::count(exchanges.begin(), exchanges.end(), 0), 20) << "accepted exchanges";
 }

@@ -18,10 +18,10 @@
 
 #include "config/quorin_hmi_data.h"
 #include "platform/tests/support/temp_dir.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "support/known_configuration.h"
-#include "support/private_registry.h"
 #include "support/scripted_config_file_dialogs.h"
-#include "support/simulator_connection.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui_queue.h"
 
@@ -29,6 +29,9 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const kRegistry =
     ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
+
+// The simulator's COM number in this test program's port map.
+constexpr int kComPort = 242;
 
 using namespace std::chrono_literals;
 using Files = std::map<int, sim::RecordBytes>;
@@ -90,7 +93,12 @@ class ConfigRoundTripTest : public testing::TestWithParam<FileForm> {
         dialogsScope_(dialogs_),
         ui_(std::make_shared<UiQueue>()),
         uiScope_(ui_),
-        folder_("config-round-trip") {}
+        folder_("config-round-trip") {
+    // Identified, with every file the instrument holds read into the data object.
+    EXPECT_TRUE(link_.Identify()) << "no identification from the simulator";
+    EXPECT_TRUE(link_.UploadAll());
+    link_.Simulator().ClearTraffic();
+  }
 
   sim::Instrument& Instrument() { return link_.Instrument(); }
 
@@ -135,7 +143,7 @@ class ConfigRoundTripTest : public testing::TestWithParam<FileForm> {
   std::shared_ptr<UiQueue> ui_;
   UiDispatcherScope uiScope_;
   TempDir folder_;
-  SimulatorConnection link_;
+  ConnectedInstrument link_{kComPort, {}, {.install = false}};
 };
 
 // Saved, then loaded over a changed instrument and downloaded (with the hardware

@@ -18,7 +18,7 @@
 #include "config/hmi_plugin_dialogs.h"
 #include "config/quorin_hmi_data.h"
 #include "platform/paths.h"
-#include "support/private_registry.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"
 

@@ -13,9 +13,9 @@
 #include "comm/transfer_progress.h"
 #include "config/quorin_hmi_data.h"
 #include "sim/pty_simulator.h"
-#include "support/private_registry.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "support/scripted_config_file_dialogs.h"
-#include "support/simulator_connection.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui_queue.h"
 
@@ -23,6 +23,9 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const kRegistry =
     ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
+
+// The simulator's COM number in this test program's port map.
+constexpr int kComPort = 242;
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
@@ -60,7 +63,12 @@ class QuorinHmiDataDownloadTest : public testing::Test {
       : prompt_(std::make_shared<ScriptedPrompt>(IDOK)),
         promptScope_(prompt_),
         dialogs_(std::make_shared<ScriptedConfigFileDialogs>()),
-        dialogsScope_(dialogs_) {}
+        dialogsScope_(dialogs_) {
+    // Identified, with every file the instrument holds read into the data object.
+    EXPECT_TRUE(link_.Identify()) << "no identification from the simulator";
+    EXPECT_TRUE(link_.UploadAll());
+    link_.Simulator().ClearTraffic();
+  }
 
   sim::Instrument& Instrument() { return link_.Instrument(); }
 
@@ -97,7 +105,7 @@ class QuorinHmiDataDownloadTest : public testing::Test {
   PromptServiceScope promptScope_;
   std::shared_ptr<ScriptedConfigFileDialogs> dialogs_;
   ConfigFileDialogsScope dialogsScope_;
-  SimulatorConnection link_;
+  ConnectedInstrument link_{kComPort, {}, {.install = false}};
   CTargetDataMgr& data_ = link_.Data();
 };
 
@@ -118,7 +126,9 @@ TEST_F(QuorinHmiDataDownloadTest, ForcedDownloadSendsFilesFourAndUpInOrder) {
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 
   // Ctrl held: the hardware configuration goes as well.
-  ASSERT_TRUE(WaitFor([this] { return data_.IsUnitValid() && !link_.Simulator().InBlackout(); }));
+  ASSERT_TRUE(link_.DrainUntil(
+      [this] { return data_.IsUnitValid() && !link_.Simulator().InBlackout(); },
+      std::chrono::seconds(5)));
   link_.Simulator().ClearTraffic();
   dialogs_->keys.ctrl = true;
   CQuorinHmiData again(nullptr, &data_);

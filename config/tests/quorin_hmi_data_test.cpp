@@ -22,7 +22,7 @@
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "support/known_configuration.h"
-#include "support/private_registry.h"
+#include "sim/testing/private_registry.h"
 #include "support/scripted_config_file_dialogs.h"
 #include "support/test_records.h"
 #include "toolkit/scripted_prompt.h"

@@ -25,7 +25,8 @@ class FuzzBytes {
   }
   // Up to count bytes.
   std::span<const std::uint8_t> Take(std::size_t count) {
-    const std::span<const std::uint8_t> taken = rest_.first(count < rest_.size() ? count : rest_.size());
+    const std::span<const std::uint8_t> taken =
+        rest_.first(count < rest_.size() ? count : rest_.size());
     rest_ = rest_.subspan(taken.size());
     return taken;
   }

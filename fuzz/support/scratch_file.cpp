@@ -42,7 +42,8 @@ const std::filesystem::path& ScratchDir() {
 std::filesystem::path WriteScratchFile(std::string_view name, std::span<const std::uint8_t> bytes) {
   std::filesystem::path path = ScratchDir() / std::string(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   FUZZ_CHECK(out.good());
   return path;

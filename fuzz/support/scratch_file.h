@@ -3,9 +3,9 @@
 // writers it exercises flush to disk), removed when the process ends normally.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
-#include <cstdint>
 #include <string_view>
 
 namespace fuzz {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/byte_order.h"
+#include "comm/high_speed_logging.h"
 #include "support/simulator_fixture.h"
 
 namespace sim_test {
@@ -158,6 +159,36 @@ TEST_F(InstrumentRequestsTest, HistoryContinuesFromTheSequenceAsked) {
     const Bytes second = LongData(0x20, Concat(Le16(next), Le16(kind)));
     ASSERT_GE(second.size(), 2u);
     EXPECT_EQ(ReadLe16(second, 0), next);
+  }
+}
+
+// Only the enable value of register 117 turns the history into the high-speed stream: a
+// full reply of delta T samples (1 kHz) whatever kind is asked; any other value keeps the
+// kind asked for at the history's own pace.
+TEST_F(InstrumentRequestsTest, HighSpeedStreamOnlyWhileRegister117HoldsTheEnableValue) {
+  sim::RunData still;
+  still.deltaT = 2.5f;
+  still.flow = 40.0f;
+  instrument().SetRunDataLive(false, platform::Now());
+  instrument().SetRunData(still, platform::Now());
+  std::this_thread::sleep_for(250ms);  // a few history samples, hundreds of high-speed ones
+  struct Case {
+    std::uint16_t value;
+    bool stream;
+  };
+  for (const Case& c : {Case{quorin::kHighSpeedLoggingEnable, true}, Case{1, false},
+                        Case{quorin::kHighSpeedLoggingDisable, false}}) {
+    SCOPED_TRACE(c.value);
+    instrument().SetHoldingRegister(quorin::kRegHighSpeedLogging, c.value);
+    const Bytes data = LongData(0x20, Concat(Le16(0), Le16(2)));
+    ASSERT_GT(data.size(), 2u);
+    const std::size_t values = (data.size() - 2) / 4;
+    if (c.stream) {
+      EXPECT_EQ(values, sim::kHistoryMaxValuesPerReply);
+    } else {
+      EXPECT_LT(values, 20u);
+    }
+    EXPECT_FLOAT_EQ(quorin::ReadLeFloat(data, 2), c.stream ? still.deltaT : still.flow);
   }
 }
 

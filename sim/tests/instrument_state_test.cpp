@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/byte_order.h"
+#include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "sim/default_files.h"
 #include "support/simulator_fixture.h"
@@ -118,6 +119,9 @@ TEST_F(InstrumentStateTest, EraseAndRestartTakeTheirGuardOrNone) {
     const std::uint8_t sub = c.request[2];
     const Bytes reply = client.Exchange(c.request);
     EXPECT_EQ(reply, c.accepted ? ShortFrame(kAddress, sub) : ExceptionFrame(kAddress, 0x65, 3));
+    // The simulator restarts just after its reply went out and records the exchange after
+    // that: wait for the record before looking at the instrument.
+    ASSERT_TRUE(sim.WaitForRequests(1, std::chrono::milliseconds(2000)));
     sim::Instrument& in = sim.instrument();
     EXPECT_EQ(in.Restarts(), c.restarts ? 1 : 0);
     // Erased: every FLASH file is gone and the flash is free; EEPROM and RAM files stay.
@@ -178,8 +182,8 @@ TEST_F(InstrumentStateTest, RegistersAndCoilsTakeWritesInRange) {
 }
 
 TEST_F(InstrumentStateTest, ABroadcastIsCarriedOutButNeverAnswered) {
-  EXPECT_TRUE(Exchange(ModbusFrame(0, 6, sim::kRegHighSpeedLogging, 1), 200ms).empty());
-  EXPECT_EQ(instrument().HoldingRegister(sim::kRegHighSpeedLogging), 1);
+  EXPECT_TRUE(Exchange(ModbusFrame(0, 6, quorin::kRegHighSpeedLogging, 1), 200ms).empty());
+  EXPECT_EQ(instrument().HoldingRegister(quorin::kRegHighSpeedLogging), 1);
   EXPECT_TRUE(Exchange(ShortFrame(0, 0x7E, Le16(quorin::kRestartGuard)), 200ms).empty());
   EXPECT_EQ(instrument().Restarts(), 1);
   EXPECT_TRUE(Exchange(ShortFrame(0, 0x7F), 200ms).empty());

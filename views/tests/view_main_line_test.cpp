@@ -13,15 +13,10 @@
 
 #include "comm/target_data_mgr.h"
 #include "platform/clock.h"
-#include "sim/com_port_registration.h"
-#include "sim/pty_simulator.h"
+#include "sim/testing/connected_instrument.h"
 #include "support/view_test_support.h"
-#include "toolkit/db_notify.h"
-#include "toolkit/scripted_prompt.h"
-#include "toolkit/sys_settings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
-#include "toolkit/ui_queue.h"
 #include "views/run_data_display.h"
 #include "views/sub_view_run_data.h"
 #include "views/view_ctrl_flow.h"
@@ -31,36 +26,18 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kComPort = 241;
-constexpr std::uint32_t kBaud = 115200;
-
-sim::SimulatorOptions LineOptions() {
-  sim::SimulatorOptions options;
-  options.baudRate = kBaud;
-  return options;
-}
-
 class ViewMainLineTest : public testing::Test {
  protected:
-  ViewMainLineTest() : simulator_(sim::InstrumentConfig{}, LineOptions()) {
-    EXPECT_EQ(sim::RegisterComPort(kComPort, simulator_.DevicePath()), ERROR_SUCCESS);
-    GetSysSettings().comPort = kComPort;
-    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
-    DbNotifyReset();
-    DbNotifySetReady(true);
+  ViewMainLineTest() {
     view_ = std::make_unique<CViewMain>();
     view_->resize(960, 420);
     view_->show();
   }
-  ~ViewMainLineTest() override {
-    data_.reset();  // the worker ends before the simulator and the queue go
-    sim::UnregisterComPort(kComPort);
-    DbNotifyReset();
-  }
 
   void SetReadings(const sim::RunData& run) {
     const std::int64_t now = platform::Now();
-    simulator_.instrument().SetRunDataLive(false, now);
-    simulator_.instrument().SetRunData(run, now);
+    link_.Simulator().instrument().SetRunDataLive(false, now);
+    link_.Simulator().instrument().SetRunData(run, now);
   }
 
   // Delivers notifications until every field shows its text.
@@ -71,20 +48,15 @@ class ViewMainLineTest : public testing::Test {
         if (FieldText(window, id) != text) return false;
       return true;
     };
-    if (ui_->DrainUntil(all, 8s)) return ::testing::AssertionSuccess();
+    if (link_.Ui().DrainUntil(all, 8s)) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
     for (const auto& [id, text] : expected)
       failure << id << ": \"" << FieldText(window, id) << "\" (want \"" << text << "\") ";
     return failure;
   }
 
-  sim::PtySimulator simulator_;
-  std::shared_ptr<UiQueue> ui_ = std::make_shared<UiQueue>();
-  UiDispatcherScope uiScope_{ui_};
-  std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
-  PromptServiceScope promptScope_{prompts_};
-  std::unique_ptr<CTargetDataMgr> data_ = std::make_unique<CTargetDataMgr>();
-  std::unique_ptr<CViewMain> view_;
+  std::unique_ptr<CViewMain> view_;  // made once the link is up, gone after it
+  ConnectedInstrument link_{kComPort, {}, {.promptAnswer = IDNO}};
 };
 
 TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
@@ -99,7 +71,7 @@ TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
   SetReadings(run);
   // The A/D tab's strip shows delta T and travel time beside the main view's values.
   CSubViewRunData a2dStrip(CSubViewRunData::kTemplateA2d);
-  data_->StartCommunication();
+  link_.Data().StartCommunication();
 
   const QWidget* strip = view_->RunDataStrip();
   EXPECT_TRUE(Shows(strip, {{kIdFlowRate, "42.500 ml/min"},
@@ -112,7 +84,7 @@ TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
 
   // The history chart draws what the instrument streams.
   CViewCtrlFlow::GraphHist* graph = view_->CtrlFlowView()->Graph();
-  EXPECT_TRUE(ui_->DrainUntil([&] { return graph->Channel(0) && graph->GetXLast() > 0; }, 8s));
+  EXPECT_TRUE(link_.Ui().DrainUntil([&] { return graph->Channel(0) && graph->GetXLast() > 0; }, 8s));
 
   const std::filesystem::path picture = ArtifactDir() / "view_main.png";
   EXPECT_TRUE(view_->grab().toImage().save(QString::fromStdString(picture.string())));
@@ -129,18 +101,18 @@ TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
                             {kIdSignalStrength, "55.5%"},
                             {kIdSoundSpeed, "4800.0 FPS"}}));
   EXPECT_TRUE(Shows(&a2dStrip, {{kIdDeltaT, "-0.50"}, {kIdTravelTime, "79.125 us"}}));
-  EXPECT_EQ(prompts_->AskedCount(), 0u);
+  EXPECT_EQ(link_.Prompts().AskedCount(), 0u);
 }
 
 TEST_F(ViewMainLineTest, SetZeroReachesTheInstrument) {
   sim::RunData run;
   run.total = 1234;
   SetReadings(run);
-  data_->StartCommunication();
+  link_.Data().StartCommunication();
   ASSERT_TRUE(Shows(view_->RunDataStrip(), {{kIdTotal, "1234 ml"}}));
-  EXPECT_FALSE(simulator_.instrument().Coil(9));
+  EXPECT_FALSE(link_.Simulator().instrument().Coil(9));
   FindControlAs<QPushButton>(view_->CtrlFlowView(), CViewCtrlFlow::kIdSetZero)->click();
-  EXPECT_TRUE(ui_->DrainUntil([&] { return simulator_.instrument().Coil(9); }, 5s));
+  EXPECT_TRUE(link_.Ui().DrainUntil([&] { return link_.Simulator().instrument().Coil(9); }, 5s));
 }
 
 }  // namespace

@@ -6,21 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <memory>
+#include "toolkit/ui/tests/support/test_application.h"
 
 class AppTestApplication : public ::testing::Environment {
  public:
-  void SetUp() override {
-    if (QCoreApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
+  void SetUp() override { application_.Make(); }
+  void TearDown() override { application_.Destroy(); }
 
  private:
-  int argc_ = 1;
-  char name_[16] = "app_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> application_;
+  TestApplication application_{"app_test"};
 };
 
 inline ::testing::Environment* const kAppTestApplication =

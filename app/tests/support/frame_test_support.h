@@ -30,41 +30,29 @@
 #include "sim/unit_info.h"
 #include "app/update_ui_table.h"
 #include "config/config_file_dialogs.h"
-#include "platform/registry.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"
+#include "toolkit/ui/tests/support/test_application.h"
 
 // The application and the folders live from before the first test to after the last.
-class FrameTestEnvironment : public testing::Environment {
+class FrameTestEnvironment : public PrivateRegistryEnvironment {
  public:
+  FrameTestEnvironment() : PrivateRegistryEnvironment("frame-test") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("frame-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    platform::Registry::SetFilePath(dir_ / "registry.reg");
-    ::setenv("QUORIN_DATA_DIR", (dir_ / "data").c_str(), 1);
-    SetProgramIniPath(dir_ / "QuorinLink.ini");
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "frame_test";
-      static char* argv[] = {name, nullptr};
-      application_ = new QApplication(argc, argv);
-    }
+    PrivateRegistryEnvironment::SetUp();
+    ::setenv("QUORIN_DATA_DIR", (Dir() / "data").c_str(), 1);
+    application_.Make();
   }
   void TearDown() override {
-    delete application_;
-    application_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    application_.Destroy();
+    PrivateRegistryEnvironment::TearDown();
   }
-  static std::filesystem::path Folder() {
-    return std::filesystem::temp_directory_path() / ("frame-test-" + std::to_string(::getpid()));
-  }
+  static std::filesystem::path Folder() { return Dir(); }
 
  private:
-  std::filesystem::path dir_;
-  QApplication* application_ = nullptr;
+  TestApplication application_{"frame_test"};
 };
 
 inline testing::Environment* const kFrameTestEnvironment =

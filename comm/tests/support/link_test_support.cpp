@@ -4,39 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 #include "comm/reply_frame.h"
-#include "platform/registry.h"
+#include "sim/testing/private_registry.h"
 
-namespace {
-
-// A registry file of this test program's own, removed at the end.
-class RegistryEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("link-test-registry-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    platform::Registry::SetFilePath(dir_ / "registry.reg");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
+// A registry file of each test program's own.
 [[maybe_unused]] ::testing::Environment* const kRegistryEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RegistryEnvironment);
-
-}  // namespace
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment("link-test-registry"));
 
 Bytes WithCrc(Bytes bytes) {
   const std::uint16_t crc = Crc16(bytes.data(), bytes.size());

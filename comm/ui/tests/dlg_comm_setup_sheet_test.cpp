@@ -17,7 +17,7 @@
 #include <string>
 
 #include "comm/modbus_thread.h"
-#include "comm/ui/tests/support/test_registry.h"
+#include "sim/testing/private_registry.h"
 #include "config/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -28,6 +28,9 @@
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 constexpr int kComPort = 242;
 constexpr int kCommandLineBaud = 115200;

@@ -12,13 +12,17 @@
 #include "comm/modbus_thread.h"
 #include "comm/ui/status_pane_label.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "comm/ui/tests/support/connected_instrument.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "comm/ui/tests/support/recording_diagnostics.h"
 #include "comm/ui/tests/support/shown_status.h"
 #include "config/program_strings.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {
+
+[[maybe_unused]] ::testing::Environment* const kRegistry =
+    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
 
 constexpr int kComPort = 241;
 using Shown = ShownStatus;

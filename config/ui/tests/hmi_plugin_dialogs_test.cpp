@@ -11,7 +11,7 @@
 
 #include "config/dont_ask_again.h"
 #include "config/hmi_plugin_dialogs.h"
-#include "config/tests/support/private_registry.h"
+#include "sim/testing/private_registry.h"
 #include "config/ui/advanced_editor_warning.h"
 #include "config/ui/dlg_hmi_selection.h"
 #include "config/ui/hmi_plugin_dialogs_qt.h"

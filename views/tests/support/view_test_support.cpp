@@ -1,7 +1,6 @@
 #include "support/view_test_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -10,39 +9,30 @@
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
 #include "config/program_strings.h"
-#include "platform/registry.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
+#include "toolkit/ui/tests/support/test_application.h"
 
 namespace {
 
 // The application lives from before the first test to after the last one; the registry
 // file is the test program's own, so no test reads or writes the user's settings.
-class ViewTestEnvironment : public testing::Environment {
+class ViewTestEnvironment : public PrivateRegistryEnvironment {
  public:
+  ViewTestEnvironment() : PrivateRegistryEnvironment("views-test") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("views-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    platform::Registry::SetFilePath(dir_ / "registry.reg");
+    PrivateRegistryEnvironment::SetUp();
     InstallProgramStrings();
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "views_test";
-      static char* argv[] = {name, nullptr};
-      application_ = new QApplication(argc, argv);
-    }
+    application_.Make();
   }
   void TearDown() override {
-    delete application_;
-    application_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    application_.Destroy();
+    PrivateRegistryEnvironment::TearDown();
   }
 
  private:
-  std::filesystem::path dir_;
-  QApplication* application_ = nullptr;
+  TestApplication application_{"views_test"};
 };
 
 [[maybe_unused]] testing::Environment* const kViewTestEnvironment =
