@@ -1,12 +1,14 @@
 // Compound files (the container of snapshot and code files) read from disk: every storage
 // and stream is opened and read, and a file that opens for writing must come back element
 // for element, byte for byte, after a save.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/compound_file.h"
+#include "platform/text.h"
 #include "support/fuzz_check.h"
 #include "support/scratch_file.h"
 
@@ -62,10 +64,23 @@ void ReadStream(const CompoundStorage& dir, const CompoundEntry& entry, Seen& se
   FUZZ_CHECK(stream.Read(chunk, sizeof chunk, &read) == S_OK && read == 0);
 }
 
+// Whether another element of the storage has the same name: a damaged directory may hold
+// two, and a name then opens only one of them.
+bool IsSharedName(const std::vector<CompoundEntry>& entries, const CompoundEntry& entry) {
+  return std::count_if(entries.begin(), entries.end(), [&](const CompoundEntry& other) {
+           return platform::EqualsNoCase(other.name, entry.name);
+         }) > 1;
+}
+
 void Walk(const CompoundStorage& dir, const std::string& path, std::vector<Seen>& out,
           int depth = 0) {
-  for (const CompoundEntry& entry : dir.Children()) {
+  const std::vector<CompoundEntry> entries = dir.Children();
+  for (const CompoundEntry& entry : entries) {
     Seen seen{path + "/" + entry.name, entry.type, entry.damaged, {}};
+    if (IsSharedName(entries, entry)) {
+      out.push_back(std::move(seen));
+      continue;
+    }
     if (entry.type == CompoundEntryType::kStream) {
       ReadStream(dir, entry, seen);
       out.push_back(std::move(seen));
