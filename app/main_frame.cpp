@@ -26,6 +26,7 @@
 #include "app/quorin_status_bar.h"
 #include "app/shell_services.h"
 #include "comm/high_speed_logging.h"
+#include "comm/quorin_protocol.h"
 #include "comm/modbus_thread.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
@@ -70,10 +71,7 @@ enum : std::uint32_t {
   kTextMainViewBothData = 18084,
 };
 
-// Instrument commands (command word, rate, argument).
-constexpr std::uint16_t kCommandResetTotal = 0x6510;
-constexpr std::uint16_t kCommandResetTotalRecord = 0x650A;
-constexpr std::uint16_t kCommandRestart = 0x657E;
+// The argument "Reset Flowmeter..." sends with the restart command.
 constexpr std::uint32_t kRestartArgument = 6605;
 
 constexpr std::chrono::milliseconds kStateRefreshInterval{200};
@@ -526,15 +524,15 @@ void CMainFrame::ResetTotalizers() {
   if (!HeldKeys().shift && MessageBoxById(kTextResetTotalizers, MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
   if (CTargetDataMgr* data = GetTargetDataMgr()) {
-    data->SendCommand(kCommandResetTotal, 1, 0);
-    data->SendCommand(kCommandResetTotalRecord, 1, 0);
+    data->SendCommand(quorin::kCmdResetTotalizerArm, 1, 0);
+    data->SendCommand(quorin::kCmdResetTotalizerCommit, 1, 0);
   }
 }
 
 void CMainFrame::ResetFlowmeter() {
   if (!HeldKeys().shift && MessageBoxById(kTextResetFlowmeter, MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
-  if (CTargetDataMgr* data = GetTargetDataMgr()) data->SendCommand(kCommandRestart, 1, kRestartArgument);
+  if (CTargetDataMgr* data = GetTargetDataMgr()) data->SendCommand(quorin::kCmdRestart, 1, kRestartArgument);
 }
 
 CHmiPluginHost& CMainFrame::PluginHost() const {
