@@ -266,3 +266,34 @@ __asm__(
   target_sources(${target} PRIVATE "${out}")
   set_source_files_properties("${out}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${files}")
 endfunction()
+
+# quorin_add_qt_library(<target> [EXCLUDE regex] [REQUIRES targets...] LINKS libs...
+#                       [TEST_LIBS libs...])
+# The static Qt library of a user-interface folder: every *.cpp and *.h of the folder (the
+# headers for AUTOMOC), linked with LINKS and Qt Widgets, and its tests. Nothing is made
+# while the folder has no source yet or a library it REQUIRES is not part of the build.
+function(quorin_add_qt_library target)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "REQUIRES;LINKS;TEST_LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg Test)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    return()
+  endif()
+  foreach(required IN LISTS ARG_REQUIRES)
+    if(NOT TARGET ${required})
+      return()
+    endif()
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  quorin_warnings(${target})
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
+  quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
+endfunction()
