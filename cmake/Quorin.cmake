@@ -45,6 +45,9 @@ function(quorin_add_tests library)
     quorin_version_note(${exe} DESCRIPTION "QuorinLink test ${name}")
     # Tests find the deliverables (quorin-sim, plug-ins) in the build's bin folder.
     target_compile_definitions(${exe} PRIVATE QUORIN_TEST_BIN_DIR="${QUORIN_BIN_DIR}")
+    # Tests find their data in the source tree by this path, never by __FILE__, which a
+    # compiler cache or a path map may make relative.
+    target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

@@ -10,29 +10,18 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/com.h"
 #include "platform/guid.h"
 #include "platform/hresult.h"
+#include "platform/util_object.h"
 
 // Identifies the utility library: callers pass it as the factory's context.
 inline constexpr GUID kQuorinLinkUtilId = platform::MakeGuid("{0052E934-1460-4EB7-A1EA-108CE0FC6B19}");
 inline constexpr char kQuorinLinkUtilFile[] = "QuorinLinkUtil.so";
 inline constexpr std::int32_t kIntlUtilObjectType = 101;
 
-// The export every object library offers; the utility library's takes a context (which
-// type 101 does not read), the object type and the address of the interface pointer.
-inline constexpr char kCreateObjImplName[] = "CreateObjImpl";
+// The utility library's CreateObjImpl takes a context (which type 101 does not read), the
+// object type and the address of the interface pointer.
 using CreateUtilObjImplFn = HRESULT (*)(const GUID* context, std::int32_t type, void** out);
-
-// Base of the utility libraries' objects. Release deletes at zero; nobody else does.
-struct IUtilObjBase : IRefCounted {
-  // Copies the text of `code` into buffer, at most size bytes; a text that fills the
-  // buffer is not terminated.
-  virtual void GetErrorText(HRESULT code, char* buffer, std::size_t size) = 0;
-
- protected:
-  virtual ~IUtilObjBase() = default;
-};
 
 // The current language; the texts stay valid until the language changes.
 struct LanguageInfo {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::filesystem::path kTestsDir = std::filesystem::path(__FILE__).parent_path().parent_path();
+const std::filesystem::path kTestsDir = std::filesystem::path(QUORIN_SOURCE_DIR) / "config" / "tests";
 
 }  // namespace
 
