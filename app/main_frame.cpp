@@ -38,6 +38,7 @@
 #include "config/quorin_hmi_data.h"
 #include "config/translated_strings.h"
 #include "platform/ini_file.h"
+#include "toolkit/crash_dump.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/sys_settings.h"
@@ -356,7 +357,14 @@ void CMainFrame::ConnectCommands() {
   for (int id : {kCmdChannel1, kCmdChannel2, kCmdAllChannels})
     AddCommand(id, [this, id] { SelectChannel(id); });
   AddCommand(kCmdCommSetup, [this] { CommSetup(); }, has(&ShellServices::runCommSetup));
-  AddCommand(kCmdCommDebug, [this] { ToggleSerialMonitor(); }, &IsSerialMonitorAvailable);
+  // With Shift and Ctrl held, Debug crashes the program on purpose: a crash report to try.
+  AddCommand(kCmdCommDebug,
+             [this] {
+               const KeyModifiers keys = HeldKeys();
+               if (keys.shift && keys.ctrl) CrashTest();
+               ToggleSerialMonitor();
+             },
+             &IsSerialMonitorAvailable);
 
   AddCommand(kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
              has(&ShellServices::openManufacturingDialog));

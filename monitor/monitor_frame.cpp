@@ -185,9 +185,10 @@ void MonitorFrame::AppendText(const std::string& text) {
 void MonitorFrame::Drain() {
   std::uint64_t dropped = 0;
   std::vector<std::string> lines = state_->TakeLines(&dropped);
+  for (const std::string& line : lines) AppendText(line);
+  // The lost lines came after the queued ones: the queue was full.
   if (dropped > 0)
     AppendText(QString::fromLatin1(texts::kLinesDropped).arg(dropped).toStdString() + "\n");
-  for (const std::string& line : lines) AppendText(line);
 }
 
 void MonitorFrame::UpdateStatusFields() {
