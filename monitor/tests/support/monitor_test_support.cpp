@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTextBlock>
+#include <cstdlib>
 #include <thread>
 
 #include "sim/testing/private_registry.h"
@@ -11,7 +12,12 @@ namespace {
 
 class MonitorTestEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { application_.Make(); }
+  void SetUp() override {
+    // The library keeps its own copy of the store's code: it finds the private file
+    // through the environment.
+    ::setenv("QUORIN_REGISTRY", (PrivateRegistryEnvironment::Dir() / "registry.reg").c_str(), 1);
+    application_.Make();
+  }
   void TearDown() override { application_.Destroy(); }
 
  private:
