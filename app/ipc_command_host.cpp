@@ -1,5 +1,7 @@
 #include "app/ipc_command_host.h"
 
+#include <QCoreApplication>
+
 #include "app/main_frame.h"
 #include "comm/target_data_mgr.h"
 #include "config/ipc_config_commands.h"
@@ -33,7 +35,10 @@ std::optional<int> CProgramIpcCommandHost::RunWizard(Wizard wizard, int paramete
 void CProgramIpcCommandHost::CloseMainWindow() {
   QPointer<CMainFrame> frame = frame_;
   UiPost([frame] {
+    // The frame's own close handling first; quitting then also ends a splash screen or a
+    // box that is still up, as closing the main window ends a Windows program.
     if (frame) frame->close();
+    QCoreApplication::quit();
   });
 }
 
