@@ -45,15 +45,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr int kPort = 43;
 
-IpcServerNames BenchNames() {
-  IpcServerNames names;
-  const std::string suffix = "_bench" + std::to_string(::getpid());
-  names.requests += suffix;
-  names.answers += suffix;
-  names.lock += suffix;
-  return names;
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -99,7 +90,7 @@ struct ServerRig {
     sim::UnregisterComPort(kPort);
   }
   CTargetDataMgr data;
-  IpcServerNames names = BenchNames();
+  IpcServerNames names = IpcServerNames::WithSuffix("_bench" + std::to_string(::getpid()));
   CQuorinLinkIpcServer server{names};
 };
 

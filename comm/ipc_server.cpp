@@ -46,14 +46,17 @@ std::uint16_t CheckWordOf(const CTargetDataMgr& data, int fileId) {
 
 }  // namespace
 
-IpcServerNames IpcServerNames::FromEnvironment() {
+IpcServerNames IpcServerNames::WithSuffix(const std::string& suffix) {
   IpcServerNames names;
-  if (const char* suffix = std::getenv("QUORIN_IPC_QUEUE_SUFFIX"); suffix && *suffix) {
-    names.requests += suffix;
-    names.answers += suffix;
-    names.lock += suffix;
-  }
+  names.requests += suffix;
+  names.answers += suffix;
+  names.lock += suffix;
   return names;
+}
+
+IpcServerNames IpcServerNames::FromEnvironment() {
+  const char* suffix = std::getenv("QUORIN_IPC_QUEUE_SUFFIX");
+  return WithSuffix(suffix ? suffix : "");
 }
 
 CQuorinLinkIpcServer::CQuorinLinkIpcServer(IpcServerNames names)

@@ -31,6 +31,8 @@ struct IpcServerNames {
   // Held while a server serves these queues.
   std::string lock = "QuorinLinkIpcServer";
 
+  // The program's names with the suffix appended to each.
+  static IpcServerNames WithSuffix(const std::string& suffix);
   // The program's names, with the value of QUORIN_IPC_QUEUE_SUFFIX appended when it is set
   // (several programs under test on one machine).
   static IpcServerNames FromEnvironment();

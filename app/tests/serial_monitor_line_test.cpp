@@ -39,7 +39,7 @@ std::string HexOf(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-class SerialMonitorLineTest : public testing::Test {
+class SerialMonitorLineTest : public testing::Test, protected FrameShellScopes {
  protected:
   SerialMonitorLineTest() {
     // The built control, in a folder of the test programs' own folder.
@@ -98,14 +98,6 @@ class SerialMonitorLineTest : public testing::Test {
   }
 
   SimulatedLine line_{kComPort};
-  std::shared_ptr<QtUiDispatcher> dispatcher_ = std::make_shared<QtUiDispatcher>();
-  UiDispatcherScope dispatcherScope_{dispatcher_};
-  std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
-  PromptServiceScope promptScope_{prompts_};
-  std::shared_ptr<ScriptedFileQuestions> dialogs_ = std::make_shared<ScriptedFileQuestions>();
-  ConfigFileDialogsScope dialogsScope_{dialogs_};
-  std::shared_ptr<ShellServices> services_ = std::make_shared<ShellServices>();
-  ShellServicesScope servicesScope_{services_};
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CTargetDataMgr> data_;
 };

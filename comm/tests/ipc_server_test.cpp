@@ -93,15 +93,6 @@ class IpcServerTest : public ::testing::Test {
     GetSysSettings().enableIpcServer = 0;
   }
 
-  static IpcServerNames TestNames() {
-    IpcServerNames names;
-    const std::string suffix = "_test" + std::to_string(::getpid());
-    names.requests += suffix;
-    names.answers += suffix;
-    names.lock += suffix;
-    return names;
-  }
-
   // Runs the client with the messages; one line per message.
   std::vector<std::string> Client(const std::vector<std::string>& messages, int waitMs = 3000,
                                   const std::string& options = {}) {
@@ -138,7 +129,7 @@ class IpcServerTest : public ::testing::Test {
 
   NotificationRecorder notes_;
   ConnectedInstrument link_{kComPort};
-  IpcServerNames names_ = TestNames();
+  IpcServerNames names_ = IpcServerNames::WithSuffix("_test" + std::to_string(::getpid()));
   std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
   CQuorinLinkIpcServer server_{names_};
 };
@@ -303,10 +294,7 @@ TEST_F(IpcServerTest, QueuesAreOwnerOnlyAndASecondInstanceLeavesThemAlone) {
 
 TEST(IpcServerSwitchTest, SwitchedOffMakesNoQueueAndNoThread) {
   GetSysSettings().enableIpcServer = 0;
-  IpcServerNames names;
-  names.requests += "_off" + std::to_string(::getpid());
-  names.answers += "_off" + std::to_string(::getpid());
-  names.lock += "_off" + std::to_string(::getpid());
+  const IpcServerNames names = IpcServerNames::WithSuffix("_off" + std::to_string(::getpid()));
   CQuorinLinkIpcServer server(names);
   server.Start();
   EXPECT_FALSE(server.IsRunning());

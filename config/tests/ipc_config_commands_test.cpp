@@ -66,9 +66,6 @@ Bytes BlockOf(const FlashFileRecord* record) {
 class IpcConfigCommandsTest : public testing::Test {
  protected:
   IpcConfigCommandsTest() {
-    names_.requests += "_cfg" + std::to_string(::getpid());
-    names_.answers += "_cfg" + std::to_string(::getpid());
-    names_.lock += "_cfg" + std::to_string(::getpid());
     EXPECT_TRUE(link_.Identify());
     EXPECT_TRUE(link_.UploadAll());
     GetSysSettings().enableIpcServer = 1;
@@ -106,7 +103,7 @@ class IpcConfigCommandsTest : public testing::Test {
   std::shared_ptr<ScriptedConfigFileDialogs> dialogs_ = std::make_shared<ScriptedConfigFileDialogs>();
   ConfigFileDialogsScope dialogsScope_{dialogs_};
   ConnectedInstrument link_{kComPort};
-  IpcServerNames names_;
+  IpcServerNames names_ = IpcServerNames::WithSuffix("_cfg" + std::to_string(::getpid()));
   std::unique_ptr<CQuorinLinkIpcServer> server_;
 };
 
