@@ -4,8 +4,10 @@
 // BM_IpcEcho: command 0 with 8 data bytes, request to answer; median_us is the median
 //   round trip (target: under 200 us).
 // BM_IpcPassThrough: command 1 (a register read) to the simulated instrument at 115200
-//   baud with background polling paused; overhead_ms is the median round trip less the
-//   exchange's own time on the simulator's line (target: under 1 ms).
+//   baud with background polling paused. overhead_ms: the median round trip less the
+//   exchange's own time on the simulator's line (target: under 1 ms); ipc_overhead_ms: the
+//   median round trip less the median of the same exchange submitted directly to the data
+//   object (what the queues and the server add to the link's own cost).
 // BM_WorkerWithMonitor: the worker's processor time at full polling at 115200 baud with
 //   the serial monitor open (monitor 1) and without (monitor 0), as a share of one core.
 //
@@ -30,6 +32,7 @@
 #include "bench/support/link_bench_support.h"
 #include "comm/ipc_server.h"
 #include "comm/modbus_thread.h"
+#include "comm/scan_item_simple_buf.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
 #include "platform/clock.h"
@@ -118,18 +121,27 @@ void BM_IpcPassThrough(benchmark::State& state) {
   rig.data.SetPolling(false);
   std::this_thread::sleep_for(300ms);
   const std::vector<std::uint8_t> read = {127, 0x03, 0x00, 0x00, 0x00, 0x02};
+  std::vector<double> direct;
+  for (int i = 0; i < 100; ++i) {
+    const std::int64_t start = platform::Now();
+    rig.data.SubmitAndWait(std::make_shared<ScanItemSimpleBuf>(read, 4000), 1000);
+    direct.push_back(static_cast<double>(platform::Now() - start) / 1000.0);
+  }
   std::vector<double> overheads;
+  std::vector<double> totals;
   for (auto _ : state) {
     simulator.ClearTraffic();
     const std::int64_t start = platform::Now();
     if (client.RoundTrip(1, read) < 8) state.SkipWithError("no reply");
     const std::int64_t total = platform::Now() - start;
+    totals.push_back(static_cast<double>(total) / 1000.0);
     const auto traffic = simulator.Traffic();
     if (traffic.empty()) continue;
     const std::int64_t line = traffic.back().replyEnd - traffic.back().requestStart;
     overheads.push_back(static_cast<double>(total - line) / 1000.0);
   }
   state.counters["overhead_ms"] = Median(overheads);
+  state.counters["ipc_overhead_ms"] = Median(totals) - Median(direct);
 }
 BENCHMARK(BM_IpcPassThrough)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
