@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <bit>
 #include <chrono>
 #include <cstdio>
@@ -49,8 +51,15 @@ class RecordingHost : public IIpcCommandHost {
                                std::chrono::milliseconds timeout) override {
     Note("wizard " + std::to_string(static_cast<int>(wizard)) + " " + std::to_string(parameter) +
          " " + std::to_string(timeout.count()));
-    if (onWizard) onWizard();
-    return wizardResult;
+    std::function<void()> action;
+    std::optional<int> result;
+    {
+      std::lock_guard lock(mutex_);
+      action = onWizard_;
+      result = wizardResult_;
+    }
+    if (action) action();
+    return result;
   }
   void CloseMainWindow() override { Note("close"); }
 
@@ -59,9 +68,13 @@ class RecordingHost : public IIpcCommandHost {
     return calls_;
   }
 
-  bool loadResult = true;
-  std::optional<int> wizardResult = 1;
-  std::function<void()> onWizard;
+  void SetWizard(std::optional<int> result, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    wizardResult_ = result;
+    onWizard_ = std::move(action);
+  }
+
+  std::atomic<bool> loadResult{true};
 
  private:
   void Note(std::string text) {
@@ -70,6 +83,8 @@ class RecordingHost : public IIpcCommandHost {
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
+  std::optional<int> wizardResult_ = 1;
+  std::function<void()> onWizard_;
 };
 
 // Hexadecimal without blanks, as the client prints it.
@@ -171,17 +186,22 @@ TEST_F(IpcServerTest, RefusesMalformedMessagesAndKeepsServing) {
 
 TEST_F(IpcServerTest, UnitInformationAndLiveValuesAreTheInstruments) {
   const std::vector<std::uint8_t> unit = link_.Instrument().UnitInfoBytes();
-  const std::string unitAnswer = One("3:");
-  std::vector<std::uint8_t> expected(52, 0);
-  std::copy(unit.begin() + 12, unit.begin() + 16, expected.begin());
-  std::copy(unit.begin() + 17, unit.begin() + 23, expected.begin() + 4);
-  for (int id = 0; id < 20; ++id) {
-    std::uint16_t check = 0;
-    if (FlashFileRecordPtr held = link_.Data().GetFileMgr()->GetRecord(id))
-      check = FileRecordCheckWord(held.get());
-    PutLe16(expected, 10 + 2 * id, check);
-  }
-  EXPECT_EQ(unitAnswer, "3 52 " + HexOf(expected));
+  auto expectedAnswer = [&] {
+    std::vector<std::uint8_t> expected(52, 0);
+    std::copy(unit.begin() + 12, unit.begin() + 16, expected.begin());
+    std::copy(unit.begin() + 17, unit.begin() + 23, expected.begin() + 4);
+    for (int id = 0; id < 20; ++id) {
+      std::uint16_t check = 0;
+      if (FlashFileRecordPtr held = link_.Data().GetFileMgr()->GetRecord(id))
+        check = FileRecordCheckWord(held.get());
+      PutLe16(expected, 10 + 2 * id, check);
+    }
+    return "3 52 " + HexOf(expected);
+  };
+  // The files after 15 may still be on their way: the answer follows the records held.
+  std::string unitAnswer;
+  EXPECT_TRUE(link_.DrainUntil([&] { return (unitAnswer = One("3:")) == expectedAnswer(); }, 6s))
+      << unitAnswer << " / " << expectedAnswer();
   // A file the instrument holds is reported with the check word of its record.
   const std::optional<RecordBytes> sysOutput = link_.Instrument().File(7);
   ASSERT_TRUE(sysOutput);
@@ -261,13 +281,13 @@ TEST_F(IpcServerTest, HandsFileFirmwareWizardAndCloseCommandsToTheProgram) {
   // The wizards: parameters out of range take their defaults; success needs a changed file.
   EXPECT_EQ(One("9:00", 5000), "9 1 00");    // no file changed
   EXPECT_EQ(One("10:F501", 5000), "10 1 00");  // 501 seconds
-  host_->onWizard = [this] {
+  host_->SetWizard(1, [this] {
     FlashFileRecordPtr record = CreateFileRecord(13, 16, 1);
     SealFileRecord(record.get());
     link_.Data().GetFileMgr()->SetRecord(13, record);
-  };
+  });
   EXPECT_EQ(One("9:08", 5000), "9 1 01");
-  host_->wizardResult.reset();  // not run in time
+  host_->SetWizard(std::nullopt, nullptr);  // not run in time
   EXPECT_EQ(One("10:FFFF", 5000), "10 1 00");
   EXPECT_EQ(One("100:AA"), "100 1 AA");
 
