@@ -221,7 +221,9 @@ void CXmlConfigFile::ImportFile(int fileId, const std::filesystem::path& path) {
   if (fileId == kTransmitWaveformFileId) Fail("Transmit waveform may not be loaded in the .xml group");
   if (fileId != kLinearTableFileId) Fail("Unable to load file");
   std::string content;
-  if (!platform::ReadWholeFile(path, content) || content.empty()) Fail("Unable to open external file");
+  if (!platform::ReadWholeFile(path, content) || content.empty()) {
+    FailAbout("Unable to open external file", path, platform::FileReadProblem(path));
+  }
   const FlashFileRecordPtr record = BuildLinearizationRecord(ParseLinearizationCsv(content));
   if (!IsValidFileRecord(record.get())) Fail("Unexpected error reading linearization table");
   slots_[kLinearTableFileId] = record;
