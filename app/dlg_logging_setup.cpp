@@ -11,7 +11,7 @@
 
 #include "app/logging_text_ids.h"
 #include "app/run_data_logger.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_ok_cancel.h"

@@ -8,7 +8,7 @@
 #include "app/status_text_ids.h"
 #include "comm/target_data_texts.h"
 #include "config/ole_date.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "config/unit_serial_text.h"
 #include "platform/byte_codec.h"
 

@@ -19,7 +19,7 @@
 #include "comm/high_speed_logging.h"
 #include "comm/target_data_services.h"
 #include "config/config_file_dialogs.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/clock.h"
 #include "support/logger_test_support.h"
 #include "sim/testing/connected_instrument.h"

@@ -8,7 +8,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
