@@ -70,10 +70,3 @@ std::string FieldText(const QWidget* window, int id) {
   return WindowText(FindControl(window, id)).toStdString();
 }
 
-std::filesystem::path ArtifactDir() {
-  const char* bin = std::getenv("QUORIN_TEST_BIN_DIR");
-  std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "artifacts"
-                                  : std::filesystem::path("artifacts");
-  std::filesystem::create_directories(dir);
-  return dir;
-}
