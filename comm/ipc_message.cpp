@@ -3,26 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
 namespace ipc {
 
-using quorin::ReadLe16;
-using quorin::ReadLe32;
-using quorin::ReadLeFloat;
-using quorin::WriteLe16;
-using quorin::WriteLe32;
-
-namespace {
-
-void WriteLeDouble(std::span<std::uint8_t> bytes, std::size_t offset, double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLe32(bytes, offset, static_cast<std::uint32_t>(bits));
-  WriteLe32(bytes, offset + 4, static_cast<std::uint32_t>(bits >> 32));
-}
-
-}  // namespace
+using platform::ReadLe16;
+using platform::ReadLe32;
+using platform::ReadLeFloat;
+using platform::WriteLe16;
+using platform::WriteLe32;
+using platform::WriteLeDouble;
 
 Decoded DecodeRequest(std::span<const std::uint8_t> received) {
   Decoded result;

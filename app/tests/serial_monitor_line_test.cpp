@@ -15,7 +15,7 @@
 #include "comm/modbus_thread.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/com.h"
 #include "platform/paths.h"
 #include "sim/testing/connected_instrument.h"
