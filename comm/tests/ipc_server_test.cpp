@@ -18,6 +18,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/ipc_server.h"
+#include "platform/byte_codec.h"
 #include "platform/named_object.h"
 #include "platform/paths.h"
 #include "sim/testing/connected_instrument.h"
@@ -194,7 +195,7 @@ TEST_F(IpcServerTest, UnitInformationAndLiveValuesAreTheInstruments) {
       std::uint16_t check = 0;
       if (FlashFileRecordPtr held = link_.Data().GetFileMgr()->GetRecord(id))
         check = FileRecordCheckWord(held.get());
-      PutLe16(expected, 10 + 2 * id, check);
+      platform::WriteLe16(expected, 10 + 2 * id, check);
     }
     return "3 52 " + HexOf(expected);
   };
@@ -206,7 +207,7 @@ TEST_F(IpcServerTest, UnitInformationAndLiveValuesAreTheInstruments) {
   const std::optional<RecordBytes> sysOutput = link_.Instrument().File(7);
   ASSERT_TRUE(sysOutput);
   std::vector<std::uint8_t> word(2);
-  PutLe16(word, 0, RecordCheckWord(*sysOutput));
+  platform::WriteLe16(word, 0, RecordCheckWord(*sysOutput));
   EXPECT_EQ(unitAnswer.substr(5 + 2 * 24, 4), HexOf(word));
 
   sim::RunData run;
@@ -219,13 +220,13 @@ TEST_F(IpcServerTest, UnitInformationAndLiveValuesAreTheInstruments) {
   std::vector<std::uint8_t> live(32, 0);
   auto putDouble = [&](std::size_t at, double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    PutLe32(live, at, static_cast<std::uint32_t>(bits));
-    PutLe32(live, at + 4, static_cast<std::uint32_t>(bits >> 32));
+    platform::WriteLe32(live, at, static_cast<std::uint32_t>(bits));
+    platform::WriteLe32(live, at + 4, static_cast<std::uint32_t>(bits >> 32));
   };
   putDouble(0, 2.5);
   putDouble(8, 12.75);
   putDouble(16, 66.0);
-  PutLe32(live, 24, 123456);
+  platform::WriteLe32(live, 24, 123456);
   const std::string want = "4 32 " + HexOf(live);
   std::string got;
   ASSERT_TRUE(link_.DrainUntil([&] { return (got = One("4:")) == want; }, 6s)) << got;
