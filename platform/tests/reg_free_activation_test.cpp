@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "platform/com.h"
@@ -32,12 +33,15 @@ const bool kProbed = [] {
 }();
 
 struct Layout {
+  const char* name;  // of the test case
   const char* what;
   const char* besideLibrary;   // copied beside the program as Dovrel.so; null: none
   const char* currentLibrary;  // copied into the current folder and LD_LIBRARY_PATH folder
   const char* registered;      // the store's server entry, "%DIR%" the program's folder
   HRESULT expected;
 };
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.what; }
 
 class RegFreeActivation : public ::testing::TestWithParam<Layout> {
  protected:
@@ -98,15 +102,17 @@ TEST_P(RegFreeActivation, FindsTheLibraryOnlyWhereItBelongs) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RegFreeActivation,
     ::testing::Values(
-        Layout{"beside the program", "activation_test_monitor.so", nullptr, nullptr, S_OK},
-        Layout{"missing: the current folder and LD_LIBRARY_PATH are not searched", nullptr,
-               "activation_test_monitor.so", nullptr, REGDB_E_CLASSNOTREG},
-        Layout{"beside, without the factory export", "com_test_no_factory.so", nullptr, nullptr,
-               E_FAIL},
-        Layout{"registered inside the program folder, with arguments", nullptr, nullptr,
-               "%DIR%/sub/Monitor.so /Automation -x", S_OK},
-        Layout{"registered outside the program folder", nullptr, nullptr,
-               "%DIR%/../cwd/Monitor.so", E_FAIL}));
+        Layout{"Beside", "beside the program", "activation_test_monitor.so", nullptr, nullptr,
+               S_OK},
+        Layout{"OnlyInCurrentFolder", "missing: the current folder and LD_LIBRARY_PATH are not searched",
+               nullptr, "activation_test_monitor.so", nullptr, REGDB_E_CLASSNOTREG},
+        Layout{"NoFactory", "beside, without the factory export", "com_test_no_factory.so", nullptr,
+               nullptr, E_FAIL},
+        Layout{"RegisteredInside", "registered inside the program folder, with arguments", nullptr,
+               nullptr, "%DIR%/sub/Monitor.so /Automation -x", S_OK},
+        Layout{"RegisteredOutside", "registered outside the program folder", nullptr, nullptr,
+               "%DIR%/../cwd/Monitor.so", E_FAIL}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 TEST(RegFreeActivationCalls, NullAndUnknownClassesAreNotCreated) {
   platform::BaseT<IUnknown> object;
