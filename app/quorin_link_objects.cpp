@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/shell_services.h"
+#include "comm/modbus_thread.h"
 #include "comm/target_data_mgr.h"
 #include "platform/ini_file.h"
 #include "platform/util_object.h"
@@ -23,7 +24,8 @@ int IniValue(const char* key, int defaultValue) {
 
 std::int32_t CQuorinLinkObjComm::IsDisconnected() {
   const CTargetDataMgr* data = GetTargetDataMgr();
-  return !data || data->IsOffline() ? 1 : 0;
+  const CModbusThread* worker = data ? data->Worker() : nullptr;
+  return !worker || worker->IsDisconnected() ? 1 : 0;
 }
 
 HRESULT CQuorinLinkObjComm::SetupConnection() {
