@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Builds the fixed-transducer plug-in's property database from its SQL text and checks
-every row against what the plug-in relies on. Usage: build_property_db.py <sql> <db>.
+every row against what the plug-in relies on. Usage: build_property_db.py <sql>... <db>
+(the SQL files run in the order given).
 
 The database is written to a temporary file beside <db> and renamed over it only when
 every row passes; a failure names the table, the row id and the rule, and exits 1."""
@@ -82,11 +83,14 @@ def lint(db):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    sql_path, db_path = sys.argv[1], sys.argv[2]
-    with open(sql_path, encoding="utf-8") as f:
-        sql = f.read()
+    sql_paths, db_path = sys.argv[1:-1], sys.argv[-1]
+    sql_path = sql_paths[-1]
+    sql = ""
+    for path in sql_paths:
+        with open(path, encoding="utf-8") as f:
+            sql += f.read() + "\n"
     temp = db_path + ".tmp"
     if os.path.exists(temp):
         os.remove(temp)

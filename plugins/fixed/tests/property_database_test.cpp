@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "plugins/fixed/fixed_host.h"
 #include "plugins/fixed/fixed_strings.h"
@@ -15,21 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE TransducerProperties (TransducerID INTEGER, TransducerName TEXT, TransducerAbbrvName TEXT,
-  TransducerCorrCoef REAL, TransducerSoundSpeed REAL, TransducerAngle REAL, TransducerOffset REAL,
-  TransducerTravelTime REAL);
-CREATE TABLE TransducerPropertiesFixed (TransducerID INTEGER, TransducerName TEXT, TransducerAbbrvName TEXT,
-  TransducerMount INTEGER, TransducerCorrCoef REAL, TransducerSpacing REAL, TransducerPipeDiameter REAL,
-  TransducerTravelTime REAL);
-CREATE TABLE PipeProperties (PipeID INTEGER, PipeName TEXT, PipeAbbrvName TEXT, PipeSoundSpeed REAL, PipeRoughness REAL);
-CREATE TABLE LinerProperties (LinerID INTEGER, LinerName TEXT, LinerAbbrvName TEXT, LinerSoundSpeed REAL,
-  LinerRoughness REAL);
-)sql";
+// The catalogue's tables, without their CHECK clauses, so that rows the shipped file could
+// never hold reach the reader.
+std::string Schema() {
+  std::ifstream in(fs::path(QUORIN_SOURCE_DIR) / "plugins/fixed/tests/data/unchecked_schema.sql");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 constexpr const char* kFluids = R"sql(
-CREATE TABLE FluidProperties (FluidID INTEGER, FluidName TEXT, FluidAbbrvName TEXT, FluidSoundSpeed REAL,
-  FluidAbsViscosity REAL, FluidHeatCapacity REAL, FluidSpecGravity REAL);
 INSERT INTO FluidProperties VALUES (1001, 'Test fluid B', 'B', 4000, 2.0, 1, 0.9);
 INSERT INTO FluidProperties VALUES (1000, 'Test fluid A', 'A', 4800, 1.0, 1, 1.0);
 INSERT INTO FluidProperties VALUES (1000, 'Test fluid A again', 'A2', 1, 1, 1, 1);
@@ -64,7 +59,7 @@ std::vector<std::int32_t> Ids(const std::vector<PropertyChoice>& choices) {
 
 TEST(PropertyDatabase, CachesTheTablesInIdOrderWithTheirExtraEntries) {
   InstallFixedStrings();
-  CPropertyDatabase database(MakeDatabase("catalogue.db", std::string(kSchema) + kFluids + kPlaceholderTransducers));
+  CPropertyDatabase database(MakeDatabase("catalogue.db", Schema() + kFluids + kPlaceholderTransducers));
   database.EnsureLoaded();
   EXPECT_EQ(Ids(database.FixedTransducerChoices()), (std::vector<std::int32_t>{1000, 1001, 1002, 1}));
   EXPECT_EQ(database.FixedTransducerChoices().back().first, "Custom");
@@ -90,7 +85,7 @@ TEST(PropertyDatabase, CachesTheTablesInIdOrderWithTheirExtraEntries) {
 }
 
 TEST(PropertyDatabase, AMissingTableLeavesItsCacheEmpty) {
-  CPropertyDatabase database(MakeDatabase("no_fluids.db", kSchema));
+  CPropertyDatabase database(MakeDatabase("no_fluids.db", Schema() + "DROP TABLE FluidProperties;"));
   database.EnsureLoaded();
   EXPECT_EQ(Ids(database.FluidChoices()), (std::vector<std::int32_t>{1}));
   EXPECT_EQ(database.PipeCount(), 0u);
@@ -115,7 +110,7 @@ TEST(PropertyDatabase, UnopenableFileThrowsAndIsTriedAgain) {
     EXPECT_FALSE(database.IsLoaded());
   }
   fs::remove(file);
-  fs::copy_file(MakeDatabase("later_source.db", std::string(kSchema) + kFluids), file);
+  fs::copy_file(MakeDatabase("later_source.db", Schema() + kFluids), file);
   database.EnsureLoaded();
   EXPECT_EQ(database.FluidChoices().size(), 3u);
 
