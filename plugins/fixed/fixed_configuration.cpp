@@ -214,7 +214,9 @@ void SectionSnapshot::Restore() {
     if (record) {
       data_->SetSection(record.get(), false);
     } else if (data_->FindSection(id)) {
-      data_->CreateSection(id, 0, 0);
+      // The data set cannot drop a section: an empty one without its header mark is seen
+      // by no accessor, never resealed and never sent to the instrument.
+      if (FlashFileRecord* withdrawn = data_->CreateSection(id, 0, 0)) withdrawn->SetWord(0, 0);
     }
   }
 }

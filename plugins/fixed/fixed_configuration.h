@@ -35,8 +35,8 @@ class SectionSnapshot {
   SectionSnapshot(IQuorinHmiData* data, std::vector<int> ids);
   static SectionSnapshot All(IQuorinHmiData* data);
 
-  // Puts every copied section back; a section that was missing becomes an empty one,
-  // which every accessor treats as missing.
+  // Puts every copied section back; a section that was missing becomes an empty record
+  // that is no valid instrument file: accessors treat it as missing, downloads skip it.
   void Restore();
 
  private:

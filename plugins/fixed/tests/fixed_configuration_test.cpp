@@ -227,7 +227,12 @@ TEST_F(Configuration, SnapshotPutsBackChangedCreatedAndReplacedSections) {
   snapshot.Restore();
   EXPECT_EQ(data_.Bytes(9), std::vector<std::uint8_t>(256, 0x42));
   EXPECT_EQ(data_.Bytes(6), std::vector<std::uint8_t>(100, 0x17));
-  for (int created : {4, 7, 10}) EXPECT_TRUE(data_.Bytes(created).empty()) << created;
+  for (int created : {4, 7, 10}) {
+    EXPECT_TRUE(data_.Bytes(created).empty()) << created;
+    EXPECT_FALSE(IsValidFileRecord(data_.FindSection(created))) << created;
+    SealFileRecord(data_.FindSection(created));  // as the host does before a download
+    EXPECT_FALSE(IsValidFileRecord(data_.FindSection(created))) << created;
+  }
   EXPECT_EQ(CSysAuxCfgSection(&data_).Access(false), nullptr);
 }
 
