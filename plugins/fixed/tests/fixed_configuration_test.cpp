@@ -253,3 +253,43 @@ TEST(SectionView, FieldsAtOddOffsetsOfAnUnalignedBufferAndNothingPastTheEnd) {
   EXPECT_EQ(storage[0], 0);
   EXPECT_EQ(storage[32], 0);
 }
+
+namespace {
+
+template <class Section>
+void CheckAccessor(FakeHmiData& data) {
+  const int id = Section::kFileId;
+  const std::size_t minimum = Section::kMinimumBytes;
+  data.sections.erase(id);
+  EXPECT_TRUE(AccessSection<Section>(&data, false).IsNull()) << id;
+  const SectionView created = AccessSection<Section>(&data, true);
+  EXPECT_EQ(created.Size(), minimum) << id;
+  EXPECT_EQ(data.FindSection(id)->Version(), Section::kVersion) << id;
+
+  data.Put(id, std::vector<std::uint8_t>(minimum - 2, 0x77), 9);  // too short: replaced
+  EXPECT_TRUE(AccessSection<Section>(&data, false).IsNull()) << id;
+  EXPECT_EQ(data.Bytes(id).size(), minimum - 2) << id;
+  EXPECT_EQ(AccessSection<Section>(&data, true).Size(), minimum) << id;
+  EXPECT_EQ(data.Bytes(id), std::vector<std::uint8_t>(minimum, 0)) << id;
+
+  data.Put(id, std::vector<std::uint8_t>(minimum + 10, 0x77), 9);  // long enough: kept
+  const SectionView kept = AccessSection<Section>(&data, true);
+  EXPECT_EQ(kept.Size(), minimum + 10) << id;
+  EXPECT_EQ(kept.U8(minimum + 9), 0x77) << id;
+  EXPECT_EQ(data.FindSection(id)->Version(), 9) << id;
+}
+
+}  // namespace
+
+TEST(SectionAccessors, EachSectionByItsIdSizeAndVersion) {
+  FakeHmiData data;
+  CheckAccessor<CSysAuxCfgSection>(data);    // 4: 40 bytes, version 2
+  CheckAccessor<CSysAuxParamSection>(data);  // 5: 22, 1
+  CheckAccessor<CSysConfigSection>(data);    // 6: 160, 1
+  CheckAccessor<CSysOutputSection>(data);    // 7: 52, 1
+  CheckAccessor<CUserDataSection>(data);     // 9: 256, 1
+  CheckAccessor<CSysParamSection>(data);     // 10: 56, 1
+  CheckAccessor<CSetpointSection>(data);     // 14: 248, 1
+  CheckAccessor<CControlListSection>(data);  // 15: 2, 2
+  static_assert(CSetpointSection::kMinimumBytes == 248 && CControlListSection::kVersion == 2);
+}

@@ -47,7 +47,8 @@ class FakeHmiData final : public IQuorinHmiData {
 
   // A section holding exactly `bytes`.
   void Put(int fileId, const std::vector<std::uint8_t>& bytes, int version = 1) {
-    std::memcpy(FileRecordPayload(CreateSection(fileId, bytes.size(), version)), bytes.data(), bytes.size());
+    FlashFileRecord* record = CreateSection(fileId, bytes.size(), version);
+    if (!bytes.empty()) std::memcpy(FileRecordPayload(record), bytes.data(), bytes.size());
   }
   // The payload of a section, empty when there is none.
   std::vector<std::uint8_t> Bytes(int fileId) {
