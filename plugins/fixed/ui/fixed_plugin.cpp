@@ -1,6 +1,7 @@
 #include "plugins/fixed/ui/fixed_plugin.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "plugins/fixed/fixed_configuration.h"
@@ -36,26 +37,24 @@ void EnsureFixedPromptService() {
 std::int32_t FixedPluginGetInfo(std::int32_t index, HmiPluginInfo* info) {
   if (!info) return E_INVALIDARG;
   if (index != 0) return 1;
-  // The set-up wizard is not offered yet: no wizard name.
-  *info = HmiPluginInfo{kFixedPluginName, kFixedPluginDescription, nullptr, kFixedPluginId};
+  // The wizard is named only when there is one to run.
+  *info = HmiPluginInfo{kFixedPluginName, kFixedPluginDescription, FixedSetupWizard() ? kFixedWizardName : nullptr,
+                        kFixedPluginId};
   return 0;
 }
 
-std::int32_t FixedPluginConfig(std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
-  if (reserved != 0 || !data) return E_INVALIDARG;
+namespace {
+
+// The steps every editing export takes around its modal editor (`run`: 1 when the
+// operator accepted): prepare, run, derive after acceptance; the host's sections come back
+// as handed over after a cancel or a failure, which is shown.
+std::int32_t RunEditor(IQuorinHmiData* data, const std::function<int()>& run) {
   try {
     EnsureFixedPromptService();
     SectionSnapshot handedOver = SectionSnapshot::All(data);
     try {
       PrepareConfiguration(data);
-      const bool setpointFeature = HostFeatures().setpointFeature != 0;
-      std::int32_t result = 1;
-      {
-        CQuorinConfigSheet sheet(data, SelectConfigPages(ConfigPageCatalogue(), FirmwareDate(data), setpointFeature),
-                                 static_cast<QWidget*>(parent), [data] { return GeometryAccepted(data); });
-        result = sheet.Run() == 1 ? 0 : 1;
-      }
-      if (result == 0) {
+      if (run() == 1) {
         DeriveConfiguration(data);
         return 0;
       }
@@ -78,4 +77,28 @@ std::int32_t FixedPluginConfig(std::int32_t reserved, HmiParentWindow parent, IQ
     }
     return E_FAIL;
   }
+}
+
+}  // namespace
+
+FixedWizardRunner& FixedSetupWizard() {
+  static FixedWizardRunner runner;
+  return runner;
+}
+
+std::int32_t FixedPluginConfig(std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
+  if (reserved != 0 || !data) return E_INVALIDARG;
+  return RunEditor(data, [data, parent] {
+    const bool setpointFeature = HostFeatures().setpointFeature != 0;
+    CQuorinConfigSheet sheet(data, SelectConfigPages(ConfigPageCatalogue(), FirmwareDate(data), setpointFeature),
+                             static_cast<QWidget*>(parent), [data] { return GeometryAccepted(data); });
+    return sheet.Run();
+  });
+}
+
+std::int32_t FixedPluginWizard(std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
+  if (reserved != 0 || !data) return E_INVALIDARG;
+  const FixedWizardRunner runner = FixedSetupWizard();
+  if (!runner) return E_NOTIMPL;
+  return RunEditor(data, [&runner, data, parent] { return runner(data, static_cast<QWidget*>(parent)); });
 }

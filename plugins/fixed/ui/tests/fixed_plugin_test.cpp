@@ -158,3 +158,24 @@ TEST_F(FixedPlugin, AFailureInsideIsShownAndReportedAsFailure) {
   ASSERT_EQ(prompt_->AskedCount(), 2u);
   EXPECT_EQ(prompt_->Asked()[1].text, "Unexpected error");
 }
+
+TEST_F(FixedPlugin, TheWizardExportRunsTheInstalledWizardUnderTheSameContract) {
+  HmiPluginInfo info{};
+  ASSERT_EQ(FixedPluginGetInfo(0, &info), 0);
+  EXPECT_EQ(info.wizardName, nullptr);
+  EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), E_NOTIMPL);
+  EXPECT_EQ(FixedPluginWizard(1, nullptr, &data_), E_INVALIDARG);
+
+  int finish = 0;
+  FixedSetupWizard() = [&finish](IQuorinHmiData*, QWidget*) { return finish; };
+  ASSERT_EQ(FixedPluginGetInfo(0, &info), 0);
+  EXPECT_STREQ(info.wizardName, "Fixed Transducer");
+  const std::vector<std::uint8_t> before = data_.Bytes(9);
+  EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), 1);  // cancelled: sections as handed over
+  EXPECT_EQ(data_.Bytes(9), before);
+  GoodGeometry();
+  finish = 1;
+  EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), 0);
+  EXPECT_GT(AccessSection<CSysConfigSection>(&data_, false).F32(measurement_config::kPathLengthIn), 0.0f);
+  FixedSetupWizard() = nullptr;
+}

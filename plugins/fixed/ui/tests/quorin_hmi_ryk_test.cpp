@@ -58,7 +58,8 @@ TEST(QuorinHmiRyk, ShowsOnlyItsExportsAndChecksItsArguments) {
   ASSERT_FALSE(symbols.empty()) << "nm failed";
   std::size_t functions = 0;
   for (std::size_t at = symbols.find(" T "); at != std::string::npos; at = symbols.find(" T ", at + 1)) ++functions;
-  EXPECT_EQ(functions, 2u) << symbols;
+  EXPECT_EQ(functions, 3u) << symbols;
+  EXPECT_NE(symbols.find(" T QuorinHmiWizard\n"), std::string::npos);
   EXPECT_NE(symbols.find(" T QuorinHmiGetInfo\n"), std::string::npos);
   EXPECT_NE(symbols.find(" T QuorinHmiConfig\n"), std::string::npos);
 
@@ -72,4 +73,7 @@ TEST(QuorinHmiRyk, ShowsOnlyItsExportsAndChecksItsArguments) {
   EXPECT_EQ(info.name, nullptr);
   EXPECT_EQ(binding.config(1, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(binding.config(0, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(binding.wizard(1, nullptr, nullptr), E_INVALIDARG);
+  ASSERT_EQ(binding.getInfo(0, &info), 0);
+  EXPECT_EQ(info.wizardName, nullptr);  // no set-up wizard to offer yet
 }
