@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/flash_file_record.h"
 #include "config/hmi_section.h"
 
@@ -29,14 +29,14 @@ ControlRecordList WalkControlRecords(std::span<const std::uint8_t> section) {
     return list;
   }
   while (section.size() - offset >= kHeaderBytes) {
-    const std::size_t bytes = 2u * quorin::ReadLe16(section, offset);
+    const std::size_t bytes = 2u * platform::ReadLe16(section, offset);
     if (bytes == 0) {
       list.wellFormed = true;
       list.end = offset;
       return list;
     }
     if (bytes < kHeaderBytes || bytes > section.size() - offset) return list;
-    list.records.push_back({quorin::ReadLe16(section, offset + 2), {offset, bytes}});
+    list.records.push_back({platform::ReadLe16(section, offset + 2), {offset, bytes}});
     offset += bytes;
   }
   // No terminator: only the exact end of the section closes a list.
@@ -61,10 +61,10 @@ std::optional<std::vector<std::uint8_t>> ReadControlRecord(IQuorinHmiData* data,
 
 StoreRecordResult StorePidRecord(IQuorinHmiData* data, std::span<const std::uint8_t> record) {
   if (!data || record.size() < kHeaderBytes || record.size() % 2 != 0 ||
-      2u * quorin::ReadLe16(record, 0) != record.size()) {
+      2u * platform::ReadLe16(record, 0) != record.size()) {
     return StoreRecordResult::kBadRecord;
   }
-  const std::uint16_t id = quorin::ReadLe16(record, 2);
+  const std::uint16_t id = platform::ReadLe16(record, 2);
   const std::span<std::uint8_t> section = SectionBytes(data);
   const ControlRecordList list = WalkControlRecords(section);
   if (!list.wellFormed) return StoreRecordResult::kMalformedList;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "config/program_objects.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_strings.h"
 
 namespace {

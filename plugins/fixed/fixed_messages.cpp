@@ -1,6 +1,6 @@
 #include "plugins/fixed/fixed_messages.h"
 
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "platform/paths.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "toolkit/id_exception.h"

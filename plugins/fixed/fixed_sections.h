@@ -14,7 +14,7 @@
 #include <cstring>
 #include <span>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "config/hmi_section.h"
 #include "platform/guid.h"
 
@@ -37,9 +37,9 @@ class SectionView {
   std::span<std::uint8_t> Bytes() const { return bytes_; }
 
   std::uint8_t U8(std::size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
-  std::uint16_t U16(std::size_t at) const { return quorin::ReadLe16(bytes_, at); }
+  std::uint16_t U16(std::size_t at) const { return platform::ReadLe16(bytes_, at); }
   std::int16_t S16(std::size_t at) const { return static_cast<std::int16_t>(U16(at)); }
-  std::uint32_t U32(std::size_t at) const { return quorin::ReadLe32(bytes_, at); }
+  std::uint32_t U32(std::size_t at) const { return platform::ReadLe32(bytes_, at); }
   float F32(std::size_t at) const { return std::bit_cast<float>(U32(at)); }
   double F64(std::size_t at) const {
     return std::bit_cast<double>(std::uint64_t{U32(at)} | std::uint64_t{U32(at + 4)} << 32);
@@ -50,11 +50,11 @@ class SectionView {
     if (Fits(at, 1)) bytes_[at] = v;
   }
   void SetU16(std::size_t at, std::uint16_t v) {
-    if (Fits(at, 2)) quorin::WriteLe16(bytes_, at, v);
+    if (Fits(at, 2)) platform::WriteLe16(bytes_, at, v);
   }
   void SetS16(std::size_t at, std::int16_t v) { SetU16(at, static_cast<std::uint16_t>(v)); }
   void SetU32(std::size_t at, std::uint32_t v) {
-    if (Fits(at, 4)) quorin::WriteLe32(bytes_, at, v);
+    if (Fits(at, 4)) platform::WriteLe32(bytes_, at, v);
   }
   void SetF32(std::size_t at, float v) { SetU32(at, std::bit_cast<std::uint32_t>(v)); }
   void SetF64(std::size_t at, double v) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_host.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "toolkit/id_exception.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,11 @@ std::string Preset(const std::string& name, const std::string& timeDomain = "1",
          (withMinHysteresis ? "<minHysterysis>150</minHysterysis>" : "") + "</p>";
 }
 
+// In a folder of this process's own: the test cases run as parallel processes.
 fs::path File(const std::string& text) {
-  const fs::path file = fs::path(testing::TempDir()) / "QuorinConfigFixed.xml";
+  const fs::path dir = fs::path(testing::TempDir()) / ("presets-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "QuorinConfigFixed.xml";
   std::ofstream(file, std::ios::binary) << text;
   return file;
 }

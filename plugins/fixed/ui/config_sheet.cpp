@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_configuration.h"
 #include "plugins/fixed/fixed_messages.h"
 #include "plugins/fixed/fixed_sections.h"
