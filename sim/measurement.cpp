@@ -92,6 +92,8 @@ RunData Measurement::At(std::int64_t now) const {
   v.travelTime = static_cast<float>(values_.travelTime + 0.05 * Ripple(now, 17, 0.5));
   v.soundSpeed = static_cast<float>(values_.soundSpeed - 2.0 * Ripple(now, 17, 0.5));
   v.total = ToInt32(TotalAt(now));
+  // A flow driven by the output follows the loop, in the run data as in the PID block.
+  if (loopDriven_) v.flow = static_cast<float>(LoopFlow(now));
   return v;
 }
 
