@@ -372,9 +372,6 @@ void CMainFrame::AddViewCommandRules() {
       return rule() && (!before || before());
     };
   };
-  // The save panel freezes and stores the instrument's data: it needs the data object.
-  also(kCmdSaveControlPanel,
-       [] { return IsControlPanelSaveVisible() || GetTargetDataMgr() != nullptr; });
   // While a loaded snapshot is shown, what acts on the instrument waits.
   for (int id : {kCmdLoadConfig, kCmdTargetClone, kCmdConfiguration, kCmdConfigurationWizard,
                  kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers,
