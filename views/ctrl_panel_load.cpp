@@ -149,28 +149,28 @@ void CCtrlPanelLoad::RefreshSnapshotList(const std::string& folder) {
 }
 
 void CCtrlPanelLoad::ShowSelectedSnapshot() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   if (!showSelected_->isChecked()) {
-    if (snapshotShown) data->SetWorkerEnabled(1, false);
+    if (snapshotShown) target->SetWorkerEnabled(1, false);
     snapshotShown = false;
     return;
   }
   const int index = list_->indexOfTopLevelItem(list_->currentItem());
   if (index < 0 || index >= static_cast<int>(paths_.size())) return;
   // A reply in flight would land over the snapshot: wait for the running exchange.
-  data->SetWorkerEnabled(0, true);
+  target->SetWorkerEnabled(0, true);
   snapshotShown = true;
   try {
     SnapshotStorage storage = OpenSnapshotStorage(paths_[static_cast<std::size_t>(index)],
                                                   SnapshotOpenMode::kRead);
-    TargetSnapshotData target(*data);
+    TargetSnapshotData destination(*target);
     ++loads_;
-    LoadInstrumentSnapshot(storage, target);
+    LoadInstrumentSnapshot(storage, destination);
   } catch (const std::exception& error) {
     ShowExceptionMessage(error, MB_OK, this);
     showSelected_->setChecked(false);
-    data->SetWorkerEnabled(1, false);
+    target->SetWorkerEnabled(1, false);
     snapshotShown = false;
   }
 }

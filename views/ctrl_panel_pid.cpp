@@ -95,7 +95,7 @@ CCtrlPanelPid::CCtrlPanelPid(QWidget* parent)
   setModal(false);
   dataItem_ = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kPidDataCommand, 1, kPidDataKey);
   dataItem_->SetActive(false);
-  if (CTargetDataMgr* data = GetTargetDataMgr()) data->AddCyclic(dataItem_);
+  if (CTargetDataMgr* target = GetTargetDataMgr()) target->AddCyclic(dataItem_);
   setpointWrite_ = MakeScanItem<ScanItemModbus>(quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister,
                                                 kRegSetpoint, registers_, 1);
   outputWrite_ = MakeScanItem<ScanItemModbus>(quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister,
@@ -254,8 +254,8 @@ void CCtrlPanelPid::hideEvent(QHideEvent* event) {
 }
 
 void CCtrlPanelPid::OnShown() {
-  if (CTargetDataMgr* data = GetTargetDataMgr()) {
-    const QuorinFileMgrPtr files = data->GetFileMgr();
+  if (CTargetDataMgr* target = GetTargetDataMgr()) {
+    const QuorinFileMgrPtr files = target->GetFileMgr();
     const FlashFileRecordPtr file15 = files ? files->GetRecord(kPidFileId) : nullptr;
     if (IsValidFileRecord(file15.get())) {
       // A copy: a download must not change the program's mirror before the instrument took it.
@@ -291,31 +291,31 @@ void CCtrlPanelPid::EnableParameterControls() {
 void CCtrlPanelPid::UpdateSetpointEditState() {
   QLineEdit* setpoint = Field(kIdSetpointEdit);
   QLineEdit* output = Field(kIdManualOutput);
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) {
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) {
     setpoint->setEnabled(false);
     output->setEnabled(false);
     return;
   }
-  const std::optional<PidParameterRecord> pid = CurrentPidParameters(*data);
+  const std::optional<PidParameterRecord> pid = CurrentPidParameters(*target);
   bool setpointOn = !freeze_->isChecked() && !setpoint->text().isEmpty() && pid &&
                     pid->SetpointSource() == PidParameterRecord::kSourceProgram;
   if (setpointOn) {
     // An older instrument without its system-output record has no range: no setpoint then.
     try {
-      GetSetpointRange(*data);
+      GetSetpointRange(*target);
     } catch (const std::exception&) {
       setpointOn = false;
     }
   }
   setpoint->setEnabled(setpointOn);
-  output->setEnabled(UsesFile15Range(*data) && pid && !pid->PidEnabled());
+  output->setEnabled(UsesFile15Range(*target) && pid && !pid->PidEnabled());
 }
 
-void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t data) {
+void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t key) {
   try {
     UpdateSetpointEditState();
-    if (id != kDbNotifyKeyedBlock || data != static_cast<std::int32_t>(kPidDataKey)) return;
+    if (id != kDbNotifyKeyedBlock || key != static_cast<std::int32_t>(kPidDataKey)) return;
     if (freeze_->isChecked()) return;
     ShowLiveData();
   } catch (const std::exception&) {
@@ -324,25 +324,25 @@ void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t data) {
 }
 
 void CCtrlPanelPid::ShowLiveData() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  const auto block = data->GetBlock2();
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  const auto block = target->GetBlock2();
   if (!block) return;
   PidData pid = PidData::Decode(*block);
   if (GetSysSettings().pidDiagShowFilteredData) {
     std::array<std::uint8_t, kRunTimeDataBytes> runData{};
-    const QuorinFileMgrPtr files = data->GetFileMgr();
+    const QuorinFileMgrPtr files = target->GetFileMgr();
     if (files && files->ReadRunTimeData(runData.data(), runData.size()))
       pid.values[1] = std::bit_cast<float>(GetLe32(runData.data() + kRunDataFlowOffset));
   }
-  const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*data);
+  const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*target);
   QLineEdit* setpoint = Field(kIdSetpointEdit);
   if (!parameters || parameters->SetpointSource() == 0 || setpoint->text().isEmpty())
     setpoint->setText(Fixed2(pid.values[0]));
   for (std::size_t k = 0; k < kValueFields.size(); ++k) Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
   QLineEdit* output = Field(kIdManualOutput);
   if (!output->isEnabled())
-    output->setText(QString::number(data->ReadHoldingRegister(kRegManualOutput) >> 4));
+    output->setText(QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   for (TraceLine& line : traces_) {
     std::shift_left(line.values.begin(), line.values.end(), 1);
     line.values.back() = pid.At(line.offset);
@@ -388,11 +388,11 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
   try {
     const std::optional<double> value = ParseNumber(text);
     if (!value) return false;  // the field shows what was typed; nothing is sent
-    CTargetDataMgr* data = GetTargetDataMgr();
-    if (!data) return true;
+    CTargetDataMgr* target = GetTargetDataMgr();
+    if (!target) return true;
     switch (controlId) {
       case kIdSetpointEdit: {
-        const SetpointRange range = GetSetpointRange(*data);
+        const SetpointRange range = GetSetpointRange(*target);
         const double v = std::min(std::max(range.minimum, *value), range.maximum);
         Field(kIdSetpointEdit)->setText(Fixed2(v));
         const std::optional<std::uint16_t> word = SetpointRegisterValue(v, range);
@@ -423,18 +423,18 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
 }
 
 bool CCtrlPanelPid::WriteRegister(std::uint16_t reg, std::uint16_t value, int restoreId) {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return false;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return false;
   registers_->Set(reg, value);
   const ScanItemPtr& item = reg == kRegSetpoint ? setpointWrite_ : outputWrite_;
-  const bool done = data->SubmitAndWait(item, kWriteWaitMs) && item->State() == kScanItemDone;
+  const bool done = target->SubmitAndWait(item, kWriteWaitMs) && item->State() == kScanItemDone;
   if (done) return true;
   MessageBoxById(kTextWriteFailed, MB_OK | MB_ICONEXCLAMATION, this);
   // The field shows what the instrument has, never the value that did not arrive.
   QLineEdit* field = Field(restoreId);
   if (restoreId == kIdManualOutput) {
-    field->setText(QString::number(data->ReadHoldingRegister(kRegManualOutput) >> 4));
-  } else if (const auto block = data->GetBlock2()) {
+    field->setText(QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
+  } else if (const auto block = target->GetBlock2()) {
     field->setText(Fixed2(PidData::Decode(*block).values[0]));
   } else {
     field->clear();
@@ -462,9 +462,9 @@ std::optional<PidParameterRecord> CCtrlPanelPid::ReadParameterFields() const {
 }
 
 bool CCtrlPanelPid::Download(const PidParameterRecord& parameters, bool temporary) {
-  CTargetDataMgr* data = GetTargetDataMgr();
+  CTargetDataMgr* target = GetTargetDataMgr();
   const FlashFileRecordPtr current = ownFiles_->GetRecord(kPidFileId);
-  if (!data || !current) return false;
+  if (!target || !current) return false;
   const FlashFileRecordPtr next = WithPidParameters(*current, parameters, temporary);
   if (!next) return false;
   // Its own manager for this download, so that a later one cannot change what is sent.
@@ -472,14 +472,14 @@ bool CCtrlPanelPid::Download(const PidParameterRecord& parameters, bool temporar
   sent->SetRecord(kPidFileId, next);
   const ScanItemPtr item = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kWriteFileCommand, 1,
                                                         static_cast<std::uint32_t>(kPidFileId), sent);
-  if (!data->SubmitAndWait(item, kDownloadWaitMs) || item->State() != kScanItemDone) {
+  if (!target->SubmitAndWait(item, kDownloadWaitMs) || item->State() != kScanItemDone) {
     MessageBoxById(kTextWriteFailed, MB_OK | MB_ICONEXCLAMATION, this);
     RestoreFields();
     return false;
   }
   // Accepted: the panel's copy and the program's mirror take the new record.
   ownFiles_->SetRecord(kPidFileId, next);
-  if (const QuorinFileMgrPtr files = data->GetFileMgr())
+  if (const QuorinFileMgrPtr files = target->GetFileMgr())
     files->SetRecord(kPidFileId, CopyFileRecord(next.get()));
   parameters_ = parameters;
   return true;
@@ -493,7 +493,7 @@ void CCtrlPanelPid::OnEnablePidClicked() {
 }
 
 void CCtrlPanelPid::OnTemporaryClicked() {
-  CTargetDataMgr* data = GetTargetDataMgr();
+  CTargetDataMgr* target = GetTargetDataMgr();
   if (!temporary_->isChecked()) {
     EnableParameterControls();
     if (MessageBoxById(kTextSaveParametersQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, this) !=
@@ -502,7 +502,7 @@ void CCtrlPanelPid::OnTemporaryClicked() {
     if (const std::optional<PidParameterRecord> fields = ReadParameterFields()) Download(*fields, false);
     return;
   }
-  if (data && data->IsUnitValid() && data->GetUnitInfo().FirmwareDate() < kTemporaryOptionSince) {
+  if (target && target->IsUnitValid() && target->GetUnitInfo().FirmwareDate() < kTemporaryOptionSince) {
     MessageBoxText(FormatString(CheckedTableFormat(kTextOptionNeedsFirmware).c_str(), 2006, 1214), MB_OK,
                    this);
     temporary_->setChecked(false);

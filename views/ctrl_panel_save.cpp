@@ -156,17 +156,17 @@ void CCtrlPanelSave::hideEvent(QHideEvent* event) {
 void CCtrlPanelSave::OnFreeze() {
   const bool frozen = freeze_->isChecked();
   save_->setEnabled(frozen);
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (data && data->IsHeld() != frozen) data->SetHold(frozen);
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (target && target->IsHeld() != frozen) target->SetHold(frozen);
 }
 
 std::string CCtrlPanelSave::SaveDataSnapshot() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return {};
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return {};
   CDataSaveComments comments(this);
   if (comments.ShowIfNeeded(QApplication::activeWindow()) != QDialog::Accepted) return {};
   try {
-    TargetSnapshotData source(*data);
+    TargetSnapshotData source(*target);
     const std::filesystem::path path =
         WriteDataSnapshot(comments.Folder(), comments.Comment(), source, LocalTimeNow());
     auto* wait = new CPleaseWait(kPleaseWaitMs, this);

@@ -64,12 +64,12 @@ int CGraphA2dData::ZoomOfCommand(int command) {
 
 void CGraphA2dData::OnAppStartup() {
   if (subscribed_) return;
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   subscribed_ = true;
   std::vector<CGraphA2dData*>& graphs = GraphList();
   for (auto it = graphs.rbegin(); it != graphs.rend() && !scanner_; ++it) scanner_ = (*it)->scanner_;
-  if (!scanner_) scanner_ = ScannerObj::Create(*data);
+  if (!scanner_) scanner_ = ScannerObj::Create(*target);
   graphs.push_back(this);
 }
 
@@ -108,10 +108,10 @@ void CGraphA2dData::OnDbNotify(std::uint32_t id, std::int32_t) {
 }
 
 void CGraphA2dData::ShowLiveRecord() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   try {
-    const A2dRecord record = data->GetA2dData();
+    const A2dRecord record = target->GetA2dData();
     if (record.count != count_) setupDone_ = false;
     count_ = record.count;
     if (!setupDone_) {
@@ -143,7 +143,7 @@ void CGraphA2dData::OnExternalRecord(const A2dRecord& record) {
   count_ = record.count;
   OnViewChanged(viewStart_, viewEnd_ < 1 ? count_ : viewEnd_);
   ShowRecordChannels(record);
-  if (CTargetDataMgr* data = GetTargetDataMgr()) UpdateCorrelation(data->GetA2dData());
+  if (CTargetDataMgr* target = GetTargetDataMgr()) UpdateCorrelation(target->GetA2dData());
   update();
 }
 
@@ -174,8 +174,8 @@ void CGraphA2dData::ApplyChannelSwitches() {
 }
 
 void CGraphA2dData::contextMenuEvent(QContextMenuEvent* event) {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  const bool coarse = data && data->IsCoarse();
+  CTargetDataMgr* target = GetTargetDataMgr();
+  const bool coarse = target && target->IsCoarse();
   QMenu menu(this);
   auto item = [&](int command, std::uint32_t textId, bool checked) {
     QAction* action = menu.addAction(TableQText(textId));
@@ -208,7 +208,7 @@ void CGraphA2dData::OnContextCommand(int command) {
     SetZoom(factor);
     return;
   }
-  CTargetDataMgr* data = GetTargetDataMgr();
+  CTargetDataMgr* target = GetTargetDataMgr();
   ScannerObj* scanner = scanner_.get();
   switch (command) {
     case kCmdShowCorrelation:
@@ -235,7 +235,7 @@ void CGraphA2dData::OnContextCommand(int command) {
       if (scanner) scanner->SetEightBitMode(!scanner->EightBitMode());
       break;
     case kCmdShowCoarse:
-      if (data) data->SetCoarse(!data->IsCoarse());
+      if (target) target->SetCoarse(!target->IsCoarse());
       break;
     case kCmdSaveCsv:
       SaveCsv();
@@ -245,14 +245,14 @@ void CGraphA2dData::OnContextCommand(int command) {
   }
   if (!external_ && isVisible()) ShowLiveRecord();
   ApplyChannelSwitches();
-  if (data) UpdateCorrelation(data->GetA2dData());
+  if (target) UpdateCorrelation(target->GetA2dData());
   update();
 }
 
 void CGraphA2dData::SaveCsv() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  const A2dRecord record = data->GetA2dData();
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  const A2dRecord record = target->GetA2dData();
   if (record.count <= 1) return;
   const std::string filter = TableText(kTextCsvFilter);
   CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

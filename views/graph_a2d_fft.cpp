@@ -14,10 +14,10 @@ CZmKissFft* CGraphA2dFft::Transform(int channel) const {
 
 void CGraphA2dFft::OnDbNotify(std::uint32_t id, std::int32_t) {
   if (id != kDbNotifyAdWaveform || !isVisible()) return;
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   try {
-    ShowRecord(data->GetA2dData());
+    ShowRecord(target->GetA2dData());
   } catch (const std::exception&) {
     // The chart keeps its previous lines.
   }

@@ -125,15 +125,15 @@ void CViewA2dFft::OnDbNotify(std::uint32_t id, std::int32_t) {
 }
 
 void CViewA2dFft::OnSaveA2dData() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   CZmSetDir folder("SnapshotExport", true);
   const std::string filter = TableText(kTextCsvFilter);
   CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   try {
-    ExportA2dCsv(dialog.GetPathName(), data->GetA2dData(), A2dCsvHeader::kNone);
+    ExportA2dCsv(dialog.GetPathName(), target->GetA2dData(), A2dCsvHeader::kNone);
   } catch (const std::exception& error) {
     ShowExceptionMessage(error, MB_OK, this);
   }

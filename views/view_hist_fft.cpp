@@ -59,10 +59,10 @@ void CViewHistFft::OnZoomChanged() { graph_->SetZoom(ZoomFactorOf(zoom_->current
 
 void CViewHistFft::OnDbNotify(std::uint32_t id, std::int32_t) {
   if (id != kDbNotifyHistory || !isVisible()) return;
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   try {
-    const HistDataSnapshot history = data->GetHistData(kHistoryValues);
+    const HistDataSnapshot history = target->GetHistData(kHistoryValues);
     // Only what the instrument sent: a buffer not yet full holds zeros before it.
     const std::size_t count = std::min(
         {history.first.size(), static_cast<std::size_t>(std::max(history.values, 0)),
