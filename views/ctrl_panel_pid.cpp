@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <locale>
@@ -30,6 +29,7 @@
 #include "toolkit/prompt.h"
 #include "toolkit/sys_settings.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_number_text.h"
 #include "toolkit/ui/file_dialog_zm.h"
 #include "toolkit/ui/format_string.h"
 #include "toolkit/ui/graph_window.h"
@@ -58,17 +58,8 @@ constexpr std::array<std::size_t, CCtrlPanelPid::kTraceCount> kTraceOffsets{0, 4
 constexpr std::array<int, CCtrlPanelPid::kTraceCount> kMarkerIds{2362, 1207, 1209, 1212,
                                                                   1218, 1219, 1220};
 
-std::optional<double> ParseNumber(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  std::size_t last = text.find_last_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  double value = 0;
-  const char* begin = text.data() + first;
-  const char* end = text.data() + last + 1;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+// The data-exchange reading of the edits, as the parameter fields are read.
+std::optional<double> ParseNumber(const std::string& text) { return ParseEditDouble(text); }
 
 QString Fixed2(double value) { return QString::fromStdString(FormatString("%.2f", value)); }
 

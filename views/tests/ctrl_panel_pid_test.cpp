@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
 #include "platform/clock.h"
 #include "sim/file_store.h"
@@ -51,6 +52,14 @@ class PidPanelTest : public testing::Test {
   }
   QLineEdit* Field(int id) { return FindControlAs<QLineEdit>(panel_.get(), id); }
   std::uint16_t SimRegister(int index) { return instrument_.Instrument().HoldingRegister(index); }
+  // The instrument carries out these requests but its replies never arrive.
+  void Silence(std::uint16_t command) {
+    sim::Fault fault;
+    fault.kind = sim::FaultKind::Silence;
+    fault.command = command;
+    fault.count = 20;
+    instrument_.Simulator().InjectFault(fault);
+  }
 
   ConnectedInstrument instrument_{44};
   std::unique_ptr<CCtrlPanelPid> panel_;
@@ -129,11 +138,7 @@ TEST_F(PidPanelTest, TemporaryParametersAreLostAtRestartPermanentOnesAreNot) {
 TEST_F(PidPanelTest, ASilentInstrumentMakesAWriteFailVisibly) {
   Start(0x1);
   panel_->OnPopupValue(CCtrlPanelPid::kIdSetpointEdit, "40");
-  sim::Fault silence;
-  silence.kind = sim::FaultKind::Silence;
-  silence.command = 6;
-  silence.count = 20;
-  instrument_.Simulator().InjectFault(silence);
+  Silence(quorin::kFnWriteSingleRegister);
   panel_->OnPopupValue(CCtrlPanelPid::kIdSetpointEdit, "70");
   // The instrument may have carried it out; the program was never told, so it says so.
   ASSERT_GE(instrument_.Prompts().AskedCount(), 1u);
@@ -141,11 +146,7 @@ TEST_F(PidPanelTest, ASilentInstrumentMakesAWriteFailVisibly) {
   EXPECT_NE(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "70.00");
 
   // A failed download leaves the program's file 15 as it was.
-  sim::Fault silentFile;
-  silentFile.kind = sim::FaultKind::Silence;
-  silentFile.command = 0x6602;
-  silentFile.count = 20;
-  instrument_.Simulator().InjectFault(silentFile);
+  Silence(0x6602);
   panel_->OnPopupValue(CCtrlPanelPid::kIdP, "0.9");
   EXPECT_FLOAT_EQ(ReadPidParameters(instrument_.Data().GetFileMgr()->GetRecord(15).get())->P(), 0.5f);
   EXPECT_EQ(instrument_.Prompts().Asked().back().textId, kTextWriteFailed);
