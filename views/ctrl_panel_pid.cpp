@@ -305,6 +305,10 @@ void CCtrlPanelPid::UpdateSetpointEditState() {
 
 void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t key) {
   try {
+    // A new worker starts with an empty cyclic list.
+    if (id == kDbNotifyCommRestarted) {
+      if (CTargetDataMgr* target = GetTargetDataMgr()) target->AddCyclic(dataItem_);
+    }
     UpdateSetpointEditState();
     if (id != kDbNotifyKeyedBlock || key != static_cast<std::int32_t>(kPidDataKey)) return;
     if (freeze_->isChecked()) return;

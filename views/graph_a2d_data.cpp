@@ -103,6 +103,11 @@ void CGraphA2dData::SetExternalData(bool live) {
 }
 
 void CGraphA2dData::OnDbNotify(std::uint32_t id, std::int32_t) {
+  // A new worker starts with an empty cyclic list: the first chart hands it the request.
+  if (id == kDbNotifyCommRestarted && scanner_ && !GraphList().empty() && GraphList().front() == this) {
+    if (CTargetDataMgr* target = GetTargetDataMgr()) target->AddCyclic(scanner_->Item());
+    return;
+  }
   if (id != kDbNotifyAdWaveform || external_ || !isVisible()) return;
   ShowLiveRecord();
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,28 @@ TEST(A2dCorrelationTest, FindsTheSimulatorsDelayOverTheSerialLine) {
   EXPECT_TRUE(bothSeen);
   EXPECT_NEAR(graph.Correlation().PeakLag(), 7, 1);
   EXPECT_EQ(ChannelValues(graph, 2).size(), 2000u);
+}
+
+TEST(A2dScannerTest, PollingGoesOnWithANewWorker) {
+  ConnectedInstrument instrument(42);
+  instrument.Connect();
+  CGraphA2dData graph;
+  graph.show();
+  graph.OnAppStartup();
+  auto peak = [&] {
+    const A2dRecord record = instrument.Data().GetA2dData();
+    int largest = 0;
+    for (std::int16_t v : record.upstream) largest = std::max(largest, std::abs(static_cast<int>(v)));
+    return largest;
+  };
+  ASSERT_TRUE(instrument.DrainUntil([&] { return peak() > 1000; }));
+
+  // Communication starts again on a new worker, whose cyclic list begins empty.
+  sim::A2dCapture quiet;
+  quiet.amplitude = 100;
+  instrument.Instrument().SetA2dCapture(quiet);
+  instrument.Data().StartCommunicationAndNotify();
+  EXPECT_TRUE(instrument.DrainUntil([&] { return peak() < 200; }));
 }
 
 class A2dGraphTest : public testing::Test {
