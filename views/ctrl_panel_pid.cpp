@@ -18,6 +18,7 @@
 #include <exception>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_modbus.h"
@@ -100,6 +101,12 @@ CCtrlPanelPid::~CCtrlPanelPid() {
 }
 
 QLineEdit* CCtrlPanelPid::Field(int id) const { return FindControlAs<QLineEdit>(this, id); }
+
+void CCtrlPanelPid::SetFieldText(int id, const QString& text) {
+  const bool before = std::exchange(writingFields_, true);
+  Field(id)->setText(text);
+  writingFields_ = before;
+}
 
 void CCtrlPanelPid::BuildLayout() {
   auto* values = new QGridLayout;
@@ -220,6 +227,13 @@ void CCtrlPanelPid::BuildLayout() {
   for (int id : kValueFields) Field(id)->clear();
   resize(720, 520);
 
+  // A value stepped with the arrow keys is the operator's too; what the panel writes is not.
+  for (int id : {kIdSetpointEdit, kIdManualOutput, kIdP, kIdI, kIdD, kIdICorrection}) {
+    QLineEdit* edit = Field(id);
+    connect(edit, &QLineEdit::textChanged, this, [this, id, edit](const QString& text) {
+      if (!writingFields_ && edit->isEnabled()) OnPopupValue(id, text.toStdString());
+    });
+  }
   connect(scale_, &QComboBox::currentIndexChanged, this,
           [this] { Guarded(this, [this] { OnScaleChanged(); }); });
   connect(freeze_, &QCheckBox::clicked, this, [this] { UpdateSetpointEditState(); });
@@ -262,10 +276,10 @@ void CCtrlPanelPid::OnShown() {
 }
 
 void CCtrlPanelPid::ShowParameters() {
-  Field(kIdP)->setText(Fixed2(parameters_.P()));
-  Field(kIdI)->setText(Fixed2(parameters_.I()));
-  Field(kIdD)->setText(Fixed2(parameters_.D()));
-  Field(kIdICorrection)->setText(Fixed2(parameters_.ICorrection()));
+  SetFieldText(kIdP, Fixed2(parameters_.P()));
+  SetFieldText(kIdI, Fixed2(parameters_.I()));
+  SetFieldText(kIdD, Fixed2(parameters_.D()));
+  SetFieldText(kIdICorrection, Fixed2(parameters_.ICorrection()));
   enablePid_->setChecked(parameters_.PidEnabled());
   EnableParameterControls();
 }
@@ -333,11 +347,11 @@ void CCtrlPanelPid::ShowLiveData() {
   const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*target);
   QLineEdit* setpoint = Field(kIdSetpointEdit);
   if (!parameters || parameters->SetpointSource() == 0 || setpoint->text().isEmpty())
-    setpoint->setText(Fixed2(pid.values[0]));
+    SetFieldText(kIdSetpointEdit, Fixed2(pid.values[0]));
   for (std::size_t k = 0; k < kValueFields.size(); ++k) Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
   QLineEdit* output = Field(kIdManualOutput);
   if (!output->isEnabled())
-    output->setText(QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
+    SetFieldText(kIdManualOutput, QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   for (TraceLine& line : traces_) {
     std::shift_left(line.values.begin(), line.values.end(), 1);
     line.values.back() = pid.At(line.offset);
@@ -389,7 +403,7 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
       case kIdSetpointEdit: {
         const SetpointRange range = GetSetpointRange(*target);
         const double v = std::min(std::max(range.minimum, *value), range.maximum);
-        Field(kIdSetpointEdit)->setText(Fixed2(v));
+        SetFieldText(kIdSetpointEdit, Fixed2(v));
         const std::optional<std::uint16_t> word = SetpointRegisterValue(v, range);
         if (!word) {
           MessageBoxById(kTextEmptySetpointRange, MB_OK | MB_ICONEXCLAMATION, this);
@@ -400,12 +414,12 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
       }
       case kIdManualOutput: {
         const double v = std::clamp(std::trunc(*value), 0.0, 4095.0);
-        Field(kIdManualOutput)->setText(QString::number(static_cast<int>(v)));
+        SetFieldText(kIdManualOutput, QString::number(static_cast<int>(v)));
         WriteRegister(kRegManualOutput, ManualOutputRegisterValue(v), kIdManualOutput);
         return true;
       }
       default: {
-        Field(controlId)->setText(Fixed2(*value));
+        SetFieldText(controlId, Fixed2(*value));
         const std::optional<PidParameterRecord> fields = ReadParameterFields();
         if (fields && !(*fields == parameters_)) Download(*fields, true);
         return true;
@@ -426,13 +440,12 @@ bool CCtrlPanelPid::WriteRegister(std::uint16_t reg, std::uint16_t value, int re
   if (done) return true;
   MessageBoxById(kTextWriteFailed, MB_OK | MB_ICONEXCLAMATION, this);
   // The field shows what the instrument has, never the value that did not arrive.
-  QLineEdit* field = Field(restoreId);
   if (restoreId == kIdManualOutput) {
-    field->setText(QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
+    SetFieldText(restoreId, QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   } else if (const auto block = target->GetBlock2()) {
-    field->setText(Fixed2(PidData::Decode(*block).values[0]));
+    SetFieldText(restoreId, Fixed2(PidData::Decode(*block).values[0]));
   } else {
-    field->clear();
+    SetFieldText(restoreId, QString());
   }
   return false;
 }

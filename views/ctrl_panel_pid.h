@@ -109,6 +109,8 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   void RestoreFields();
   double ScaleValue() const;
   QLineEdit* Field(int id) const;
+  // Writes a field without taking it as the operator's input.
+  void SetFieldText(int id, const QString& text);
 
   ScanItemPtr dataItem_;
   CGraphWindow* graph_;
@@ -122,6 +124,7 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   ScanItemPtr setpointWrite_;
   ScanItemPtr outputWrite_;
   bool hidden_ = true;
+  bool writingFields_ = false;
   QComboBox* scale_ = nullptr;
   QCheckBox* freeze_ = nullptr;
   QCheckBox* enablePid_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 #include <bit>
 #include <string>
 #include <vector>
@@ -91,6 +92,11 @@ TEST_F(PidPanelTest, SetpointAndManualOutputReachTheirRegisters) {
   panel_->OnPopupValue(CCtrlPanelPid::kIdSetpointEdit, "150");  // held to the range
   EXPECT_EQ(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "100.00");
   EXPECT_EQ(SimRegister(5), 65535);
+
+  // A step with the arrow key sends the stepped value.
+  QTest::keyClick(Field(CCtrlPanelPid::kIdSetpointEdit), Qt::Key_Down);
+  EXPECT_EQ(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "99.75");
+  EXPECT_EQ(SimRegister(5), 65371);  // 99.75 x 65535 / 100, rounded
 
   panel_->OnPopupValue(CCtrlPanelPid::kIdManualOutput, "5000");  // held to 0 ... 4095
   EXPECT_EQ(SimRegister(4), 65520);
