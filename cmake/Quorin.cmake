@@ -49,6 +49,8 @@ function(quorin_add_tests library)
     # compiler cache or a path map may make relative.
     target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               QUORIN_TEST_HOME_DIR="${CMAKE_BINARY_DIR}/test-home")
+    # Pictures and files left for a person to look at (platform/tests/support/test_artifacts.h).
+    target_compile_definitions(${exe} PRIVATE QUORIN_TEST_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

@@ -24,7 +24,7 @@
 #include "comm/scan_item_modbus.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
@@ -342,7 +342,7 @@ void CCtrlPanelPid::ShowLiveData() {
     std::array<std::uint8_t, kRunTimeDataBytes> runData{};
     const QuorinFileMgrPtr files = target->GetFileMgr();
     if (files && files->ReadRunTimeData(runData.data(), runData.size()))
-      pid.values[1] = std::bit_cast<float>(GetLe32(runData.data() + kRunDataFlowOffset));
+      pid.values[1] = platform::ReadLeFloat(runData, kRunDataFlowOffset);
   }
   const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*target);
   QLineEdit* setpoint = Field(kIdSetpointEdit);
@@ -402,7 +402,7 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
     switch (controlId) {
       case kIdSetpointEdit: {
         const SetpointRange range = GetSetpointRange(*target);
-        const double v = std::min(std::max(range.minimum, *value), range.maximum);
+        const double v = std::min<double>(std::max<double>(range.lower, *value), range.upper);
         SetFieldText(kIdSetpointEdit, Fixed2(v));
         const std::optional<std::uint16_t> word = SetpointRegisterValue(v, range);
         if (!word) {

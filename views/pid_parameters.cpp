@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "comm/target_data_mgr.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "toolkit/id_exception.h"
 #include "views/view_text_ids.h"
 
@@ -15,34 +15,32 @@ constexpr std::uint32_t kFile15RangeAfter = 2006u << 16 | 1103u;
 constexpr int kSysOutputFileId = 7;
 constexpr std::size_t kSysOutputBytes = 16;
 
-float LeFloat(const std::uint8_t* at) { return std::bit_cast<float>(GetLe32(at)); }
 
 }  // namespace
 
-std::uint32_t PidParameterRecord::Flags() const { return GetLe32(bytes.data() + 4); }
-void PidParameterRecord::SetFlags(std::uint32_t flags) { PutLe32(bytes.data() + 4, flags); }
-float PidParameterRecord::Float(std::size_t at) const { return LeFloat(bytes.data() + at); }
+std::uint32_t PidParameterRecord::Flags() const { return platform::ReadLe32(bytes, 4); }
+void PidParameterRecord::SetFlags(std::uint32_t flags) { platform::WriteLe32(bytes, 4, flags); }
+float PidParameterRecord::Float(std::size_t at) const { return platform::ReadLeFloat(bytes, at); }
 void PidParameterRecord::SetFloat(std::size_t at, float value) {
-  PutLe32(bytes.data() + at, std::bit_cast<std::uint32_t>(value));
+  platform::WriteLeFloat(bytes, at, value);
 }
 
-std::optional<std::size_t> FindPidSubRecord(std::span<const std::uint8_t> payload) {
-  for (std::size_t at = 0; at + 4 <= payload.size();) {
-    const std::size_t words = GetLe16(payload.data() + at);
-    if (words == 0) break;
-    if (GetLe16(payload.data() + at + 2) == kPidSubRecordType &&
-        at + PidParameterRecord::kBytes <= payload.size())
-      return at;
-    at += 2 * words;
-  }
-  return std::nullopt;
+namespace {
+
+// The offset of the whole type-1 block in the payload.
+std::optional<std::size_t> PidBlockOffset(std::span<const std::uint8_t> payload) {
+  const auto block = FindCalcDataBlock(payload, kCalcDataPidBlockType);
+  if (!block || block->size() < PidParameterRecord::kBytes) return std::nullopt;
+  return static_cast<std::size_t>(block->data() - payload.data());
 }
+
+}  // namespace
 
 std::optional<PidParameterRecord> ReadPidParameters(const FlashFileRecord* file15) {
   if (!IsValidFileRecord(file15)) return std::nullopt;
   const std::span<const std::uint8_t> payload(FileRecordPayload(file15),
                                               FileRecordPayloadBytes(file15));
-  const std::optional<std::size_t> at = FindPidSubRecord(payload);
+  const std::optional<std::size_t> at = PidBlockOffset(payload);
   if (!at) return std::nullopt;
   PidParameterRecord record;
   std::copy_n(payload.data() + *at, PidParameterRecord::kBytes, record.bytes.begin());
@@ -55,7 +53,7 @@ FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
   if (!copy) return nullptr;
   std::uint8_t* payload = FileRecordPayload(copy.get());
   const std::optional<std::size_t> at =
-      FindPidSubRecord(std::span<const std::uint8_t>(payload, FileRecordPayloadBytes(copy.get())));
+      PidBlockOffset(std::span<const std::uint8_t>(payload, FileRecordPayloadBytes(copy.get())));
   if (!at) return nullptr;
   std::copy(parameters.bytes.begin(), parameters.bytes.end(), payload + *at);
   SetFileRecordTemporary(copy.get(), temporary);
@@ -65,7 +63,7 @@ FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
 
 PidData PidData::Decode(std::span<const std::uint8_t, kBytes> bytes) {
   PidData data;
-  for (std::size_t k = 0; k < data.values.size(); ++k) data.values[k] = LeFloat(bytes.data() + 4 * k);
+  for (std::size_t k = 0; k < data.values.size(); ++k) data.values[k] = platform::ReadLeFloat(bytes, 4 * k);
   return data;
 }
 
@@ -82,22 +80,26 @@ std::optional<PidParameterRecord> CurrentPidParameters(const CTargetDataMgr& dat
 
 SetpointRange GetSetpointRange(const CTargetDataMgr& data) {
   if (UsesFile15Range(data)) {
-    const std::optional<PidParameterRecord> pid = CurrentPidParameters(data);
-    if (!pid) return {};
-    return {pid->SetpointMin(), pid->SetpointMax()};
+    const QuorinFileMgrPtr files = data.GetFileMgr();
+    const FlashFileRecordPtr file15 = files ? files->GetRecord(kPidFileId) : nullptr;
+    if (!IsValidFileRecord(file15.get())) return {};
+    return FindSetpointRange(std::span<const std::uint8_t>(FileRecordPayload(file15.get()),
+                                                           FileRecordPayloadBytes(file15.get())))
+        .value_or(SetpointRange{});
   }
   const FlashFileRecordPtr sysOut = data.SysOutputRecord();
   if (!sysOut || FileRecordPayloadBytes(sysOut.get()) < kSysOutputBytes ||
       sysOut->FileId() != kSysOutputFileId)
     throw IdException(kTextNoSysOut);
-  const std::uint8_t* payload = FileRecordPayload(sysOut.get());
-  return {LeFloat(payload + 4), LeFloat(payload + 8)};
+  const std::span<const std::uint8_t> payload(FileRecordPayload(sysOut.get()),
+                                              FileRecordPayloadBytes(sysOut.get()));
+  return {.upper = platform::ReadLeFloat(payload, 8), .lower = platform::ReadLeFloat(payload, 4)};
 }
 
 std::optional<std::uint16_t> SetpointRegisterValue(double setpoint, const SetpointRange& range) {
-  const double span = range.maximum - range.minimum;
+  const double span = static_cast<double>(range.upper) - range.lower;
   if (!std::isfinite(setpoint) || !std::isfinite(span) || span <= 0) return std::nullopt;
-  const double scaled = (setpoint - range.minimum) * 65535.0 / span + 0.5;
+  const double scaled = (setpoint - range.lower) * 65535.0 / span + 0.5;
   return static_cast<std::uint16_t>(std::clamp(scaled, 0.0, 65535.0));
 }
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <span>
 
+#include "comm/calc_data_chain.h"
 #include "comm/flash_file_record.h"
 
 class CTargetDataMgr;
 
 inline constexpr int kPidFileId = 15;
-inline constexpr std::uint16_t kPidSubRecordType = 1;
 
 // The 36-byte type-1 sub-record of file 15.
 struct PidParameterRecord {
@@ -31,8 +31,8 @@ struct PidParameterRecord {
   float I() const { return Float(12); }
   float ICorrection() const { return Float(16); }
   float D() const { return Float(20); }
-  float SetpointMax() const { return Float(24); }
-  float SetpointMin() const { return Float(28); }
+  float SetpointMax() const { return Float(kPidBlockRangeUpperOffset); }
+  float SetpointMin() const { return Float(kPidBlockRangeLowerOffset); }
   void SetP(float v) { SetFloat(8, v); }
   void SetI(float v) { SetFloat(12, v); }
   void SetICorrection(float v) { SetFloat(16, v); }
@@ -47,10 +47,8 @@ struct PidParameterRecord {
   void SetFloat(std::size_t at, float value);
 };
 
-// The byte offset of the type-1 sub-record in a file-15 payload (a chain of sub-records,
-// each led by its length in words and its type; length 0 ends it), when all 36 bytes of it
-// are there.
-std::optional<std::size_t> FindPidSubRecord(std::span<const std::uint8_t> payload);
+// The type-1 block of file 15's chain (comm/calc_data_chain.h), when all 36 bytes of it are
+// there.
 std::optional<PidParameterRecord> ReadPidParameters(const FlashFileRecord* file15);
 // A new file-15 record: a copy of `file15` with the sub-record replaced and the temporary
 // flag as given, sealed. Null when `file15` holds no sub-record.
@@ -65,14 +63,10 @@ struct PidData {
   float At(std::size_t offset) const { return values[offset / 4]; }
 };
 
-struct SetpointRange {
-  double minimum = 0;
-  double maximum = 0;
-};
-
 // Firmware dated after 2006.1103 (or an instrument not identified) keeps the setpoint range
 // in file 15, older firmware in the system-output record (file 7: minimum at 4, maximum at
-// 8). IdException 18135 "No SysOut Abailable" when that record is missing.
+// 8). IdException 18135 "No SysOut Abailable" when that record is missing; 0 ... 0 when file
+// 15 has no block.
 bool UsesFile15Range(const CTargetDataMgr& data);
 SetpointRange GetSetpointRange(const CTargetDataMgr& data);
 // The data object's file-15 sub-record.

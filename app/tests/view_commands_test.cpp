@@ -17,7 +17,7 @@
 #include "app/shell_services.h"
 #include "app/view_services.h"
 #include "comm/target_data_mgr.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "config/target_snapshot_data.h"
 #include "support/frame_test_support.h"
 #include "toolkit/db_notify.h"

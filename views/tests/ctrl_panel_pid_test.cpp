@@ -67,11 +67,12 @@ class PidPanelTest : public testing::Test {
 };
 
 TEST(PidScalingTest, RegisterValuesAreClampedAndAnEmptyRangeIsRefused) {
-  EXPECT_EQ(SetpointRegisterValue(50, {0, 100}), 32768);
-  EXPECT_EQ(SetpointRegisterValue(150, {0, 100}), 65535);
-  EXPECT_EQ(SetpointRegisterValue(-5, {0, 100}), 0);
-  EXPECT_FALSE(SetpointRegisterValue(5, {0, 0}));
-  EXPECT_FALSE(SetpointRegisterValue(5, {10, 0}));
+  const SetpointRange range{.upper = 100, .lower = 0};
+  EXPECT_EQ(SetpointRegisterValue(50, range), 32768);
+  EXPECT_EQ(SetpointRegisterValue(150, range), 65535);
+  EXPECT_EQ(SetpointRegisterValue(-5, range), 0);
+  EXPECT_FALSE(SetpointRegisterValue(5, {.upper = 0, .lower = 0}));
+  EXPECT_FALSE(SetpointRegisterValue(5, {.upper = 0, .lower = 10}));
   EXPECT_EQ(ManualOutputRegisterValue(4095), 65520);
   EXPECT_EQ(ManualOutputRegisterValue(5000), 65520);
   EXPECT_EQ(ManualOutputRegisterValue(-3), 0);
