@@ -36,24 +36,8 @@ constexpr std::uint32_t kOldestFirmwareDate =
 // A history buffer beyond this many samples would be a damaged setting, not a wish.
 constexpr std::size_t kHistoryMaxCapacity = 1'000'000;
 
-constexpr int kFirstNonRamFileId = 4;  // ids 0-3 are read by the plan itself
 constexpr int kHistoryKindPairs = 7;   // two interleaved channels
 
-// File 6 "SysConfig": payload size and the offsets this object reads.
-constexpr int kSysConfigFileId = 6;
-constexpr std::size_t kSysConfigBytes = 160;
-constexpr std::size_t kFlowUnitOffset = 8;
-constexpr std::size_t kDisplayQuantityOffset = 78;
-constexpr std::size_t kTotalUnitOffset = 82;
-constexpr std::size_t kUnitTextBytes = 20;
-
-// File 0: the instrument's status word in the run-time data.
-constexpr std::size_t kRunTimeStatusOffset = 44;
-
-constexpr std::size_t kAuxDataBytes = 60;   // file 1
-constexpr std::size_t kSysOutputBytes = 52;  // file 7
-constexpr std::size_t kCalcDataBytes = 2;    // file 15, version 2
-constexpr std::size_t kBlock2Bytes = 40;
 
 constexpr std::uint16_t kWriteRate = 3;
 constexpr int kModbusRetries = 2;
@@ -395,7 +379,7 @@ void CTargetDataMgr::StoreDirectory(std::span<const std::uint8_t> entries, std::
       if (ReadLe16(entry, 0) != kFileRecordMagic || ReadLe16(entry, 4) > kFileRecordMaxWords) continue;
       std::copy(entry.begin(), entry.end(), directory_[i].begin());
       const int fileId = static_cast<int>(i);
-      if (fileId < kFirstNonRamFileId) continue;
+      if (fileId < kFirstConfigurationFileId) continue;
       if (ReadLe16(entry, 2) & kFileRecordTemporaryBit) temporarySeen = true;
       FlashFileRecordPtr held = manager ? manager->GetRecord(fileId) : nullptr;
       if (!IsValidFileRecord(held.get()) || FileRecordCheckWord(held.get()) != ReadLe16(entry, 6))
@@ -442,11 +426,11 @@ bool CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) 
   // A damaged record, or one of a layout this manager cannot hold, changes nothing.
   if (!stored) return false;
 
-  if (index == 0) {
-    std::array<std::uint8_t, kRunTimeDataBytes> runTime{};
+  if (index == kRunTimeDataFile.id) {
+    std::array<std::uint8_t, kRunTimeDataFile.bytes> runTime{};
     bool read = false;
     try {
-      read = manager->ReadRunTimeData(runTime.data(), runTime.size());
+      read = manager->ReadFile(kRunTimeDataFile, runTime.data(), runTime.size());
     } catch (const std::exception&) {
       read = false;
     }
@@ -455,7 +439,7 @@ bool CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) 
     {
       std::lock_guard lock(lock_);
       if (read) {
-        const std::uint32_t instrument = ReadLe32(runTime, kRunTimeStatusOffset);
+        const std::uint32_t instrument = ReadLe32(runTime, run_time_data::kStatusWord);
         if (instrument != (statusWord_ & ~kStatusTemporaryFiles))
           statusWord_ = (instrument & ~kStatusTemporaryFiles) |
                         (statusWord_ & kStatusTemporaryFiles);
@@ -494,10 +478,10 @@ std::optional<std::vector<std::uint8_t>> CTargetDataMgr::GetBlock(std::uint16_t 
 
 std::optional<std::array<std::uint8_t, 40>> CTargetDataMgr::GetBlock2() const {
   std::lock_guard lock(lock_);
-  auto it = blocks_.find(2);
-  if (it == blocks_.end() || it->second.size() < kBlock2Bytes) return std::nullopt;
-  std::array<std::uint8_t, kBlock2Bytes> block{};
-  std::copy_n(it->second.begin(), kBlock2Bytes, block.begin());
+  auto it = blocks_.find(pid_block::kKey);
+  if (it == blocks_.end() || it->second.size() < pid_block::kBytes) return std::nullopt;
+  std::array<std::uint8_t, pid_block::kBytes> block{};
+  std::copy_n(it->second.begin(), pid_block::kBytes, block.begin());
   return block;
 }
 
@@ -676,32 +660,32 @@ std::optional<std::vector<std::uint8_t>> CTargetDataMgr::ReadPayload(int fileId,
 }
 
 std::uint16_t CTargetDataMgr::DisplayQuantityCode() const {
-  auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
-  return payload ? ReadLe16(*payload, kDisplayQuantityOffset) : 0;
+  auto payload = ReadPayload(kSysConfigFile.id, kSysConfigFile.bytes);
+  return payload ? ReadLe16(*payload, sys_config::kHistKind) : 0;
 }
 
 std::string CTargetDataMgr::GetFlowUnitText(std::string_view format) const {
-  auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
+  auto payload = ReadPayload(kSysConfigFile.id, kSysConfigFile.bytes);
   if (!payload) return kTextUnknown;
-  std::string unit = FieldText(*payload, kFlowUnitOffset, kUnitTextBytes);
+  std::string unit = FieldText(*payload, sys_config::kFlowUnit, sys_config::kUnitTextBytes);
   if (format.empty()) return unit;
   return FormatText(format, {std::string_view(unit)});
 }
 
 std::string CTargetDataMgr::GetTotalUnitText() const {
-  auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
+  auto payload = ReadPayload(kSysConfigFile.id, kSysConfigFile.bytes);
   if (!payload) return kTextUnknown;
-  return FieldText(*payload, kTotalUnitOffset, kUnitTextBytes);
+  return FieldText(*payload, sys_config::kTotalUnit, sys_config::kUnitTextBytes);
 }
 
 std::string CTargetDataMgr::GetDisplayQuantityText() const {
-  auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
+  auto payload = ReadPayload(kSysConfigFile.id, kSysConfigFile.bytes);
   if (!payload) return kTextUnknown;
   auto withFlowUnit = [&](std::uint32_t id) {
-    const std::string unit = FieldText(*payload, kFlowUnitOffset, kUnitTextBytes);
+    const std::string unit = FieldText(*payload, sys_config::kFlowUnit, sys_config::kUnitTextBytes);
     return FormatText(TargetDataText(id), {std::string_view(unit)});
   };
-  switch (ReadLe16(*payload, kDisplayQuantityOffset)) {
+  switch (ReadLe16(*payload, sys_config::kHistKind)) {
     case 0: return TargetDataText(kTextNotFiltDeltaT);
     case 1: return TargetDataText(kTextFiltDeltaT);
     case 2: return withFlowUnit(kTextFlowRate);
@@ -715,11 +699,11 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
   }
 }
 
-std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> CTargetDataMgr::ReadAuxConfig() const {
-  std::array<std::uint8_t, kSysAuxConfigBytes> aux{};
+std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> CTargetDataMgr::ReadAuxConfig() const {
+  std::array<std::uint8_t, kSysAuxConfigFile.bytes> aux{};
   QuorinFileMgrPtr manager = GetFileMgr();
   try {
-    if (manager && manager->ReadSysAuxConfig(aux.data(), aux.size())) return aux;
+    if (manager && manager->ReadFile(kSysAuxConfigFile, aux.data(), aux.size())) return aux;
   } catch (const std::exception&) {
     // A layout the manager cannot convert reads as no file.
   }
@@ -728,12 +712,13 @@ std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> CTargetDataMgr::Read
 
 float CTargetDataMgr::GetAuxSum() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, 16) + ReadLeFloat(*aux, 20) : 0.0f;
+  return aux ? ReadLeFloat(*aux, sys_aux_config::kDeltaTZeroOffset) +
+                   ReadLeFloat(*aux, sys_aux_config::kDeltaTAutoZeroOffset) : 0.0f;
 }
 
 float CTargetDataMgr::GetAuxValue() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, 12) : 0.0f;
+  return aux ? ReadLeFloat(*aux, sys_aux_config::kTravelTimeOffset) : 0.0f;
 }
 
 // --- files -----------------------------------------------------------------------------------
@@ -753,30 +738,30 @@ void CTargetDataMgr::SetRecord(int fileId, FlashFileRecordPtr record) {
 bool CTargetDataMgr::ReadAuxData(std::uint8_t* buffer, std::size_t size) const {
   QuorinFileMgrPtr manager = GetFileMgr();
   if (!manager) return false;
-  return manager->ReadFileData(1, FileIdVersion(1), kAuxDataBytes, buffer, size);
+  return manager->ReadFile(kAuxDataFile, buffer, size);
 }
 
 bool CTargetDataMgr::ReadSysOutput(std::uint8_t* buffer, std::size_t size) const {
   QuorinFileMgrPtr manager = GetFileMgr();
   if (!manager) return false;
-  return manager->ReadFileData(7, FileIdVersion(7), kSysOutputBytes, buffer, size);
+  return manager->ReadFile(kSysOutputFile, buffer, size);
 }
 
 bool CTargetDataMgr::WriteCalcData(const std::uint8_t* data, bool temporary, std::size_t size) {
   QuorinFileMgrPtr manager = GetFileMgr();
   if (!manager) return false;
-  return manager->WriteFileData(15, FileIdVersion(15), kCalcDataBytes, data, temporary, size);
+  return manager->WriteFile(kCalcDataFile, data, temporary, size);
 }
 
 FlashFileRecordPtr CTargetDataMgr::SysOutputRecord() const {
   QuorinFileMgrPtr manager = GetFileMgr();
-  FlashFileRecordPtr record = manager ? manager->GetRecord(7) : nullptr;
+  FlashFileRecordPtr record = manager ? manager->GetRecord(kSysOutputFile.id) : nullptr;
   return IsValidFileRecord(record.get()) ? record : nullptr;
 }
 
 FlashFileRecordPtr CTargetDataMgr::KavixCfgRecord() const {
   QuorinFileMgrPtr manager = GetFileMgr();
-  FlashFileRecordPtr record = manager ? manager->GetRecord(18) : nullptr;
+  FlashFileRecordPtr record = manager ? manager->GetRecord(kKavixCfgFile.id) : nullptr;
   return IsValidFileRecord(record.get()) ? record : nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/instrument_files.h"
 #include "comm/modbus_binary.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/register_block.h"
@@ -159,7 +160,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   A2dRecord GetA2dData() const;
   std::optional<std::vector<std::uint8_t>> GetBlock(std::uint16_t key) const;
   // The first 40 bytes of keyed block 2 (the PID block); nothing when missing or shorter.
-  std::optional<std::array<std::uint8_t, 40>> GetBlock2() const;
+  std::optional<std::array<std::uint8_t, pid_block::kBytes>> GetBlock2() const;
   // The A/D graphs' coarse-waveform choice.
   void SetCoarse(bool coarse) { coarse_.store(coarse); }
   bool IsCoarse() const { return coarse_.load(); }
@@ -229,7 +230,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   // The payload of a valid record of the current manager, zero-filled to `size`.
   std::optional<std::vector<std::uint8_t>> ReadPayload(int fileId, std::size_t size) const;
   // File 4 in the version-2 layout, whatever the instrument's generation.
-  std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> ReadAuxConfig() const;
+  std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> ReadAuxConfig() const;
   // The display-quantity code of file 6 (0 without one).
   std::uint16_t DisplayQuantityCode() const;
 

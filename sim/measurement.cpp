@@ -1,5 +1,6 @@
 #include "sim/measurement.h"
 #include "comm/byte_order.h"
+#include "comm/instrument_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,15 +98,16 @@ RunData Measurement::At(std::int64_t now) const {
 std::vector<std::uint8_t> Measurement::RunTimePayload(std::int64_t now,
                                                       std::uint32_t extraStatus) const {
   const RunData v = At(now);
-  std::vector<std::uint8_t> p(48, 0);
-  WriteLeFloat(p, 0, v.deltaT);
-  WriteLeFloat(p, 4, v.filteredDeltaT);
-  WriteLeFloat(p, 8, v.flow);
-  WriteLeFloat(p, 12, v.signalStrength);
-  WriteLe32(p, 16, static_cast<std::uint32_t>(v.total));
-  WriteLeFloat(p, 32, v.travelTime);
-  WriteLeFloat(p, 36, v.soundSpeed);
-  WriteLe32(p, 44, v.status | extraStatus);
+  using namespace run_time_data;
+  std::vector<std::uint8_t> p(kRunTimeDataFile.bytes, 0);
+  WriteLeFloat(p, kDeltaT, v.deltaT);
+  WriteLeFloat(p, kFilteredDeltaT, v.filteredDeltaT);
+  WriteLeFloat(p, kFlowRate, v.flow);
+  WriteLeFloat(p, kSignalStrength, v.signalStrength);
+  WriteLe32(p, kTotal, static_cast<std::uint32_t>(v.total));
+  WriteLeFloat(p, kTravelTime, v.travelTime);
+  WriteLeFloat(p, kSoundSpeed, v.soundSpeed);
+  WriteLe32(p, kStatusWord, v.status | extraStatus);
   return p;
 }
 
@@ -190,11 +192,11 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
   const std::int64_t periods = now > start_ ? (now - start_) / kMaxTotalPeriodMicros : 0;
   const std::int32_t maxTotal =
       periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
-  std::vector<std::uint8_t> block(24, 0);
+  std::vector<std::uint8_t> block(max_total_block::kBytes, 0);
   WriteLe16(block, 0, 1);  // layout
-  WriteLe16(block, 14, static_cast<std::uint16_t>(periods));
-  WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
-  WriteLeFloat(block, 20, setpoint);
+  WriteLe16(block, max_total_block::kSequence, static_cast<std::uint16_t>(periods));
+  WriteLe32(block, max_total_block::kMaxTotal, static_cast<std::uint32_t>(maxTotal));
+  WriteLeFloat(block, max_total_block::kSetpoint, setpoint);
   return block;
 }
 

@@ -10,47 +10,48 @@ float GetLeFloat(const std::uint8_t* at) { return std::bit_cast<float>(GetLe32(a
 
 }  // namespace
 
-RunTimeRecord DecodeRunTimeRecord(std::span<const std::uint8_t, kRunTimeRecordBytes> payload) {
+RunTimeRecord DecodeRunTimeRecord(std::span<const std::uint8_t, kRunTimeDataFile.bytes> payload) {
   const std::uint8_t* p = payload.data();
   RunTimeRecord r;
-  r.deltaT = GetLeFloat(p + 0);
-  r.filteredDeltaT = GetLeFloat(p + 4);
-  r.flowRate = GetLeFloat(p + 8);
-  r.signalStrength = GetLeFloat(p + 12);
-  r.total = static_cast<std::int32_t>(GetLe32(p + 16));
-  r.velocity = GetLeFloat(p + 28);
-  r.travelTime = GetLeFloat(p + 32);
-  r.soundSpeed = GetLeFloat(p + 36);
+  r.deltaT = GetLeFloat(p + run_time_data::kDeltaT);
+  r.filteredDeltaT = GetLeFloat(p + run_time_data::kFilteredDeltaT);
+  r.flowRate = GetLeFloat(p + run_time_data::kFlowRate);
+  r.signalStrength = GetLeFloat(p + run_time_data::kSignalStrength);
+  r.total = static_cast<std::int32_t>(GetLe32(p + run_time_data::kTotal));
+  r.velocity = GetLeFloat(p + run_time_data::kVelocity);
+  r.travelTime = GetLeFloat(p + run_time_data::kTravelTime);
+  r.soundSpeed = GetLeFloat(p + run_time_data::kSoundSpeed);
   return r;
 }
 
-AuxDataRecord DecodeAuxDataRecord(std::span<const std::uint8_t, kAuxDataRecordBytes> payload) {
+AuxDataRecord DecodeAuxDataRecord(std::span<const std::uint8_t, kAuxDataFile.bytes> payload) {
   const std::uint8_t* p = payload.data();
   AuxDataRecord r;
-  r.operationTime = GetLe32(p + 0);
-  r.coarseGain = GetLe16(p + 6);
-  r.fineGain = GetLe16(p + 8);
-  r.coarseDeltaT = static_cast<std::int16_t>(GetLe16(p + 10));
-  r.calcPeriod = GetLe16(p + 14);
-  r.filterCoefficient = GetLe16(p + 16);
-  r.auxInput = GetLe16(p + 18);
-  r.coarseSignalStrength = GetLeFloat(p + 20);
-  r.fineSignalStrength = GetLeFloat(p + 24);
-  r.reynoldsNumber = GetLeFloat(p + 40);
-  r.reynoldsCoefficient = GetLeFloat(p + 44);
-  r.snellAngle = GetLeFloat(p + 52);
-  r.autoZero = GetLeFloat(p + 56);
+  r.operationTime = GetLe32(p + aux_data::kOperationTime);
+  r.coarseGain = GetLe16(p + aux_data::kCoarseGain);
+  r.fineGain = GetLe16(p + aux_data::kFineGain);
+  r.coarseDeltaT = static_cast<std::int16_t>(GetLe16(p + aux_data::kCoarseDeltaT));
+  r.calcPeriod = GetLe16(p + aux_data::kCalcPeriod);
+  r.filterCoefficient = GetLe16(p + aux_data::kFilterCoefficient);
+  r.auxInput = GetLe16(p + aux_data::kAuxInput);
+  r.coarseSignalStrength = GetLeFloat(p + aux_data::kCoarseSignalStrength);
+  r.fineSignalStrength = GetLeFloat(p + aux_data::kFineSignalStrength);
+  r.reynoldsNumber = GetLeFloat(p + aux_data::kReynoldsNumber);
+  r.reynoldsCoefficient = GetLeFloat(p + aux_data::kReynoldsCoefficient);
+  r.snellAngle = GetLeFloat(p + aux_data::kSnellAngle);
+  r.autoZero = GetLeFloat(p + aux_data::kAutoZero);
   return r;
 }
 
 std::array<DigitalOutputEntry, 2> DecodeDigitalOutputs(
-    std::span<const std::uint8_t, kSysOutputRecordBytes> payload) {
+    std::span<const std::uint8_t, kSysOutputFile.bytes> payload) {
   std::array<DigitalOutputEntry, 2> outputs;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::uint8_t* entry = payload.data() + 20 + 12 * i;
-    outputs[i].mode = GetLe16(entry);
-    outputs[i].firstLimit = GetLeFloat(entry + 4);
-    outputs[i].secondLimit = GetLeFloat(entry + 8);
+    const std::uint8_t* entry =
+        payload.data() + sys_output::kDigitalOutputs + sys_output::kDigitalOutputBytes * i;
+    outputs[i].mode = GetLe16(entry + sys_output::kOutputMode);
+    outputs[i].firstLimit = GetLeFloat(entry + sys_output::kOutputFirstLimit);
+    outputs[i].secondLimit = GetLeFloat(entry + sys_output::kOutputSecondLimit);
   }
   return outputs;
 }

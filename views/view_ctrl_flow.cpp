@@ -48,11 +48,6 @@ constexpr int kInitialFilterLength = 20;
 constexpr int kZeroCoil = 9;
 constexpr double kDefaultCustomScale = 1.0;
 
-// File 6 "SysConfig": the history sample period, a 16-bit count of milliseconds.
-constexpr int kSysConfigFileId = 6;
-constexpr std::size_t kSysConfigBytes = 160;
-constexpr std::size_t kHistPeriodOffset = 80;
-
 bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
 // The number after the "x" of a zoom choice; 1 for anything else.
@@ -65,11 +60,9 @@ int ZoomFactor(const QString& choice) {
 // The period in milliseconds from file 6; 1 when the file cannot be read.
 int HistorySamplePeriod(const CTargetDataMgr& data) {
   QuorinFileMgrPtr manager = data.GetFileMgr();
-  std::array<std::uint8_t, kSysConfigBytes> payload{};
-  if (!manager || !manager->ReadFileData(kSysConfigFileId, FileIdVersion(kSysConfigFileId),
-                                         kSysConfigBytes, payload.data(), payload.size()))
-    return 1;
-  return GetLe16(payload.data() + kHistPeriodOffset);
+  std::array<std::uint8_t, kSysConfigFile.bytes> payload{};
+  if (!manager || !manager->ReadFile(kSysConfigFile, payload.data(), payload.size())) return 1;
+  return GetLe16(payload.data() + sys_config::kHistPeriod);
 }
 
 }  // namespace
@@ -316,12 +309,12 @@ double CViewCtrlFlow::ScaleOfChoice(int index) const {
 }
 
 void CViewCtrlFlow::OnCtrlFlowNotify(std::uint32_t id, std::int32_t data) {
-  if (id == kDbNotifyFileRefreshed && data == 4) ShowZeroOffset();
+  if (id == kDbNotifyFileRefreshed && data == kSysAuxConfigFile.id) ShowZeroOffset();
 }
 
 void CViewCtrlFlow::OnAppStartup() {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (data && data->GetFileMgr() && IsValidFileRecord(data->GetFileMgr()->GetRecord(4)))
+  if (data && data->GetFileMgr() && IsValidFileRecord(data->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
     ShowZeroOffset();
 }
 
@@ -334,8 +327,8 @@ void CViewCtrlFlow::OnSetZero() {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data) return;
   QuorinFileMgrPtr manager = data->GetFileMgr();
-  std::array<std::uint8_t, kRunTimeRecordBytes> payload{};
-  if (manager && manager->ReadRunTimeData(payload.data(), payload.size()))
+  std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
+  if (manager && manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size()))
     data->WriteCoil(kZeroCoil, true);
 }
 
