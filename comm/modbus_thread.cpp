@@ -194,6 +194,11 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
   return item->State() == kScanItemDone;
 }
 
+bool CModbusThread::WaitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(doneMutex_);
+  return done_.wait_for(lock, limit, [this] { return busy_.load() == 0; });
+}
+
 bool CModbusThread::SetCyclicEnabled(bool enabled) {
   const bool previous = queue_.SetCyclicEnabled(enabled);
   Kick();
@@ -291,7 +296,11 @@ bool CModbusThread::Step() {
       std::lock_guard portLock(portMutex_);
       busy_.store(1);
       ok = Transact(*item);
-      busy_.store(0);
+      {
+        std::lock_guard lock(doneMutex_);
+        busy_.store(0);
+      }
+      done_.notify_all();
     }
     item->SetState(ok ? kScanItemDone : kScanItemFailed);
     const bool again = attempt < limit && item->State() != kScanItemDone &&

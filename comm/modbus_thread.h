@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,8 @@ class CModbusThread final : public _IScanRemoteControl {
   int Polling() const { return polling_.load(); }
   int SetPolling(int polling);
   bool IsBusy() const { return busy_.load() != 0; }
+  // Waits up to `limit` for a running exchange to end; true when none runs.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
   int ConsecutiveErrors() const { return consecutiveErrors_.load(); }
   ScanQueue& Queue() { return queue_; }
   std::shared_ptr<CModbusBinary> Link() const;
@@ -128,7 +131,7 @@ class CModbusThread final : public _IScanRemoteControl {
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool kicked_ = false;
-  // Woken whenever an item finishes, for SubmitAndWait.
+  // Woken whenever an exchange or an item finishes, for SubmitAndWait and WaitUntilIdle.
   std::mutex doneMutex_;
   std::condition_variable done_;
   std::array<std::uint8_t, kFrameBufferBytes> frame_{};
