@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "comm/async.h"
 #include "comm/scan_item_quorin.h"
@@ -41,6 +40,9 @@ std::int32_t OutcomeOf(int result) {
     default: return kExchangeOtherError;
   }
 }
+
+// Open repeats its abort of the running read at this interval while it waits for the port.
+constexpr auto kReleasePortSlice = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -98,14 +100,15 @@ bool CModbusThread::Open(int port, int baudRate) {
     std::unique_lock portLock(portMutex_, std::defer_lock);
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(kReleasePortWaitMs);
-    while (!portLock.try_lock()) {
+    // The lock is taken the moment the exchange ends. An abort can miss a read that had
+    // not begun yet, so it is repeated for each slice of the wait.
+    while (!portLock.try_lock_for(kReleasePortSlice)) {
       if (std::chrono::steady_clock::now() >= until) {
         ReportThreadWarning("Modbus: the running exchange is slow to end; waiting for it.");
         portLock.lock();
         break;
       }
       if (auto link = Link()) link->AbortRead();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (;;) {
       if (SUCCEEDED(transport_->Open(port, baudRate))) break;
@@ -197,6 +200,11 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
 bool CModbusThread::WaitUntilIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(doneMutex_);
   return done_.wait_for(lock, limit, [this] { return busy_.load() == 0; });
+}
+
+bool CModbusThread::WaitUntilQueueTaken(std::chrono::milliseconds limit) {
+  std::unique_lock lock(doneMutex_);
+  return done_.wait_for(lock, limit, [this] { return queue_.PendingCount() == 0; });
 }
 
 bool CModbusThread::SetCyclicEnabled(bool enabled) {
@@ -377,8 +385,8 @@ void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes, int cou
 
 HRESULT CModbusThread::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
-  if (iid == IUnknown::Iid || iid == _IScanRemoteControl::Iid) {
-    *out = static_cast<_IScanRemoteControl*>(this);
+  if (iid == IUnknown::Iid || iid == IScanRemoteControl::Iid) {
+    *out = static_cast<IScanRemoteControl*>(this);
     return S_OK;
   }
   *out = nullptr;

@@ -2,7 +2,7 @@
 // scan queue one at a time, runs each as a request/reply exchange through CModbusBinary,
 // retries it, reports the outcome of every exchange (notification 1), and finds the
 // instrument again after failures. It is the only thread that touches the port. The serial
-// monitor stops, starts and single-steps it through _IScanRemoteControl.
+// monitor stops, starts and single-steps it through IScanRemoteControl.
 #pragma once
 
 #include <array>
@@ -40,7 +40,7 @@ constexpr std::uint32_t kOpenPortFailedTextId = 18288;
 constexpr const char* kOpenPortFailedText =
     "Unable to open serial port 'COM%d'. Do you want to select another port?";
 
-class CModbusThread final : public _IScanRemoteControl {
+class CModbusThread final : public IScanRemoteControl {
  public:
   static constexpr std::size_t kFrameBufferBytes = quorin::kFrameBufferBytes;
   static constexpr int kIdentifyAfterErrors = 3;
@@ -86,6 +86,8 @@ class CModbusThread final : public _IScanRemoteControl {
   bool IsBusy() const { return busy_.load() != 0; }
   // Waits up to `limit` for a running exchange to end; true when none runs.
   bool WaitUntilIdle(std::chrono::milliseconds limit);
+  // Waits up to `limit` until the worker has taken every queued item; true when it has.
+  bool WaitUntilQueueTaken(std::chrono::milliseconds limit);
   int ConsecutiveErrors() const { return consecutiveErrors_.load(); }
   ScanQueue& Queue() { return queue_; }
   std::shared_ptr<CModbusBinary> Link() const;
@@ -99,7 +101,7 @@ class CModbusThread final : public _IScanRemoteControl {
   using CommSetupRunner = std::function<bool()>;
   static CommSetupRunner SetCommSetupRunner(CommSetupRunner runner);
 
-  // _IScanRemoteControl; the worker lives as long as the data object, so the counts are
+  // IScanRemoteControl; the worker lives as long as the data object, so the counts are
   // fixed.
   HRESULT QueryInterface(const IID& iid, void** out) override;
   ULONG AddRef() override { return 2; }
@@ -126,8 +128,9 @@ class CModbusThread final : public _IScanRemoteControl {
   std::atomic<int> polling_{kPollingRun};
   std::atomic<int> busy_{0};
   std::atomic<int> consecutiveErrors_{0};
-  // Held by the worker for a whole exchange and by Open while it reopens the port.
-  std::mutex portMutex_;
+  // Held by the worker for a whole exchange and by Open while it reopens the port; timed,
+  // so that Open waits for it with a deadline.
+  std::timed_mutex portMutex_;
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool kicked_ = false;

@@ -77,8 +77,9 @@ class CTargetDataMgr final : public ITargetDataSink {
   // StartCommunication, then notification 2 sent at once; true.
   bool StartCommunicationAndNotify();
   // Opens the port on the worker and queues the polling plan: the first reads once, and
-  // (only the first time for this worker) the cyclic reads. False, with notification 1
-  // value 1, when there is no worker or opening fails.
+  // (only the first time for this worker) the cyclic reads. A port that does not open is
+  // no failure here: the worker shows itself offline and keeps trying. False, with
+  // notification 1 value 1, only when there is no worker.
   bool Connect(int port, int baudRate);
   // Hold set, no worker, or the worker reports itself disconnected.
   bool IsOffline() const;

@@ -42,7 +42,8 @@ void TargetWorkerHost::Release() {
 
 bool TargetWorkerHost::Connect(int port, int baudRate) {
   std::shared_ptr<CModbusThread> worker = Current();
-  if (!worker || !worker->Open(port, baudRate)) return false;
+  if (!worker) return false;
+  worker->Open(port, baudRate);
   QueuePollingPlan();
   return true;
 }

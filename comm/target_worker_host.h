@@ -30,8 +30,8 @@ class TargetWorkerHost {
   void Create(std::shared_ptr<ITransport> transport);
   // Ends the worker; its thread is gone when this returns.
   void Release();
-  // Opens the port on the worker and queues the polling plan; false without a worker or
-  // when the port does not open.
+  // Opens the port on the worker (which then polls or shows itself offline) and queues
+  // the polling plan; false without a worker.
   bool Connect(int port, int baudRate);
   bool IsDisconnected() const;  // also without a worker
   bool SetCyclicEnabled(bool enabled);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,39 @@ TEST_F(ModbusThreadTest, AfterThreeFailuresOnlyTheIdentificationGoesOutUntilOneI
   // time-outs, then the accepted identification and directory
   EXPECT_EQ(exchanges_.Count(kExchangeTimeout), 4);
   EXPECT_GE(exchanges_.Count(kExchangeAccepted), 2);
+}
+
+// Exactly three failed exchanges in a row, each by an item of its own, make the worker
+// identify the instrument before it takes the next item; two do not.
+TEST_F(ModbusThreadTest, TheThirdFailureInARowAndNotTheSecondBringsTheIdentification) {
+  struct Case {
+    int failures;
+    std::vector<std::uint16_t> commands;
+  } cases[] = {
+      {2, {kCmdReadFile, kCmdReadFile, kCmdReadDirectory}},
+      {3, {kCmdReadFile, kCmdReadFile, kCmdReadFile, kCmdIdentify, kCmdReadDirectory}},
+  };
+  for (const Case& c : cases) {
+    transport_ = std::make_shared<FakeTransport>(&clock_);
+    Start([](const Bytes& request) {
+      if (CommandOf(request) == kCmdReadDirectory)
+        return FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {}));
+      return FakeReply::Silence();
+    });
+    worker_->SetPolling(kPollingPaused);
+    for (int i = 0; i < c.failures; ++i) {
+      ScanItemPtr failing = MakeScanItem<ScanItemQuorin>(127, kCmdReadFile, 0, 4);
+      failing->SetRetryCount(-3);  // one attempt
+      worker_->Enqueue(failing, false);
+    }
+    ScanItemPtr next = worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
+    worker_->SetPolling(kPollingRun);
+    ASSERT_TRUE(WaitFor([&] { return Settled(next); }));
+    std::vector<std::uint16_t> commands;
+    for (const Bytes& w : transport_->Writes()) commands.push_back(CommandOf(w));
+    EXPECT_EQ(commands, c.commands) << c.failures << " failures";
+    worker_.reset();
+  }
 }
 
 TEST_F(ModbusThreadTest, EachOutcomeIsReported) {
@@ -324,8 +358,8 @@ TEST_F(ModbusThreadTest, FailedOpenAsksForAnotherPortAndTriesTheChosenOne) {
 TEST_F(ModbusThreadTest, RemoteControlInterfaceAndAbsentMonitor) {
   Start();
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(worker_->QueryInterface(_IScanRemoteControl::Iid, &out), S_OK);
-  EXPECT_EQ(out, static_cast<_IScanRemoteControl*>(worker_.get()));
+  EXPECT_EQ(worker_->QueryInterface(IScanRemoteControl::Iid, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IScanRemoteControl*>(worker_.get()));
   EXPECT_EQ(worker_->QueryInterface(IMonitorWindow2::Iid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(worker_->AddRef(), 2u);
