@@ -155,8 +155,8 @@ std::uint8_t CModbusThread::LastOk() const {
   return link && link->LastOk() ? 1 : 0;
 }
 
-void CModbusThread::Enqueue(const ScanItemPtr& item, bool high) {
-  queue_.Push(item, high);
+void CModbusThread::Enqueue(const ScanItemPtr& item, QueuePriority priority) {
+  queue_.Push(item, priority);
   Kick();
 }
 
@@ -169,7 +169,7 @@ ScanItemPtr CModbusThread::EnqueueCommand(std::uint16_t command, std::uint16_t r
                                           std::uint32_t argument) {
   ScanItemPtr item =
       MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, command, rate, argument);
-  Enqueue(item, false);
+  Enqueue(item, QueuePriority::kNormal);
   return item;
 }
 
@@ -287,10 +287,10 @@ bool CModbusThread::Step() {
 
   if (item->Command() == quorin::kCmdRestart) {
     Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdIdentify, 5, 0),
-            false);
+            QueuePriority::kNormal);
     Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdReadDirectory,
                                          5, 0),
-            false);
+            QueuePriority::kNormal);
   }
 
   int attempt = oneShot ? -3 : 0;

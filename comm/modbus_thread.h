@@ -70,7 +70,7 @@ class CModbusThread final : public IScanRemoteControl {
   bool GetStatistics(CommStatistics* out) const;
   std::uint8_t LastOk() const;
 
-  void Enqueue(const ScanItemPtr& item, bool high);
+  void Enqueue(const ScanItemPtr& item, QueuePriority priority);
   void AddCyclic(const ScanItemPtr& item);
   // A new ScanItemQuorin for the configured address, enqueued with normal priority.
   ScanItemPtr EnqueueCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);

@@ -466,7 +466,11 @@ FlashFileRecordPtr CTargetDataMgr::KavixCfgRecord() const {
 }
 
 std::unique_ptr<FlashFileTransfer> CTargetDataMgr::CreateTransfer(bool includeHardwareConfig) {
-  return std::make_unique<FlashFileTransfer>(*this, true, false, includeHardwareConfig);
+  // What is selected is downloaded when the transfer ends; the flash is not erased first.
+  constexpr bool kDownloadPending = true;
+  constexpr bool kEraseFirst = false;
+  return std::make_unique<FlashFileTransfer>(*this, kDownloadPending, kEraseFirst,
+                                             includeHardwareConfig);
 }
 
 // --- taps ------------------------------------------------------------------------------------

@@ -57,10 +57,10 @@ void TargetWorkerHost::QueuePollingPlan() {
   };
 
   // The first picture of the instrument, once at every connect.
-  worker.Enqueue(quorin(kCmdIdentify, 1, 0), false);
-  worker.Enqueue(quorin(kCmdReadDirectory, 1, 0), false);
-  worker.Enqueue(quorin(kCmdReadFile, 1, 3), false);
-  worker.Enqueue(quorin(kCmdReadKeyedBlock, 1, 1), false);
+  worker.Enqueue(quorin(kCmdIdentify, 1, 0), QueuePriority::kNormal);
+  worker.Enqueue(quorin(kCmdReadDirectory, 1, 0), QueuePriority::kNormal);
+  worker.Enqueue(quorin(kCmdReadFile, 1, 3), QueuePriority::kNormal);
+  worker.Enqueue(quorin(kCmdReadKeyedBlock, 1, 1), QueuePriority::kNormal);
 
   // Cyclic items stay on a worker's list for good: a second connect on the same worker
   // must not add them again, or every reading would be polled twice as often.
@@ -94,7 +94,7 @@ void TargetWorkerHost::QueuePollingPlan() {
     cyclicAdded_ = true;
   }
   for (const ScanItemPtr& item : modbusItems_) {
-    worker.Enqueue(item, false);
+    worker.Enqueue(item, QueuePriority::kNormal);
     if (addCyclic) worker.AddCyclic(item);
   }
 }
@@ -130,7 +130,7 @@ std::shared_ptr<CModbusThread> TargetWorkerHost::Current() const {
 bool TargetWorkerHost::Enqueue(const ScanItemPtr& item) {
   std::lock_guard lock(mutex_);
   if (!worker_ || !item) return false;
-  worker_->Enqueue(item, false);
+  worker_->Enqueue(item, QueuePriority::kNormal);
   return true;
 }
 

@@ -93,7 +93,7 @@ TEST_F(ModbusThreadTest, AttemptsPerItemFollowTheRetryCount) {
     if (c.cyclic)
       worker_->AddCyclic(item);
     else
-      worker_->Enqueue(item, false);
+      worker_->Enqueue(item, QueuePriority::kNormal);
     ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // no attempt comes later
     EXPECT_EQ(WritesOf(kCmdReadFile), c.attempts) << "cyclic " << c.cyclic << " retry " << c.retry;
@@ -144,7 +144,7 @@ TEST_F(ModbusThreadTest, TheThirdFailureInARowAndNotTheSecondBringsTheIdentifica
     for (int i = 0; i < c.failures; ++i) {
       ScanItemPtr failing = MakeScanItem<ScanItemQuorin>(127, kCmdReadFile, 0, 4);
       failing->SetRetryCount(-3);  // one attempt
-      worker_->Enqueue(failing, false);
+      worker_->Enqueue(failing, QueuePriority::kNormal);
     }
     ScanItemPtr next = worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
     worker_->SetPolling(kPollingRun);
@@ -174,7 +174,7 @@ TEST_F(ModbusThreadTest, EachOutcomeIsReported) {
     ExchangeRecorder recorder;
     ScanItemPtr item = MakeScanItem<ScanItemQuorin>(127, kCmdReadDirectory, 0, 0);
     item->SetRetryCount(-3);  // one attempt
-    worker_->Enqueue(item, true);
+    worker_->Enqueue(item, QueuePriority::kHigh);
     ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
     std::vector<std::int32_t> values = recorder.Values();
     std::erase(values, kExchangeOffline);  // from before the port was open
