@@ -12,6 +12,7 @@
 
 #include "comm/target_data_mgr.h"
 #include "config/unit_serial_text.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 #include "toolkit/sys_settings.h"
 #include "views/run_data_format.h"
@@ -21,17 +22,6 @@ namespace {
 // Rows written per call: one less than this, or an eighth of the queue once it is long.
 constexpr std::size_t kRowBatch = 20;
 constexpr std::size_t kLongQueue = 160;
-
-std::uint32_t Le32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint32_t>(data[offset]) |
-         static_cast<std::uint32_t>(data[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(data[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(data[offset + 3]) << 24;
-}
-
-float LeFloat(std::span<const std::uint8_t> data, std::size_t offset) {
-  return std::bit_cast<float>(Le32(data, offset));
-}
 
 std::string Number(double value) { return platform::FormatGeneral(value, 6); }
 
@@ -157,18 +147,16 @@ void CRunDataLogger::LogRunData(const UnitInfo& unit, std::span<const std::uint8
   if (sources_.maxTotalBlock) {
     const std::optional<std::vector<std::uint8_t>> block = sources_.maxTotalBlock();
     if (block && block->size() >= max_total_block::kBytes) {
-      const std::uint16_t sequence =
-          static_cast<std::uint16_t>((*block)[max_total_block::kSequence] |
-                                     (*block)[max_total_block::kSequence + 1] << 8);
+      const std::uint16_t sequence = platform::ReadLe16(*block, max_total_block::kSequence);
       if (!blockSeen_) {
         blockSeen_ = true;
         lastBlockSequence_ = sequence;
       } else if (sequence != lastBlockSequence_) {
         lastBlockSequence_ = sequence;
         row.maxTotalValid = true;
-        row.maxTotal = static_cast<std::int32_t>(Le32(*block, max_total_block::kMaxTotal));
+        row.maxTotal = static_cast<std::int32_t>(platform::ReadLe32(*block, max_total_block::kMaxTotal));
       }
-      row.setpoint = LeFloat(*block, max_total_block::kSetpoint);
+      row.setpoint = platform::ReadLeFloat(*block, max_total_block::kSetpoint);
     }
   }
   if (pending_.size() < kMaxPendingRows) pending_.push_back(row);
@@ -207,19 +195,19 @@ std::string CRunDataLogger::FormatRow(const Row& row) const {
     std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d", t.month, t.day, t.year, t.hour,
                   t.minute, t.second);
   const std::span<const std::uint8_t> data(row.runTimeData);
-  const std::int32_t total = static_cast<std::int32_t>(Le32(data, run_time_data::kTotal));
+  const std::int32_t total = static_cast<std::int32_t>(platform::ReadLe32(data, run_time_data::kTotal));
   auto formatTotal = [this](std::int32_t value) {
     return sources_.formatTotal ? sources_.formatTotal(value) : platform::FormatInt(value);
   };
 
   std::string line = time;
   for (const double value :
-       {static_cast<double>(LeFloat(data, run_time_data::kDeltaT)),
-        static_cast<double>(LeFloat(data, run_time_data::kFilteredDeltaT)),
-        static_cast<double>(LeFloat(data, run_time_data::kFlowRate)), row.setpoint,
-        static_cast<double>(LeFloat(data, run_time_data::kTravelTime)),
-        static_cast<double>(LeFloat(data, run_time_data::kSoundSpeed)),
-        static_cast<double>(LeFloat(data, run_time_data::kSignalStrength))}) {
+       {static_cast<double>(platform::ReadLeFloat(data, run_time_data::kDeltaT)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kFilteredDeltaT)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kFlowRate)), row.setpoint,
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kTravelTime)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kSoundSpeed)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kSignalStrength))}) {
     line += ',';
     line += Number(value);
   }

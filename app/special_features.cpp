@@ -9,21 +9,12 @@
 #include "comm/flash_file_record.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
+#include "platform/byte_codec.h"
 #include "toolkit/sys_settings.h"
 
 namespace {
 
 constexpr std::uint16_t kScheduleEnabled = 0x0001;
-
-std::uint16_t Le16(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
-}
-
-double LeDouble(std::span<const std::uint8_t> data, std::size_t offset) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | data[offset + static_cast<std::size_t>(i)];
-  return std::bit_cast<double>(bits);
-}
 
 // The data object's record of a file when it holds a valid one.
 FlashFileRecordPtr ValidRecord(CTargetDataMgr& data, int fileId) {
@@ -43,12 +34,12 @@ std::optional<SetpointSchedule> ReadSetpointSchedule(const FlashFileRecord* file
     std::memcpy(buffer.data(), payload, std::min(FileRecordPayloadBytes(file14), buffer.size()));
 
   SetpointSchedule schedule;
-  schedule.enabled = (Le16(buffer, setpoint_schedule::kFlags) & kScheduleEnabled) != 0;
+  schedule.enabled = (platform::ReadLe16(buffer, setpoint_schedule::kFlags) & kScheduleEnabled) != 0;
   for (std::size_t i = 0; i < SetpointSchedule::kMaxWindows; ++i) {
     const std::size_t at = setpoint_schedule::kWindows + i * setpoint_schedule::kWindowBytes;
-    ScheduleWindow window{Le16(buffer, at + setpoint_schedule::kWindowStart),
-                          Le16(buffer, at + setpoint_schedule::kWindowDuration),
-                          LeDouble(buffer, at + setpoint_schedule::kWindowSetpoint)};
+    ScheduleWindow window{platform::ReadLe16(buffer, at + setpoint_schedule::kWindowStart),
+                          platform::ReadLe16(buffer, at + setpoint_schedule::kWindowDuration),
+                          platform::ReadLeDouble(buffer, at + setpoint_schedule::kWindowSetpoint)};
     if (window.durationSeconds == 0) break;
     schedule.windows.push_back(window);
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
 using namespace quorin;
 
@@ -72,16 +72,16 @@ InstrumentImage::DirectoryUpdate InstrumentImage::StoreDirectory(
   const QuorinFileMgrPtr& manager = fileMgr_;
   for (std::size_t i = 0; i < count; ++i) {
     auto entry = entries.subspan(i * kDirectoryEntryBytes, kDirectoryEntryBytes);
-    if (ReadLe16(entry, kEntryMagic) != kFileRecordMagic ||
-        ReadLe16(entry, kEntryLength) > kFileRecordMaxWords)
+    if (platform::ReadLe16(entry, kEntryMagic) != kFileRecordMagic ||
+        platform::ReadLe16(entry, kEntryLength) > kFileRecordMaxWords)
       continue;
     std::copy(entry.begin(), entry.end(), directory_[i].begin());
     const int fileId = static_cast<int>(i);
     if (fileId < kFirstConfigurationFileId) continue;
-    if (ReadLe16(entry, kEntryDescriptor) & kFileRecordTemporaryBit) update.temporarySeen = true;
+    if (platform::ReadLe16(entry, kEntryDescriptor) & kFileRecordTemporaryBit) update.temporarySeen = true;
     FlashFileRecordPtr held = manager ? manager->GetRecord(fileId) : nullptr;
     if (!IsValidFileRecord(held.get()) ||
-        FileRecordCheckWord(held.get()) != ReadLe16(entry, kEntryCheckWord))
+        FileRecordCheckWord(held.get()) != platform::ReadLe16(entry, kEntryCheckWord))
       update.reread.push_back(fileId);
   }
   return update;

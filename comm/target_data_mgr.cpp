@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/flash_file_transfer.h"
 #include "comm/modbus_thread.h"
 #include "comm/quorin_protocol.h"
@@ -263,7 +263,7 @@ bool CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) 
     }
     GetTargetDataServices()->LogRunData(GetUnitInfo(), runTime);
     const std::uint32_t status =
-        read ? image_.MergeInstrumentStatus(ReadLe32(runTime, run_time_data::kStatusWord))
+        read ? image_.MergeInstrumentStatus(platform::ReadLe32(runTime, run_time_data::kStatusWord))
              : image_.StatusWord();
     DbNotifyPost(kDbNotifyStatusWord, static_cast<std::int32_t>(status));
   }
@@ -370,7 +370,7 @@ bool CTargetDataMgr::WriteCoil(std::size_t index, bool on) {
 
 std::uint16_t CTargetDataMgr::DisplayQuantityCode() const {
   auto payload = image_.Payload(kSysConfigFile.id, kSysConfigFile.bytes);
-  return payload ? ReadLe16(*payload, sys_config::kHistKind) : 0;
+  return payload ? platform::ReadLe16(*payload, sys_config::kHistKind) : 0;
 }
 
 std::string CTargetDataMgr::GetFlowUnitText(std::string_view format) const {
@@ -394,7 +394,7 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
     const std::string unit = FieldText(*payload, sys_config::kFlowUnit, sys_config::kUnitTextBytes);
     return FormatText(TargetDataText(id), {std::string_view(unit)});
   };
-  switch (ReadLe16(*payload, sys_config::kHistKind)) {
+  switch (platform::ReadLe16(*payload, sys_config::kHistKind)) {
     case 0: return TargetDataText(kTextNotFiltDeltaT);
     case 1: return TargetDataText(kTextFiltDeltaT);
     case 2: return withFlowUnit(kTextFlowRate);
@@ -421,14 +421,14 @@ std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> CTargetDataMgr:
 
 float CTargetDataMgr::GetAuxSum() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, sys_aux_config::kDeltaTZeroOffset) +
-                   ReadLeFloat(*aux, sys_aux_config::kDeltaTAutoZeroOffset)
+  return aux ? platform::ReadLeFloat(*aux, sys_aux_config::kDeltaTZeroOffset) +
+                   platform::ReadLeFloat(*aux, sys_aux_config::kDeltaTAutoZeroOffset)
              : 0.0f;
 }
 
 float CTargetDataMgr::GetAuxValue() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, sys_aux_config::kTravelTimeOffset) : 0.0f;
+  return aux ? platform::ReadLeFloat(*aux, sys_aux_config::kTravelTimeOffset) : 0.0f;
 }
 
 // --- files -----------------------------------------------------------------------------------

@@ -1,19 +1,12 @@
 #include "sim/measurement.h"
-#include "comm/byte_order.h"
-#include "comm/instrument_files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-using quorin::AppendLe16;
-using quorin::AppendLe32;
-using quorin::AppendLeFloat;
-using quorin::WriteLe16;
-using quorin::WriteLe32;
-using quorin::WriteLeFloat;
-
+#include "comm/instrument_files.h"
+#include "platform/byte_codec.h"
 
 namespace sim {
 
@@ -100,14 +93,14 @@ std::vector<std::uint8_t> Measurement::RunTimePayload(std::int64_t now,
   const RunData v = At(now);
   using namespace run_time_data;
   std::vector<std::uint8_t> p(kRunTimeDataFile.bytes, 0);
-  WriteLeFloat(p, kDeltaT, v.deltaT);
-  WriteLeFloat(p, kFilteredDeltaT, v.filteredDeltaT);
-  WriteLeFloat(p, kFlowRate, v.flow);
-  WriteLeFloat(p, kSignalStrength, v.signalStrength);
-  WriteLe32(p, kTotal, static_cast<std::uint32_t>(v.total));
-  WriteLeFloat(p, kTravelTime, v.travelTime);
-  WriteLeFloat(p, kSoundSpeed, v.soundSpeed);
-  WriteLe32(p, kStatusWord, v.status | extraStatus);
+  platform::WriteLeFloat(p, kDeltaT, v.deltaT);
+  platform::WriteLeFloat(p, kFilteredDeltaT, v.filteredDeltaT);
+  platform::WriteLeFloat(p, kFlowRate, v.flow);
+  platform::WriteLeFloat(p, kSignalStrength, v.signalStrength);
+  platform::WriteLe32(p, kTotal, static_cast<std::uint32_t>(v.total));
+  platform::WriteLeFloat(p, kTravelTime, v.travelTime);
+  platform::WriteLeFloat(p, kSoundSpeed, v.soundSpeed);
+  platform::WriteLe32(p, kStatusWord, v.status | extraStatus);
   return p;
 }
 
@@ -144,12 +137,12 @@ std::vector<std::uint8_t> Measurement::HistoryData(std::uint16_t nextSequence, s
   const std::int64_t count = std::min(produced - first, maxPerReply);
 
   std::vector<std::uint8_t> out;
-  AppendLe16(out, static_cast<std::uint16_t>(first));
+  platform::AppendLe16(out, static_cast<std::uint16_t>(first));
   for (std::int64_t value = first; value < first + count; ++value) {
     const std::int64_t sample = value / perSample;
     const std::int64_t t = start_ + (sample + 1) * periodMicros;
     const std::uint16_t quantity = pairs ? (value % 2 ? 1 : 0) : kind;
-    AppendLeFloat(out, Quantity(quantity, t));
+    platform::AppendLeFloat(out, Quantity(quantity, t));
   }
   return out;
 }
@@ -174,15 +167,15 @@ std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int6
   const double shift = v.deltaT / 1000.0;
 
   std::vector<std::uint8_t> out;
-  AppendLe16(out, selector);
-  AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
+  platform::AppendLe16(out, selector);
+  platform::AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
   const std::uint16_t channel = selector & 0x0F;
   for (std::size_t i = 0; i < kA2dSamples; ++i) {
     if (channel == 2) {
       out.push_back(static_cast<std::uint8_t>(sample(i, 0) >> 4));
       out.push_back(static_cast<std::uint8_t>(sample(i, shift) >> 4));
     } else {
-      AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
+      platform::AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
     }
   }
   return out;
@@ -193,10 +186,10 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
   const std::int32_t maxTotal =
       periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
   std::vector<std::uint8_t> block(max_total_block::kBytes, 0);
-  WriteLe16(block, 0, 1);  // layout
-  WriteLe16(block, max_total_block::kSequence, static_cast<std::uint16_t>(periods));
-  WriteLe32(block, max_total_block::kMaxTotal, static_cast<std::uint32_t>(maxTotal));
-  WriteLeFloat(block, max_total_block::kSetpoint, setpoint);
+  platform::WriteLe16(block, 0, 1);  // layout
+  platform::WriteLe16(block, max_total_block::kSequence, static_cast<std::uint16_t>(periods));
+  platform::WriteLe32(block, max_total_block::kMaxTotal, static_cast<std::uint32_t>(maxTotal));
+  platform::WriteLeFloat(block, max_total_block::kSetpoint, setpoint);
   return block;
 }
 
@@ -211,8 +204,8 @@ std::vector<std::uint8_t> Measurement::PidBlock(float setpoint, const PidGains& 
   const float output = std::clamp(raw, 0.0f, 100.0f);
   std::vector<std::uint8_t> block;
   for (float f : {setpoint, flow, error, p, i, d, raw, output, raw - output})
-    AppendLeFloat(block, f);
-  AppendLe32(block, 0);
+    platform::AppendLeFloat(block, f);
+  platform::AppendLe32(block, 0);
   return block;
 }
 

@@ -21,7 +21,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
@@ -62,7 +62,7 @@ int HistorySamplePeriod(const CTargetDataMgr& data) {
   QuorinFileMgrPtr manager = data.GetFileMgr();
   std::array<std::uint8_t, kSysConfigFile.bytes> payload{};
   if (!manager || !manager->ReadFile(kSysConfigFile, payload.data(), payload.size())) return 1;
-  return GetLe16(payload.data() + sys_config::kHistPeriod);
+  return platform::ReadLe16(payload, sys_config::kHistPeriod);
 }
 
 }  // namespace
