@@ -231,9 +231,22 @@ void CModbusThread::Kick() {
 }
 
 void CModbusThread::Wait(std::uint32_t ms, const std::function<bool()>& early) {
+  const std::int64_t deadline = clock_.Now() + std::int64_t{ms} * 1000;
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   std::unique_lock lock(wakeMutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(ms),
-                 [&] { return stop_.load() || (early && early()); });
+  idlePasses_.fetch_add(1);
+  // The wait ends when `ms` have passed on the worker's clock, and never lasts longer than
+  // `ms` of real time. A kick without the wanted condition makes it read the clock again:
+  // a test's clock moves only when the test moves it, and the test then wakes the worker.
+  bool finished = false;
+  auto check = [&] {
+    finished = stop_.load() || (early && early());
+    return finished || kicked_;
+  };
+  while (clock_.Now() < deadline) {
+    if (!wake_.wait_until(lock, latest, check) || finished) return;
+    kicked_ = false;
+  }
 }
 
 void CModbusThread::RunLoop(std::int32_t) {

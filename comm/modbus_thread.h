@@ -87,6 +87,11 @@ class CModbusThread final : public IScanRemoteControl {
   // Waits up to `limit` until the worker has taken every queued item; true when it has.
   bool WaitUntilQueueTaken(std::chrono::milliseconds limit);
   int ConsecutiveErrors() const { return consecutiveErrors_.load(); }
+  // How often the worker has found nothing to do and begun to wait; a test that advances
+  // the worker's clock sees by it that the worker looked at its queue again.
+  std::uint64_t IdlePasses() const { return idlePasses_.load(); }
+  // Makes a waiting worker look at its clock and queue at once.
+  void Wake() { Kick(); }
   ScanQueue& Queue() { return queue_; }
   std::shared_ptr<CModbusBinary> Link() const;
   const std::shared_ptr<ITransport>& Transport() const { return transport_; }
@@ -113,7 +118,8 @@ class CModbusThread final : public IScanRemoteControl {
   bool Step();
   bool Transact(ScanItem& item);
   void Trace(const char* prefix, const std::uint8_t* bytes, int count);
-  // Waits on the wake event up to ms; wakes early on stop, or when `early` says so.
+  // Waits on the wake event until `ms` have passed on the worker's clock; wakes early on
+  // stop, or when `early` says so. A kick makes it read the clock again.
   void Wait(std::uint32_t ms, const std::function<bool()>& early);
   void Kick();
 
@@ -126,6 +132,7 @@ class CModbusThread final : public IScanRemoteControl {
   std::atomic<int> polling_{kPollingRun};
   std::atomic<int> busy_{0};
   std::atomic<int> consecutiveErrors_{0};
+  std::atomic<std::uint64_t> idlePasses_{0};
   // Held by the worker for a whole exchange and by Open while it reopens the port; timed,
   // so that Open waits for it with a deadline.
   std::timed_mutex portMutex_;

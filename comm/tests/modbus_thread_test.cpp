@@ -48,6 +48,17 @@ class ModbusThreadTest : public ::testing::Test {
     return n;
   }
 
+  // Lets a second pass on the worker's clock and waits until the worker has looked at its
+  // queue twice since: whatever it would still send by then, it has sent.
+  void LetASecondPass() {
+    const std::uint64_t passes = worker_->IdlePasses();
+    clock_.Advance(1'000'000);
+    ASSERT_TRUE(WaitFor([&] {
+      worker_->Wake();
+      return worker_->IdlePasses() >= passes + 2;
+    }));
+  }
+
   bool Settled(const ScanItemPtr& item) const {
     return !item->IsInWorker() && (item->State() == kScanItemDone || item->State() == kScanItemFailed);
   }
@@ -95,7 +106,7 @@ TEST_F(ModbusThreadTest, AttemptsPerItemFollowTheRetryCount) {
     else
       worker_->Enqueue(item, QueuePriority::kNormal);
     ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // no attempt comes later
+    LetASecondPass();  // no attempt comes later
     EXPECT_EQ(WritesOf(kCmdReadFile), c.attempts) << "cyclic " << c.cyclic << " retry " << c.retry;
     EXPECT_EQ(item->State(), kScanItemFailed);
     worker_.reset();
@@ -197,7 +208,7 @@ TEST_F(ModbusThreadTest, SingleStepRunsOneAttemptOfOneItem) {
   worker_->ScanStep();
   ASSERT_TRUE(WaitFor([&] { return Settled(first); }));
   EXPECT_EQ(worker_->Polling(), kPollingPaused);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  LetASecondPass();
   EXPECT_EQ(transport_->Writes().size(), 1u);
   EXPECT_EQ(second->State(), kScanItemQueued);
   worker_->put_ScanEnable(1);
@@ -247,7 +258,7 @@ TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
   EXPECT_FALSE(worker_->SubmitAndWait(given, 20));  // below one step: no wait at all
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
   worker_->SetPolling(kPollingRun);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  LetASecondPass();
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 0);
 }
 
@@ -264,7 +275,7 @@ TEST_F(ModbusThreadTest, ASubmissionRepeatedWhileTheItemRunsDoesNotRunItTwice) {
   ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
   EXPECT_FALSE(worker_->SubmitAndWait(erase, 100));  // gives up during the first attempt
   EXPECT_TRUE(worker_->SubmitAndWait(erase, 2000));  // the running item answers
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  LetASecondPass();
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 2);
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
 }
