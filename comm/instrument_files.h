@@ -119,6 +119,11 @@ inline constexpr std::size_t kWindowDuration = 2;  // u16, seconds
 inline constexpr std::size_t kWindowSetpoint = 4;  // f64, in engineering units
 }  // namespace setpoint_schedule
 
+namespace kavix_cfg {  // file 18
+inline constexpr std::size_t kFlags = 0;    // u16, bit 0: Kavix enabled
+inline constexpr std::size_t kLastRun = 4;  // f32, OLE date of the last run
+}  // namespace kavix_cfg
+
 // --- keyed blocks ----------------------------------------------------------------------------
 
 namespace max_total_block {  // keyed block 1

@@ -113,7 +113,12 @@ Payload CalcData() {
       .U16(36, 0);
 }
 
-Payload KavixCfg() { return Payload(kKavixCfgFile.bytes).U16(0, 1).F32(4, 80.5f).F32(8, 4921.0f); }
+Payload KavixCfg() {
+  return Payload(kKavixCfgFile.bytes)
+      .U16(kavix_cfg::kFlags, 1)
+      .F32(kavix_cfg::kLastRun, 80.5f)
+      .F32(8, 4921.0f);
+}
 
 // Calibration end points of the auxiliary input, PWM and DAC outputs.
 Payload HrdwrCfg() { return Payload(kHrdwrCfgFile.bytes).I16(4, 4096).I16(16, 4096).I16(24, 4096); }
