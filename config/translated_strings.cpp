@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 #include "platform/loaded_module.h"
 #include "toolkit/string_lookup.h"
 

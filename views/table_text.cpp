@@ -1,6 +1,6 @@
 #include "views/table_text.h"
 
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 #include "config/program_strings.h"
 #include "config/translated_strings.h"
 

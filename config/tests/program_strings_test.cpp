@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 #include "toolkit/string_lookup.h"
 
 namespace {

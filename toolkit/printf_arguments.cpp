@@ -1,4 +1,4 @@
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 
 #include <cstring>
 
