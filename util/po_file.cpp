@@ -4,12 +4,11 @@
 #include <charconv>
 #include <cstdint>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
 
+#include "platform/paths.h"
 #include "toolkit/id_exception.h"
 
 namespace {
@@ -129,6 +128,7 @@ struct PoActions {
   }
 
   void String(std::u32string_view matched) { pending.push_back(Stripped(matched)); }
+  void QuotedString(std::u32string_view content) { pending.push_back(ToUtf8(content)); }
 
   void Comment(std::u32string_view matched) {
     std::string text = Stripped(matched);
@@ -219,9 +219,12 @@ class PoParser {
       if (digits == 0 || value > 0x7F) return false;
       q += 2 + static_cast<std::size_t>(digits);
     }
+    const std::size_t contentEnd = q;
     if (!Char(q, '"')) return false;
     SkipSpace(q);
-    actions_.String(s_.substr(p, q - p));
+    // The text between the quotes as it stands: spaces at a piece's ends belong to it
+    // (translators' tools wrap long texts after a space).
+    actions_.QuotedString(s_.substr(p + 1, contentEnd - p - 1));
     p = q;
     return true;
   }
@@ -328,10 +331,9 @@ std::vector<PoEntry> ParsePoText(std::string_view bytes, std::string_view name) 
 }
 
 void ReadPoFile(const std::filesystem::path& name, std::vector<PoEntry>* entries) {
-  std::ifstream file(name, std::ios::binary);
-  if (!file) throw StreamingException() << "Unable to open input file (" << name.string() << ")";
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw StreamingException() << "Unable to open input file (" << name.string() << ")";
+  std::string bytes;
+  if (!platform::ReadWholeFile(name, bytes))
+    throw StreamingException() << "Unable to open input file (" << name.string() << ")";
   std::vector<PoEntry> parsed = ParsePoText(bytes, name.string());
   if (entries) entries->swap(parsed);
 }

@@ -3,7 +3,8 @@
 // to a numbered string resource. It knows nothing of modules or lookups (see
 // intl_language_file.h).
 //
-// Texts are UTF-8 and kept as written between the quotes: escapes are not resolved here.
+// Texts are UTF-8 and kept exactly as written between the quotes, spaces at the ends of a
+// piece included: escapes are not resolved here.
 #pragma once
 
 #include <cstdint>
