@@ -16,7 +16,6 @@
 class QDialog;
 class QWidget;
 
-inline constexpr char kModuleKeyProperty[] = "quorinModuleKey";
 
 class CDialogTranslator final : public QObject, public IDialogHook {
  public:
