@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 
 #include "toolkit/printf_arguments.h"
 
@@ -62,6 +63,12 @@ void CDialogTranslator::TranslateWindow(const std::string& key, QWidget* widget)
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     for (int i = combo->count() - 1; i >= 0; --i)
       if (QString t = Translation(key, combo->itemText(i), false); !t.isEmpty()) combo->setItemText(i, t);
+    return;
+  }
+  if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+    // A property sheet's page titles: in Qt they are the tabs' texts.
+    for (int i = 0; i < tabs->count(); ++i)
+      if (QString t = Translation(key, tabs->tabText(i), true); !t.isEmpty()) tabs->setTabText(i, t);
     return;
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) {

@@ -1,7 +1,7 @@
 // The dialog hook of the utility library: an event filter on the application that
 // translates each dialog the first time it is shown, from the language data of the
 // process's translation state. The texts of the dialog and of every widget inside it are
-// translated (title, labels, buttons, group boxes, the items of combo and list boxes), up
+// translated (title, labels, buttons, group boxes, tabs, the items of combo and list boxes), up
 // to any dialog nested in it, which is translated when it is shown itself.
 //
 // A dialog of a library names its module by the dynamic property kModuleKeyProperty (the
