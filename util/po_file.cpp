@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "toolkit/id_exception.h"
 
 namespace {
@@ -34,69 +35,18 @@ int HexValue(char32_t c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+std::string ToUtf8(std::u32string_view text) { return platform::Utf32ToUtf8(text); }
 
-std::string ToUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) AppendUtf8(out, c);
-  return out;
-}
-
-// Decodes strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) and reads
-// CR LF as LF, as a text-mode read does. The offset of the first bad byte, if any.
+// Decodes strict UTF-8 and reads CR LF as LF, as a text-mode read does. The offset of the
+// first ill-formed byte, if any.
 std::optional<std::size_t> DecodeUtf8(std::string_view bytes, std::u32string& out) {
+  std::u32string decoded;
+  std::optional<std::size_t> bad = platform::Utf8ToUtf32(bytes, decoded);
   out.clear();
-  out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char b = p[i];
-    char32_t c;
-    std::size_t length;
-    char32_t minimum;
-    if (b < 0x80) {
-      c = b, length = 1, minimum = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, length = 2, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, length = 3, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07, length = 4, minimum = 0x10000;
-    } else {
-      return i;
-    }
-    if (length > n - i) return i;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-      c = (c << 6) | (p[i + k] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return i;
-    if (c == '\r' && i + 1 < n && p[i + 1] == '\n') {
-      i += 1;  // the LF that follows stands for both
-      continue;
-    }
-    out += c;
-    i += length;
-  }
-  return std::nullopt;
+  out.reserve(decoded.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i)
+    if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n')) out += decoded[i];
+  return bad;
 }
 
 // The parse state the grammar's actions share.
@@ -250,26 +200,25 @@ class PoParser {
     return true;
   }
 
-  bool Identifier(std::size_t& p) {
+  // A word whose first character passes `first` and the rest `rest`, then white space.
+  template <class First, class Rest>
+  bool Word(std::size_t& p, First first, Rest rest) {
     std::size_t q = p;
-    if (q >= s_.size() || !(IsLetter(s_[q]) || s_[q] == '_')) return false;
+    if (q >= s_.size() || !first(s_[q])) return false;
     ++q;
-    while (q < s_.size() && (IsLetter(s_[q]) || IsDigit(s_[q]) || s_[q] == '_')) ++q;
+    while (q < s_.size() && rest(s_[q])) ++q;
     SkipSpace(q);
     actions_.String(s_.substr(p, q - p));
     p = q;
     return true;
   }
 
-  bool Number(std::size_t& p) {
-    std::size_t q = p;
-    if (q >= s_.size() || !IsDigit(s_[q])) return false;
-    while (q < s_.size() && IsDigit(s_[q])) ++q;
-    SkipSpace(q);
-    actions_.String(s_.substr(p, q - p));
-    p = q;
-    return true;
+  bool Identifier(std::size_t& p) {
+    return Word(p, [](char32_t c) { return IsLetter(c) || c == '_'; },
+                [](char32_t c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
   }
+
+  bool Number(std::size_t& p) { return Word(p, IsDigit, IsDigit); }
 
   bool ResourceId(std::size_t& p) {
     std::size_t q = p;

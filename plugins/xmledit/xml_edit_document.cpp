@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <sstream>
 
 #include "config/xml_node_paths.h"
 #include "config/xml_tree_printer.h"
@@ -46,18 +45,6 @@ float FloatAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
-}
-
-// printf's "%g" and "%.4f", in the classic locale whatever the process's is.
-std::string General(double value) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, result.ptr);
-}
-std::string Fixed4(double value) {
-  char buffer[512];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace
@@ -131,14 +118,14 @@ std::vector<CXmlEditDocument::Row> LinearizationRows(std::span<const std::uint8_
   if (section.size() < kPointsOffset + kPointBytes) return rows;
   const auto* name = reinterpret_cast<const char*>(section.data());
   rows.push_back({"Units", platform::Cp1252ToUtf8(std::string_view(name, strnlen(name, kUnitNameBytes))), {}});
-  rows.push_back({"UnitCoef", General(FloatAt(section, kUnitCoefficientOffset)), {}});
-  rows.push_back({"TravelTime", Fixed4(FloatAt(section, kTravelTimeOffset)), {}});
+  rows.push_back({"UnitCoef", platform::FormatGeneral(FloatAt(section, kUnitCoefficientOffset)), {}});
+  rows.push_back({"TravelTime", platform::FormatFixed(FloatAt(section, kTravelTimeOffset), 4), {}});
   const std::size_t count = section[kPointCountOffset] | (section[kPointCountOffset + 1] << 8);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t offset = kPointsOffset + i * kPointBytes;
     if (offset + kPointBytes > section.size()) break;  // beyond the section: not shown
     rows.push_back({"Point #" + std::to_string(i + 1),
-                    Fixed4(FloatAt(section, offset)) + ", " + Fixed4(FloatAt(section, offset + 4)), {}});
+                    platform::FormatFixed(FloatAt(section, offset), 4) + ", " + platform::FormatFixed(FloatAt(section, offset + 4), 4), {}});
   }
   return rows;
 }

@@ -46,6 +46,7 @@ TEST(PoFileTest, EntriesAreReadAsWritten) {
       {"spaces inside the quotes stay", "msgid \" Value: \"\n\"of \" \"\"\nmsgstr \"\\tWert \"", " Value: of ", "\\tWert "},
       {"CR LF lines read as LF", "msgid \"a\r\nb\"\r\nmsgstr \"c\"\r\n", "a\nb", "c"},
       {"a byte-order mark is skipped", "\xEF\xBB\xBFmsgid \"a\"\nmsgstr \"b\"\n", "a", "b"},
+      {"a replacement character is text", "msgid \"?\"\nmsgstr \"\xEF\xBF\xBD\"\n", "?", "\xEF\xBF\xBD"},
       {"UTF-8 texts", "msgid \"Flow\"\nmsgstr \"Durchfluss \xC3\xBC\"\n", "Flow", "Durchfluss \xC3\xBC"},
       {"white space before the first entry", "\n\n  \tmsgid\t\"a\"msgstr\"b\"", "a", "b"},
   };

@@ -36,6 +36,14 @@ void AddTreeItems(const std::vector<CXmlEditDocument::TreeItem>& items, QTreeWid
 
 std::size_t DataWord(const QTreeWidgetItem* item) { return item->data(0, kDataWordRole).toULongLong(); }
 
+// A row of the list: the name, read-only, and the value, which the operator may edit.
+void AddRow(QTableWidget* list, int row, const std::string& name, const std::string& value) {
+  auto* nameItem = new QTableWidgetItem(QString::fromStdString(name));
+  nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
+  list->setItem(row, 0, nameItem);
+  list->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(value)));
+}
+
 }  // namespace
 
 CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* data, QWidget* parent) : QDialog(parent), data_(data) {
@@ -154,10 +162,7 @@ void CDlgXmlEdit::ShowElement(std::optional<std::size_t> index) {
   const auto rows = CXmlEditDocument::LeafRows(element);
   list_->setRowCount(static_cast<int>(rows.size()));
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    auto* name = new QTableWidgetItem(QString::fromStdString(rows[r].name));
-    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-    list_->setItem(static_cast<int>(r), 0, name);
-    list_->setItem(static_cast<int>(r), 1, new QTableWidgetItem(QString::fromStdString(rows[r].value)));
+    AddRow(list_, static_cast<int>(r), rows[r].name, rows[r].value);
     if (!rows[r].help.empty()) helpTexts_[static_cast<int>(r)] = rows[r].help;
     shownValues_.push_back(rows[r].value);
   }
@@ -167,12 +172,7 @@ void CDlgXmlEdit::ShowLinearization() {
   ClearList(kLinearizationTitle);
   const auto rows = LinearizationRows(CLinearTableSection(data_).Bytes(false));  // never created here
   list_->setRowCount(static_cast<int>(rows.size()));
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    auto* name = new QTableWidgetItem(QString::fromStdString(rows[r].name));
-    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-    list_->setItem(static_cast<int>(r), 0, name);
-    list_->setItem(static_cast<int>(r), 1, new QTableWidgetItem(QString::fromStdString(rows[r].value)));
-  }
+  for (std::size_t r = 0; r < rows.size(); ++r) AddRow(list_, static_cast<int>(r), rows[r].name, rows[r].value);
 }
 
 void CDlgXmlEdit::EndEditInProgress() {
