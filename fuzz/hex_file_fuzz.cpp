@@ -14,12 +14,14 @@ namespace {
 
 using Placed = std::vector<std::pair<std::uint64_t, std::uint8_t>>;
 
-// Every byte at its address, as the writer puts it: pairs swapped within each record.
+// Every byte at its address, as the writer puts it: pairs swapped within each record of at
+// most 64 bytes that ends at a 64 KiB page's end at the latest.
 Placed AsWritten(const std::vector<HexSegment>& segments) {
   Placed placed;
   for (const HexSegment& s : segments) {
-    for (std::size_t done = 0; done < s.bytes.size(); done += CHexFile::kBytesPerRecord) {
-      const std::size_t k = std::min(CHexFile::kBytesPerRecord, s.bytes.size() - done);
+    for (std::size_t done = 0, k = 0; done < s.bytes.size(); done += k) {
+      const std::size_t toPageEnd = 0x10000 - ((s.start + done) & 0xFFFF);
+      k = std::min({CHexFile::kBytesPerRecord, s.bytes.size() - done, toPageEnd});
       for (std::size_t i = 0; i < k; ++i) {
         std::size_t from = (i + 1 < k || k % 2 == 0) ? (i ^ 1) : i;
         placed.emplace_back(std::uint64_t{s.start} + done + i, s.bytes[done + from]);

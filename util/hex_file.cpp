@@ -6,10 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/intel_hex.h"
 #include "platform/paths.h"
 
 namespace {
+
+// Record types.
+constexpr std::uint8_t kHexData = 0x00;
+constexpr std::uint8_t kHexEndOfFile = 0x01;
+constexpr std::uint8_t kHexExtendedSegment = 0x02;
+constexpr std::uint8_t kHexStartSegment = 0x03;
+constexpr std::uint8_t kHexExtendedLinear = 0x04;
+constexpr std::uint8_t kHexStartLinear = 0x05;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -57,7 +64,7 @@ RecordResult ReadRecord(std::string_view line, std::uint32_t& upper, std::vector
   const std::uint32_t address = (std::uint32_t{*high} << 8) | *low;
   HexSegment segment;
   switch (*type) {
-    case platform::kHexData:
+    case kHexData:
       segment.start = address + upper;
       for (int i = 0; i < *count; ++i) {
         auto byte = reader.Byte();
@@ -65,19 +72,19 @@ RecordResult ReadRecord(std::string_view line, std::uint32_t& upper, std::vector
         segment.bytes.push_back(*byte);
       }
       break;
-    case platform::kHexEndOfFile:
+    case kHexEndOfFile:
       break;
-    case platform::kHexExtendedSegment:
-    case platform::kHexExtendedLinear: {
+    case kHexExtendedSegment:
+    case kHexExtendedLinear: {
       auto v1 = reader.Byte();
       auto v2 = reader.Byte();
       if (!v1 || !v2) return RecordResult::kBad;
       const std::uint32_t value = (std::uint32_t{*v1} << 8) | *v2;
-      upper = *type == platform::kHexExtendedSegment ? value * 16 : value * 65536;
+      upper = *type == kHexExtendedSegment ? value * 16 : value * 65536;
       break;
     }
-    case platform::kHexStartSegment:
-    case platform::kHexStartLinear:
+    case kHexStartSegment:
+    case kHexStartLinear:
       return RecordResult::kGood;  // start addresses mean nothing to a memory image
     default:
       return RecordResult::kBad;
@@ -129,19 +136,7 @@ HRESULT CHexFile::Read(const std::filesystem::path& name) {
 HRESULT CHexFile::Write(const std::filesystem::path& name) {
   SortAndMerge(segments_);
   if (segments_.empty()) return S_FALSE;
-  platform::IntelHexWriter writer;
-  std::vector<std::uint8_t> record;
-  for (const HexSegment& segment : segments_) {
-    std::uint32_t address = segment.start;
-    for (std::size_t done = 0; done < segment.bytes.size(); done += kBytesPerRecord) {
-      const std::size_t k = std::min(kBytesPerRecord, segment.bytes.size() - done);
-      record.assign(segment.bytes.begin() + static_cast<std::ptrdiff_t>(done),
-                    segment.bytes.begin() + static_cast<std::ptrdiff_t>(done + k));
-      for (std::size_t i = 0; i + 1 < k; i += 2) std::swap(record[i], record[i + 1]);
-      writer.Data(address, record);
-      address += kBytesPerRecord;
-    }
-  }
-  writer.End();
-  return platform::WriteFileAtomically(name, writer.Text()) ? S_OK : E_FAIL;
+  const platform::IntelHexWriter writer({.recordBytes = kBytesPerRecord, .swapBytePairs = true, .lineEnd = "\r\n"});
+  // Through the atomic writer: a failed write, flush or rename is an error, never success.
+  return platform::WriteFileAtomically(name, writer.Format(segments_)) ? S_OK : E_FAIL;
 }

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "platform/hresult.h"
+#include "platform/intel_hex_writer.h"
 
-struct HexSegment {
-  std::uint32_t start = 0;
-  std::vector<std::uint8_t> bytes;
-};
+using HexSegment = platform::HexSegment;
 
 class CHexFile {
  public:
@@ -26,10 +24,12 @@ class CHexFile {
   // when the file cannot be read, holds no data or a bad record (the list is then empty).
   // Lines may end in LF or CR LF.
   HRESULT Read(const std::filesystem::path& name);
-  // Sorts and merges the list and writes it, ending with the end-of-file record, through
-  // a temporary file that replaces `name` only when complete. S_FALSE (and no file) when
-  // the list is empty; E_FAIL when the file cannot be written. The last byte of a record
-  // of odd length has no partner and is written as it is.
+  // Sorts and merges the list and writes it in records of 64 bytes (none crossing a 64 KiB
+  // page, each page named by an extended linear address record, the first one too),
+  // ending with the end-of-file record, through a temporary file that replaces
+  // `name` only when complete. S_FALSE (and no file) when the list is empty; E_FAIL when
+  // the file cannot be written. The last byte of a record of odd length has no partner
+  // and is written as it is.
   HRESULT Write(const std::filesystem::path& name);
 
   std::vector<HexSegment>& Segments() { return segments_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ TEST_F(HexFileTest, WritingRecordsWithSwappedPairs) {
   hex.Segments() = {{0x10040, data}, {0x200, {1, 2, 3}}};
   ASSERT_EQ(hex.Write(folder_ / "out.hex"), S_OK);
   const std::string expected =
-      Record(0, 0x200, {2, 1, 3}) + "\r\n" +  // below 64 KiB: no address record; the odd byte as it is
+      ":020000040000FA\r\n" + Record(0, 0x200, {2, 1, 3}) + "\r\n" +  // the odd byte as it is
       ":020000040001F9\r\n" + Record(0, 0x40, Bytes(swapped.begin(), swapped.begin() + 64)) + "\r\n" +
       Record(0, 0x80, Bytes(swapped.begin() + 64, swapped.end())) + "\r\n" + ":00000001FF\r\n";
   EXPECT_EQ(ReadText(folder_ / "out.hex"), expected);
@@ -152,9 +153,13 @@ TEST_F(HexFileTest, AFailedWriteIsAnError) {
 }
 
 TEST_F(HexFileTest, OtherToolsReadWrittenFilesBackEqual) {
-  // Segments around the 64 KiB pages, one of odd length, one far up.
-  const std::vector<HexSegment> segments = {
-      {0x0000, Counting(200)}, {0xFFC0, Counting(128, 3)}, {0x12345, Counting(7, 9)}, {0x7FFF0000, Counting(64, 1)}};
+  // Segments around the 64 KiB pages (one across a page boundary inside a record), one of
+  // odd length, one far up.
+  const std::vector<HexSegment> segments = {{0x0000, Counting(200)},
+                                            {0xFFC0, Counting(128, 3)},
+                                            {0x2FFE0, Counting(100, 5)},
+                                            {0x12345, Counting(7, 9)},
+                                            {0x7FFF0000, Counting(64, 1)}};
   CHexFile hex;
   hex.Segments() = segments;
   const std::filesystem::path ours = folder_ / "ours.hex";
@@ -164,8 +169,9 @@ TEST_F(HexFileTest, OtherToolsReadWrittenFilesBackEqual) {
   std::string expected = "{";
   for (const HexSegment& s : segments) {
     Bytes bytes;
-    for (std::size_t done = 0; done < s.bytes.size(); done += 64) {
-      Bytes record(s.bytes.begin() + done, s.bytes.begin() + std::min(done + 64, s.bytes.size()));
+    for (std::size_t done = 0, k = 0; done < s.bytes.size(); done += k) {
+      k = std::min({std::size_t{64}, s.bytes.size() - done, std::size_t{0x10000 - ((s.start + done) & 0xFFFF)}});
+      Bytes record(s.bytes.begin() + done, s.bytes.begin() + done + k);
       for (std::uint8_t b : PairsSwapped(record)) bytes.push_back(b);
     }
     for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -46,7 +46,7 @@ void AddRow(QTableWidget* list, int row, const std::string& name, const std::str
 
 }  // namespace
 
-CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* data, QWidget* parent) : QDialog(parent), data_(data) {
+CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent) : QDialog(parent), data_(hostData) {
   setWindowTitle(kXmlEditCaption);
   setProperty(kModuleKeyProperty, kModuleKey);
 

@@ -36,8 +36,8 @@ class CDlgXmlEdit : public QDialog {
   Q_OBJECT
 
  public:
-  // data: the host's data set (not owned); null shows "Invalid data pointer".
-  CDlgXmlEdit(IQuorinHmiData* data, QWidget* parent = nullptr);
+  // hostData: the host's data set (not owned); null shows "Invalid data pointer".
+  CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent = nullptr);
   ~CDlgXmlEdit() override;
 
   // Writes the shown element's changed values into the document and hands the document
