@@ -49,6 +49,8 @@ function(quorin_add_tests library)
     # compiler cache or a path map may make relative.
     target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               QUORIN_TEST_HOME_DIR="${CMAKE_BINARY_DIR}/test-home")
+    # Pictures and files left for a person to look at (platform/tests/support/test_artifacts.h).
+    target_compile_definitions(${exe} PRIVATE QUORIN_TEST_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
@@ -310,8 +312,18 @@ function(quorin_add_loadable_library target)
   cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LINKS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   quorin_warnings(${target})
-  set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+  set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS})
   target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
   quorin_version_note(${target} DESCRIPTION "${ARG_DESCRIPTION}")
+endfunction()
+
+# quorin_export_program_objects(<executable>)
+# Exports the program's object factory CreateObjImpl from an executable, and nothing else:
+# a library in the process that carries its own copy of a toolkit piece keeps binding to
+# its own copy. The target must compile app/quorin_link_export.cpp.
+function(quorin_export_program_objects target)
+  set(list_file "${CMAKE_SOURCE_DIR}/app/quorin_link_exports.list")
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list_file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list_file}")
 endfunction()

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/support/test_artifacts.h"
 #include "sim/pty_simulator.h"
 
 extern char** environ;
@@ -78,9 +79,7 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
   std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
                              "[HKEY_CURRENT_USER\\Software\\Lumaric\\SerialPorts]\n"
                           << "\"COM9\"=\"" << simulator.DevicePath() << "\"\n";
-  const fs::path artifacts = binDir.parent_path() / "artifacts";
-  fs::create_directories(artifacts);
-  const fs::path picture = artifacts / "main_window.png";
+  const fs::path picture = TestArtifactPath("main_window.png");
   fs::remove(picture);
 
   const int status = RunProgram(program, {"-c9", "-b115200"},

@@ -15,8 +15,8 @@
 
 #include "comm/ui/dlg_comm_setup_sheet.h"
 #include "comm/ui/comm_ui_text_ids.h"
-#include "config/program_strings.h"
-#include "config/translated_strings.h"
+#include "toolkit/program_strings.h"
+#include "toolkit/translated_strings.h"
 #include "platform/paths.h"
 #include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"

@@ -37,7 +37,7 @@ class CDlgXmlEdit : public QDialog {
 
  public:
   // hostData: the host's data set (not owned); null shows "Invalid data pointer".
-  CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent = nullptr);
+  explicit CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent = nullptr);
   ~CDlgXmlEdit() override;
 
   // Writes the shown element's changed values into the document and hands the document

@@ -1,4 +1,4 @@
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 
 #include <cstdint>
 #include <utility>
