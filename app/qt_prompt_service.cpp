@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QTimer>
+#include <iostream>
 
 #include "app/splash_screen.h"
+#include "app/timed_capture.h"
 
 std::vector<QtPromptService::Button> QtPromptService::ButtonsOf(std::uint32_t type) {
   switch (type & MB_TYPEMASK) {
@@ -51,6 +54,12 @@ int QtPromptService::Show(const PromptRequest& request) {
       box.setEscapeButton(made[i]);
       escapeId = buttons[i].id;
     }
+  }
+  // A run for a fixed time (the demo, the program's own tests) has nobody to answer: the
+  // box says its text on standard error and takes its escape answer after that time.
+  if (const auto capture = TimedCaptureFromEnvironment()) {
+    std::cerr << "QuorinLink: box '" << request.caption << "': " << request.text << "\n";
+    QTimer::singleShot(capture->after, &box, [&box] { box.reject(); });
   }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
