@@ -1,15 +1,14 @@
-// The library's one export, and its start-up: the module identity and the trace prefix.
-#include "platform/util_object.h"
+// The library's one export. Nothing runs at load time; the first call sets the trace prefix
+// of the library's own logging.
+#include <mutex>
+
 #include "toolkit/logging.h"
+#include "zmutil/zm_trace.h"
 #include "zmutil/zm_util_factory.h"
-
-namespace {
-
-[[gnu::constructor]] void StartZmUtil() { Logging::SetTimeFormat("%H:%M:%S {ZMU} "); }
-
-}  // namespace
 
 extern "C" [[gnu::visibility("default")]] HRESULT CreateObjImpl(std::uint32_t type, IObjBase** out,
                                                                 const void* context) {
+  static std::once_flag started;
+  std::call_once(started, [] { Logging::SetTimeFormat(zmutil::kTraceTimeFormat); });
   return zmutil::CreateObject(type, out, context);
 }

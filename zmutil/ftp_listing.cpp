@@ -110,6 +110,7 @@ std::optional<FtpListingEntry> ParseUnix(std::string_view line, std::int64_t now
 std::optional<FtpListingEntry> ParseNt(std::string_view line) {
   std::string_view name;
   const auto f = Fields(line, 3, name);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   if (f.size() < 3 || name.empty() || f[0].size() != 8 || f[0][2] != '-' || f[0][5] != '-')
     return std::nullopt;
   int month = 0, day = 0, yy = 0, hour = 0, minute = 0;
