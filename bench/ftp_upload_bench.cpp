@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 #include "support/ftp_test_server.h"
 #include "zmutil/ftp_util.h"
 #include "zmutil/obj_ftp.h"

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-class MemoryStream final : public UnknownImpl<IStream> {
+class MemoryStream final : public StreamImpl {
  public:
   // A new stream (one reference, the caller's), empty or holding a copy of `data`, at
   // position 0; null when memory is short.
@@ -24,11 +24,6 @@ class MemoryStream final : public UnknownImpl<IStream> {
   HRESULT CopyTo(IStream* target, std::uint64_t count, std::uint64_t* read,
                  std::uint64_t* written) override;
   HRESULT Commit(std::uint32_t) override { return S_OK; }
-  HRESULT Revert() override { return E_NOTIMPL; }
-  HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Stat(STATSTG*, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
   // The bytes of a stream made by Create (for tests and callers that made it).
   const std::string& Data() const { return data_; }

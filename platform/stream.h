@@ -45,3 +45,22 @@ struct IStream : ISequentialStream {
 // Identifiers that are only ever asked for and refused here.
 inline constexpr IID IID_IMarshal = platform::MakeGuid("{00000003-0000-0000-C000-000000000046}");
 inline constexpr IID IID_IStorage = platform::MakeGuid("{0000000B-0000-0000-C000-000000000046}");
+
+namespace platform {
+
+// The base of the streams here: reference counting, and E_NOTIMPL for the operations none of
+// them offers (Revert, LockRegion, UnlockRegion, Stat, Clone).
+class StreamImpl : public UnknownImpl<IStream> {
+ public:
+  HRESULT Revert() override { return E_NOTIMPL; }
+  HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
+  HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
+  HRESULT Stat(STATSTG*, std::uint32_t) override { return E_NOTIMPL; }
+  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+
+ protected:
+  StreamImpl() = default;
+  ~StreamImpl() override = default;
+};
+
+}  // namespace platform

@@ -25,21 +25,12 @@ CFileStream::~CFileStream() {
 HRESULT CFileStream::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  // There is no free-threaded marshaler here: IMarshal is refused with everything else.
   if (iid == IUnknown::Iid || iid == IStream::Iid || iid == FileHandleStreamIid) {
     *out = static_cast<IStream*>(this);
     AddRef();
     return S_OK;
   }
   return E_NOINTERFACE;
-}
-
-ULONG CFileStream::AddRef() { return static_cast<ULONG>(count_.fetch_add(1) + 1); }
-
-ULONG CFileStream::Release() {
-  const std::int32_t left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
 }
 
 HRESULT CFileStream::Read(void* buffer, ULONG size, ULONG* read) {

@@ -3,8 +3,6 @@
 // a file of 4 GiB or more reports wrong positions.
 #pragma once
 
-#include <atomic>
-
 #include "zmutil/zm_util_objects.h"
 
 namespace zmutil {
@@ -13,11 +11,11 @@ namespace zmutil {
 // is a CFileStream.
 inline constexpr IID FileHandleStreamIid = platform::MakeGuid("{4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}");
 
-class CFileStream final : public IStream {
+class CFileStream final : public platform::StreamImpl {
  public:
+  // IUnknown, IStream and FileHandleStreamIid; there is no free-threaded marshaler, so
+  // IMarshal is refused with everything else.
   HRESULT QueryInterface(const IID& iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT Read(void* buffer, ULONG size, ULONG* read) override;
   HRESULT Write(const void* buffer, ULONG size, ULONG* written) override;
   HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* position) override;
@@ -25,18 +23,12 @@ class CFileStream final : public IStream {
   HRESULT CopyTo(IStream* target, std::uint64_t count, std::uint64_t* read,
                  std::uint64_t* written) override;
   HRESULT Commit(std::uint32_t flags) override;
-  HRESULT Revert() override { return E_NOTIMPL; }
-  HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Stat(STATSTG*, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
   friend HRESULT CreateFileStream(FileHandle, bool, IStream**);
   CFileStream() = default;
-  ~CFileStream();
+  ~CFileStream() override;
 
-  std::atomic<std::int32_t> count_{1};
   FileHandle file_ = kInvalidFileHandle;
 };
 

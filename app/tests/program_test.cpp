@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 #include "sim/pty_simulator.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/program_resources.h"
 #include "platform/hresult.h"
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "platform/memory_stream.h"
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
+#include "support/stream_stub.h"
 #include "zmutil/compressed_stream_header.h"
 #include "zmutil/obj_zlib.h"
 
@@ -51,13 +52,6 @@ std::string InflateDirectly(const std::string& packed) {
   inflateEnd(&z);
   EXPECT_EQ(status, Z_STREAM_END);
   return out;
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(rng());
-  return bytes;
 }
 
 TEST(CompressedStream, EmptyInputIsTheHeaderAndACompleteEmptyZlibStream) {
@@ -186,13 +180,9 @@ TEST(CompressedStream, DamagedStreamsFailAndNeverHang) {
 }
 
 // A stream whose writes fail after `room` bytes.
-class FullDisk final : public platform::UnknownImpl<IStream> {
+class FullDisk final : public StreamStub {
  public:
   explicit FullDisk(std::size_t room) : room_(room) {}
-  HRESULT Read(void*, ULONG, ULONG* read) override {
-    if (read) *read = 0;
-    return S_OK;
-  }
   HRESULT Write(const void*, ULONG size, ULONG* written) override {
     if (written) *written = 0;
     if (size > room_) return STG_E_WRITEFAULT;
@@ -200,15 +190,6 @@ class FullDisk final : public platform::UnknownImpl<IStream> {
     if (written) *written = size;
     return S_OK;
   }
-  HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return E_NOTIMPL; }
-  HRESULT SetSize(std::uint64_t) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override { return E_NOTIMPL; }
-  HRESULT Commit(std::uint32_t) override { return S_OK; }
-  HRESULT Revert() override { return E_NOTIMPL; }
-  HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Stat(STATSTG*, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
   std::size_t room_;

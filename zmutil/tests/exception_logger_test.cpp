@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 #include "zmutil/obj_exception_logger.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "platform/memory_stream.h"
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
+#include "support/stream_stub.h"
 #include "zmutil/file_stream.h"
 #include "zmutil/obj_misc.h"
 
@@ -122,7 +123,7 @@ TEST_F(FileStream, SetSizeExtendsOnlyPastWhatFollowsThePositionAndKeepsThePositi
 }
 
 // A source whose reads fail after the first chunk.
-class BrokenSource final : public platform::UnknownImpl<IStream> {
+class BrokenSource final : public StreamStub {
  public:
   HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
     if (calls_++ > 0) return STG_E_READFAULT;
@@ -130,16 +131,6 @@ class BrokenSource final : public platform::UnknownImpl<IStream> {
     *read = size;
     return S_OK;
   }
-  HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return E_NOTIMPL; }
-  HRESULT SetSize(std::uint64_t) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override { return E_NOTIMPL; }
-  HRESULT Commit(std::uint32_t) override { return S_OK; }
-  HRESULT Revert() override { return E_NOTIMPL; }
-  HRESULT LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Stat(STATSTG*, std::uint32_t) override { return E_NOTIMPL; }
-  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
   int calls_ = 0;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
+#include "support/stream_stub.h"
 #include "support/ftp_test_server.h"
 #include "toolkit/logging.h"
 #include "zmutil/ftp_listing.h"
@@ -47,13 +48,6 @@ class Answers final : public IObjFtpProgress {
  private:
   int stopAt_;
 };
-
-std::string RandomBytes(std::size_t size, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(rng());
-  return bytes;
-}
 
 class FtpObject : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 #include "zmutil/obj_email.h"
 #include "zmutil/recipient_list.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/memory_stream.h"
 #include "platform/module.h"
-#include "platform/tests/support/child_process.h"
+#include "platform/tests/support/spawned_program.h"
 #include "platform/util_object.h"
 #include "zmutil/zm_util_objects.h"
 
