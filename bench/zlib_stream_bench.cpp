@@ -43,9 +43,9 @@ void CompressObject(benchmark::State& state) {
 }
 
 void CompressZlib(benchmark::State& state) {
-  std::string out(compressBound(Data().size()), '\0');
   for (auto _ : state) {
-    // The object's copy of the source into its stream is matched by one copy here.
+    // The object's copy of the source into its stream and its own output are matched here.
+    std::string out(compressBound(Data().size()), '\0');
     std::string source = Data();
     uLongf length = out.size();
     benchmark::DoNotOptimize(compress2(reinterpret_cast<Bytef*>(out.data()), &length,
@@ -66,8 +66,9 @@ void UncompressObject(benchmark::State& state) {
 
 void UncompressZlib(benchmark::State& state) {
   const std::string packed = Packed().substr(60);
-  std::string out(Data().size(), '\0');
   for (auto _ : state) {
+    // Like the object, each restore makes its own output and copy of the source.
+    std::string out(Data().size(), '\0');
     std::string source = packed;
     uLongf length = out.size();
     benchmark::DoNotOptimize(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,

@@ -33,11 +33,15 @@ HRESULT MemoryStream::Write(const void* buffer, ULONG size, ULONG* written) {
   if (written) *written = 0;
   if (!buffer) return STG_E_INVALIDPOINTER;
   try {
-    if (position_ + size > data_.size()) data_.resize(position_ + size);
-  } catch (const std::bad_alloc&) {
+    if (position_ == data_.size()) {
+      data_.append(static_cast<const char*>(buffer), size);  // the common case: at the end
+    } else {
+      if (position_ + size > data_.size()) data_.resize(position_ + size);
+      if (size) std::memcpy(data_.data() + position_, buffer, size);
+    }
+  } catch (const std::exception&) {
     return STG_E_INSUFFICIENTMEMORY;
   }
-  if (size) std::memcpy(data_.data() + position_, buffer, size);
   position_ += size;
   if (written) *written = size;
   return S_OK;

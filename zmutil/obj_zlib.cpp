@@ -20,8 +20,8 @@ namespace {
 
 constexpr ULONG kDeflateIn = 16384;
 constexpr ULONG kDeflateOut = 4096;
-constexpr ULONG kInflateIn = 4096;
-constexpr ULONG kInflateOut = 16384;
+constexpr ULONG kInflateIn = 65536;
+constexpr ULONG kInflateOut = 262144;
 constexpr ULONG kCopyChunk = 4096;
 
 // Writes all of `data`; a short write is a failure (E_FAIL when the stream said S_OK).
