@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "toolkit/crash_dump.h"
@@ -80,7 +81,10 @@ void ReadMachineSettings(const std::string& programName) {
 void Install() {
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  StoreLogFile(program.string() + ".exception");
+  // Files kept "beside the program" go to the data folder: the program's own is not writable.
+  const std::filesystem::path data = platform::DataDir();
+  std::filesystem::create_directories(data, ec);
+  StoreLogFile((data / (program.filename().string() + ".exception")).string());
   ReadMachineSettings(program.filename().string());
   const std::string header = "Exception report\nProgram: " + program.string() + "\n";
   g_headerLength = std::min(header.size(), sizeof g_header);

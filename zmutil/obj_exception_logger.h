@@ -4,8 +4,8 @@
 //
 // Flags: bit 0 (kExceptionLogOverwrite) empties the log before a report instead of
 // appending to it; the other bits are kept for the caller and change nothing. The log file
-// is "<program>.exception" beside the program unless the machine-wide settings key
-// HKEY_LOCAL_MACHINE\Software\Lumaric\XCPTHLR\<program file name> holds "Flags" (DWORD)
+// is "<program file name>.exception" in the data folder (DataDir()) unless the machine-wide
+// key HKEY_LOCAL_MACHINE\Software\Lumaric\XCPTHLR\<program file name> holds "Flags" (DWORD)
 // or "LogFile" (text).
 #pragma once
 

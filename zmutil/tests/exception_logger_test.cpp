@@ -2,6 +2,7 @@
 // flags, log-file names and the handlers in place before.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -70,11 +71,14 @@ TEST(ExceptionLogger, FlagsAndNamesAndTheHandlersBeforeIt) {
   struct sigaction mine {}, seen {};
   mine.sa_handler = Marker;
   ::sigaction(SIGFPE, &mine, nullptr);
+  const fs::path data = fs::path(::testing::TempDir()) / ("logger_data_" + std::to_string(::getpid()));
+  ::setenv("QUORIN_DATA_DIR", data.c_str(), 1);
   auto* first = new zmutil::CObjExceptionLogger();
   auto* second = new zmutil::CObjExceptionLogger();
   EXPECT_EQ(first->SetFlags(0x1234), 0x1234u) << "SetFlags answers the flags, not S_OK";
   EXPECT_EQ(second->GetFlags(), 0x1234u) << "the flags are the process's";
-  EXPECT_NE(zmutil::CObjExceptionLogger::LogFile().find(".exception"), std::string::npos);
+  EXPECT_EQ(zmutil::CObjExceptionLogger::LogFile(),
+            (data / "zmutil_exception_logger_test.exception").string()) << "in the data folder";
   const std::string longest(259, 'n'), tooLong(260, 'n');
   EXPECT_EQ(first->SetLogFile(longest.c_str()), S_OK);
   EXPECT_EQ(first->SetLogFile(tooLong.c_str()), E_INVALIDARG);
@@ -89,6 +93,7 @@ TEST(ExceptionLogger, FlagsAndNamesAndTheHandlersBeforeIt) {
   ::sigaction(SIGFPE, nullptr, &seen);
   EXPECT_EQ(seen.sa_handler, Marker) << "the last logger puts back what was there before";
   signal(SIGFPE, SIG_DFL);
+  fs::remove_all(data);
 }
 
 }  // namespace
