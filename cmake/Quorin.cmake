@@ -55,11 +55,13 @@ function(quorin_add_tests library)
   endforeach()
 endfunction()
 
-# quorin_version_note(<target> [DESCRIPTION text] [VERSION a.b.c.d])
+# quorin_version_note(<target> [DESCRIPTION text] [VERSION a.b.c.d] [PRODUCT name]
+#                     [PRODUCT_VERSION a.b.c.d])
 # Gives an executable or shared library its version record, the stand-in for a Windows
 # version resource: the four file-version numbers (from the one project version, or VERSION
 # for a library that must carry another one, such as a test library of an older build), the
-# product version and the usual texts (CompanyName, FileDescription, FileVersion,
+# product version (the file version, or PRODUCT_VERSION for an edition of its own, with its
+# PRODUCT name in place of "QuorinLink") and the usual texts (CompanyName, FileDescription, FileVersion,
 # InternalName, LegalCopyright, OriginalFilename, ProductName, ProductVersion), kept in the
 # ELF note ".note.quorin.version" (owner "Quorin", type 1) that platform/version_note.h
 # reads. Every deliverable calls this on itself; quorin_add_tests marks each test program.
@@ -68,7 +70,7 @@ endfunction()
 # translation (16-bit language, 16-bit code page), then pairs of zero-ended UTF-8 texts
 # (key, value), closed by an empty key.
 function(quorin_version_note target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION;PRODUCT;PRODUCT_VERSION" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
     message(FATAL_ERROR "quorin_version_note: ${target} is a ${type}; only programs and "
@@ -82,6 +84,11 @@ function(quorin_version_note target)
     message(FATAL_ERROR "quorin_version_note(${target}): VERSION must be a.b.c.d, not ${ARG_VERSION}")
   endif()
   set_property(TARGET ${target} PROPERTY QUORIN_VERSION "${ARG_VERSION}")
+  if(ARG_PRODUCT_VERSION AND NOT ARG_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "quorin_version_note(${target}): PRODUCT_VERSION must be a.b.c.d")
+  endif()
+  set_property(TARGET ${target} PROPERTY QUORIN_PRODUCT "${ARG_PRODUCT}")
+  set_property(TARGET ${target} PROPERTY QUORIN_PRODUCT_VERSION "${ARG_PRODUCT_VERSION}")
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.cpp")
   target_sources(${target} PRIVATE "${out}")
   # Written once this folder is processed, so that an output name set after this call
@@ -145,11 +152,29 @@ function(_quorin_write_version_note target out)
   endforeach()
   math(EXPR version_ms "(${v1} << 16) | ${v2}" OUTPUT_FORMAT HEXADECIMAL)
   math(EXPR version_ls "(${v3} << 16) | ${v4}" OUTPUT_FORMAT HEXADECIMAL)
+  set(version_text "${v1}.${v2}.${v3}.${v4}")
+  set(product_ms ${version_ms})
+  set(product_ls ${version_ls})
+  set(product_version_text "${version_text}")
+  get_target_property(product_version ${target} QUORIN_PRODUCT_VERSION)
+  if(product_version)
+    string(REPLACE "." ";" pparts "${product_version}")
+    list(GET pparts 0 p1)
+    list(GET pparts 1 p2)
+    list(GET pparts 2 p3)
+    list(GET pparts 3 p4)
+    math(EXPR product_ms "(${p1} << 16) | ${p2}" OUTPUT_FORMAT HEXADECIMAL)
+    math(EXPR product_ls "(${p3} << 16) | ${p4}" OUTPUT_FORMAT HEXADECIMAL)
+    set(product_version_text "${product_version}")
+  endif()
+  get_target_property(product_name ${target} QUORIN_PRODUCT)
+  if(NOT product_name)
+    set(product_name "QuorinLink")
+  endif()
   set(flags 0)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(flags 1)  # VS_FF_DEBUG
   endif()
-  set(version_text "${v1}.${v2}.${v3}.${v4}")
 
   # The release year is the third version number.
   set(texts
@@ -159,8 +184,8 @@ function(_quorin_write_version_note target out)
     "InternalName" "${target}"
     "LegalCopyright" "Copyright (C) ${v3} Lumaric"
     "OriginalFilename" "${prefix}${output_name}${suffix}"
-    "ProductName" "QuorinLink"
-    "ProductVersion" "${version_text}")
+    "ProductName" "${product_name}"
+    "ProductVersion" "${product_version_text}")
   set(byte_lines "")
   foreach(text IN LISTS texts)
     _quorin_bytes_of("${text}" bytes)
@@ -179,7 +204,7 @@ __asm__(
     \"\\t.p2align 2\\n\"
     \".Lquorin_version_desc:\\n\"
     \"\\t.long 0xFEEF04BD, 0x00010000\\n\"
-    \"\\t.long @version_ms@, @version_ls@, @version_ms@, @version_ls@\\n\"
+    \"\\t.long @version_ms@, @version_ls@, @product_ms@, @product_ls@\\n\"
     \"\\t.long 0x3F, @flags@, 0, @file_type@, 0, 0, 0\\n\"
     \"\\t.short 0x0409, 65001\\n\"
 @byte_lines@    \"\\t.byte 0x00\\n\"

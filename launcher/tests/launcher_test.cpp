@@ -12,6 +12,7 @@
 #include "app/program_resources.h"
 #include "platform/hresult.h"
 #include "platform/tests/support/spawned_program.h"
+#include "toolkit/module_version.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ TEST(PrivateLabelLauncher, CarriesTheEditionThatTheMainProgramReads) {
   EXPECT_EQ(LoadProgramPicture(kTabStripPictureId).size(), QSize(48, 6));
   EXPECT_FALSE(LoadEditionIcon(kEditionIconId).isNull());
   UnloadEditionResources();
+
+  CModuleVersion version;
+  ASSERT_TRUE(version.ReadModuleVersion(kLauncher.c_str()));
+  EXPECT_EQ(version.GetVersionString("FileDescription"), "RYK Private Label Visuals");
+  EXPECT_EQ(version.GetVersionString("ProductName"), "RYK MaroviLink");
+  EXPECT_EQ(version.GetVersionString("FileVersion"), "4.10.2010.401");
+  EXPECT_EQ(version.GetVersionString("ProductVersion"), "4.10.0.1");
 }
 
 // Starts the installed launcher with QuorinLink (the build's) beside it as QuorinLink.bin,
