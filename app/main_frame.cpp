@@ -36,11 +36,12 @@
 #include "config/hmi_plugin_host.h"
 #include "config/linearization_table.h"
 #include "config/quorin_hmi_data.h"
-#include "config/translated_strings.h"
 #include "platform/ini_file.h"
+#include "toolkit/printf_arguments.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/sys_settings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/startup_aware.h"
 #include "toolkit/ui_hooks.h"
 #include "views/view_main.h"
@@ -89,26 +90,10 @@ QString TranslateMenuText(const QString& text) {
 
 // The title format with its "%s" filled in; only "%s" and "%%" are read, so an edition's
 // title text cannot make the formatting read arguments that are not there.
+// The title format with the version in its one "%s"; the format as it stands when it
+// holds anything else to fill.
 std::string FormatTitle(std::string_view format, std::string_view version) {
-  std::string title;
-  bool filled = false;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      if (format[i + 1] == '%') {
-        title += '%';
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == 's' && !filled) {
-        title += version;
-        filled = true;
-        ++i;
-        continue;
-      }
-    }
-    title += format[i];
-  }
-  return title;
+  return FormatChecked(format, {version}).value_or(std::string(format));
 }
 
 // A menu text as a button's tool tip: without the key hint and the mnemonic marks.
@@ -178,6 +163,7 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
   // Toolbars are switched by their commands, whose check marks follow them.
   setContextMenuPolicy(Qt::NoContextMenu);
 
+  titlePort_ = options_.startup.comPort;
   SetTitle();
   if (!options_.editionIcon.isNull()) setWindowIcon(options_.editionIcon);
   if (const auto& showSplash = GetShellServices()->showSplash) showSplash(this);
@@ -221,8 +207,16 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::SetTitle() {
   std::string title = FormatTitle(GetTranslatedString(kTextTitle), ProgramShortVersion());
-  if (options_.startup.comPort > 0) title += " - Com" + std::to_string(options_.startup.comPort);
+  if (titlePort_ > 0) title += " - Com" + std::to_string(titlePort_);
   setWindowTitle(QString::fromStdString(title));
+}
+
+void CMainFrame::FollowPortInTitle() {
+  const std::int32_t sectionPort = SysSettingsSectionPort();
+  if (titlePort_ > 0 && sectionPort > 0 && sectionPort != titlePort_) {
+    titlePort_ = sectionPort;
+    SetTitle();
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -435,6 +429,8 @@ void CMainFrame::PostCommand(int commandId) {
 }
 
 void CMainFrame::UpdateCommandStates() {
+  // The set-up sheet may have moved to another port, from a command or from the worker.
+  FollowPortInTitle();
   for (const auto& [id, command] : commands_)
     states_.SetEnabled(id, !command.available || command.available());
 

@@ -1,7 +1,10 @@
 #include "app/rcc_data_check.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "platform/byte_codec.h"
 
 namespace {
 
@@ -18,19 +21,18 @@ constexpr std::uint32_t kFlagZstd = 0x04;
 
 class Reader {
  public:
-  explicit Reader(std::string_view data) : data_(data) {}
+  explicit Reader(std::string_view data)
+      : data_(data), bytes_(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()) {}
 
   bool Has(std::uint64_t offset, std::uint64_t count) const {
     return offset <= data_.size() && count <= data_.size() - offset;
   }
-  // Only after Has(offset, 4).
+  // 0 past the end; callers check Has(offset, 4) to tell that from a stored 0.
   std::uint32_t U32(std::uint64_t offset) const {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = (value << 8) | Byte(offset + static_cast<unsigned>(i));
-    return value;
+    return platform::ReadBe32(bytes_, static_cast<std::size_t>(offset));
   }
   std::uint16_t U16(std::uint64_t offset) const {
-    return static_cast<std::uint16_t>((Byte(offset) << 8) | Byte(offset + 1));
+    return platform::ReadBe16(bytes_, static_cast<std::size_t>(offset));
   }
   std::uint8_t Byte(std::uint64_t offset) const {
     return static_cast<std::uint8_t>(data_[static_cast<std::size_t>(offset)]);
@@ -38,6 +40,7 @@ class Reader {
 
  private:
   std::string_view data_;
+  std::span<const std::uint8_t> bytes_;
 };
 
 // The unpacked size a zstd frame declares in its header; 0 when it declares none.
@@ -88,6 +91,8 @@ bool IsSoundName(const Reader& in, std::uint64_t offset) {
   return !(allDots && length <= 2);
 }
 
+std::uint64_t NodeSize(std::uint32_t version) { return version >= 2 ? 22 : 14; }
+
 }  // namespace
 
 bool IsSoundRccData(std::string_view data) {
@@ -98,10 +103,19 @@ bool IsSoundRccData(std::string_view data) {
   const std::uint64_t tree = in.U32(8);
   const std::uint64_t blocks = in.U32(12);
   const std::uint64_t names = in.U32(16);
+  const std::uint64_t headerSize = version >= 3 ? 24 : 20;
   if (version >= 3) {
     if (!in.Has(20, 4) || (in.U32(20) & ~(kFlagZlib | kFlagZstd)) != 0) return false;
   }
-  const std::uint64_t nodeSize = version >= 2 ? 22 : 14;
+  // Qt's writer puts the three parts after the header; one that starts inside the header or
+  // past the end is no bundle of Qt's, whatever its nodes seem to say.
+  for (const std::uint64_t part : {tree, blocks, names}) {
+    if (part < headerSize || part > data.size()) return false;
+  }
+  // Qt reads the root's child count and first child without looking at its flags, so a
+  // root that is not a directory would send it through children that were never checked.
+  if (!in.Has(tree, NodeSize(version)) || !(in.U16(tree + 4) & kFlagDirectory)) return false;
+  const std::uint64_t nodeSize = NodeSize(version);
   const auto nodeAt = [&](std::uint64_t index) { return tree + index * nodeSize; };
 
   // From the root (node 0). Qt's own writer puts a directory's children after it and

@@ -108,6 +108,10 @@ namespace platform {
 // EBUSY -> 32, ...). Unknown values give ERROR_GEN_FAILURE.
 DWORD Win32FromErrno(int err);
 
+// The system's text for a Win32 code that stands for an errno value ("No such file or
+// directory" for 2); "error <code>" for any other code.
+std::string Win32ErrorText(DWORD code);
+
 // HRESULT_FROM_WIN32(Win32FromErrno(err)).
 HRESULT HResultFromErrno(int err);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "zmutil/zm_util_objects.h"
 
 namespace zmutil {
@@ -28,7 +28,7 @@ CompressedHeaderBytes CompressedStreamHeader::ToBytes() const {
   std::memcpy(bytes.data(), kMagic, sizeof kMagic);
   const auto id = platform::GuidToBytes(streamId);
   std::copy(id.begin(), id.end(), bytes.begin() + kIdAt);
-  quorin::WriteLe32(bytes, kVersionAt, version);
+  platform::WriteLe32(bytes, kVersionAt, version);
   std::copy(callerData.begin(), callerData.end(), bytes.begin() + kDataAt);
   return bytes;
 }
@@ -38,7 +38,7 @@ std::optional<CompressedStreamHeader> CompressedStreamHeader::Parse(
   if (bytes.size() != kCompressedHeaderSize) return std::nullopt;
   if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   CompressedStreamHeader header;
-  header.version = quorin::ReadLe32(bytes, kVersionAt);
+  header.version = platform::ReadLe32(bytes, kVersionAt);
   if (header.version != kCompressedFormatVersion) return std::nullopt;
   header.streamId = platform::GuidFromBytes(bytes.subspan<kIdAt, 16>());
   std::copy_n(bytes.begin() + kDataAt, header.callerData.size(), header.callerData.begin());

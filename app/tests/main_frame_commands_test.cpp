@@ -15,7 +15,7 @@
 #include "app/quorin_link_view.h"
 #include "app/shell_services.h"
 #include "config/hmi_plugin_host.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/ui/startup_aware.h"

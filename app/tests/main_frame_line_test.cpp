@@ -12,7 +12,7 @@
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
 #include "config/linearization_table.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/clock.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/frame_test_support.h"

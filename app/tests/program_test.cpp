@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/tests/support/spawned_program.h"
+#include "platform/tests/support/test_artifacts.h"
 #include "sim/pty_simulator.h"
 
 namespace {
@@ -39,9 +40,7 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
   std::ofstream(registry) << "Windows Registry Editor Version 5.00\n\n"
                              "[HKEY_CURRENT_USER\\Software\\Lumaric\\SerialPorts]\n"
                           << "\"COM9\"=\"" << simulator.DevicePath() << "\"\n";
-  const fs::path artifacts = binDir.parent_path() / "artifacts";
-  fs::create_directories(artifacts);
-  const fs::path picture = artifacts / "main_window.png";
+  const fs::path picture = TestArtifactPath("main_window.png");
   fs::remove(picture);
 
   const test_support::ChildResult run = test_support::RunChild(program, {"-c9", "-b115200"},

@@ -17,7 +17,7 @@
 #include "comm/target_data_texts.h"
 #include "comm/ui/comm_ui_text_ids.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
@@ -137,6 +137,14 @@ void CDlgCommSetupPage1::FillBaudList() {
     QString text = QString::number(rate);
     if (rate == kDefaultBaudRate) text += Text(kTextDefaultBaudSuffix);
     list->addItem(text, rate);
+  }
+  // A rate from the command line that is none of the list's is shown, so that the sheet
+  // says what is in use and OK keeps it.
+  const int inUse = settings_.comPortBaudRate;
+  if (inUse > 0 && list->findData(inUse) < 0) {
+    int at = 0;
+    while (at < list->count() && list->itemData(at).toInt() < inUse) ++at;
+    list->insertItem(at, QString::number(inUse), inUse);
   }
 }
 

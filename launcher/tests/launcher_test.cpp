@@ -12,6 +12,7 @@
 #include "app/program_resources.h"
 #include "platform/hresult.h"
 #include "platform/tests/support/spawned_program.h"
+#include "platform/tests/support/test_artifacts.h"
 #include "toolkit/module_version.h"
 
 namespace {
@@ -112,9 +113,7 @@ std::string RunBrandedProgram(const fs::path& dir, const fs::path& picture) {
 
 TEST(PrivateLabelLauncher, StartsQuorinLinkWithTheEditionsTitleAndPictures) {
   const fs::path dir = Install("launcher_branded");
-  const fs::path artifacts = kBinDir.parent_path() / "artifacts";
-  fs::create_directories(artifacts);
-  const fs::path picture = artifacts / "launcher_main_window.png";
+  const fs::path picture = TestArtifactPath("launcher_main_window.png");
   fs::remove(picture);
   const std::string errors = RunBrandedProgram(dir, picture);
   EXPECT_NE(errors.find("window title 'RYK MaroviLink (Version: "), std::string::npos) << errors;

@@ -1,4 +1,4 @@
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 #include "platform/loaded_module.h"
 #include "toolkit/string_lookup.h"
 

@@ -1,4 +1,4 @@
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "libs/intl_util_fake.h"
 #include "platform/loaded_module.h"
 #include "platform/module.h"

@@ -1,4 +1,4 @@
-#include "config/intl_util.h"
+#include "toolkit/intl_util.h"
 
 HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context, std::int32_t type,
                          void** out) {

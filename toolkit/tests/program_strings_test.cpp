@@ -1,10 +1,10 @@
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "config/printf_arguments.h"
+#include "toolkit/printf_arguments.h"
 #include "toolkit/string_lookup.h"
 
 namespace {

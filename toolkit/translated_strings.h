@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "config/intl_util.h"
+#include "toolkit/intl_util.h"
 
 class TranslatedStrings {
  public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "config/intl_util.h"
+#include "toolkit/intl_util.h"
 
 // What the fake has seen and how it answers; one per process, like the real object.
 struct IntlFakeControl {
