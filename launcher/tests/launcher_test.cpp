@@ -117,7 +117,7 @@ TEST(PrivateLabelLauncher, StartsQuorinLinkWithTheEditionsTitleAndPictures) {
   fs::remove(picture);
   const std::string errors = RunBrandedProgram(dir, picture);
   EXPECT_NE(errors.find("window title 'RYK MaroviLink (Version: "), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("box '"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("LoadLibrary"), std::string::npos) << "the bundle loads: " << errors;
   const QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull()) << errors;
   EXPECT_GT(image.width(), 200);
