@@ -30,7 +30,7 @@ std::string Packed() {
   zmutil::CObjZlib zlib(&AnyStreamId);
   auto in = Stream(Data()), out = Stream();
   zlib.CompressStream(in.Get(), out.Get(), nullptr, 0);
-  return static_cast<platform::MemoryStream*>(out.Get())->Data();
+  return std::string(static_cast<platform::MemoryStream*>(out.Get())->Data());
 }
 
 void CompressObject(benchmark::State& state) {

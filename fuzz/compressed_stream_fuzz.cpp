@@ -19,7 +19,7 @@ std::string Restore(zmutil::CObjZlib& zlib, const std::string& bytes, HRESULT& r
   auto in = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create(bytes));
   auto out = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create());
   result = zlib.UncompressStream(in.Get(), out.Get());
-  return static_cast<platform::MemoryStream*>(out.Get())->Data();
+  return std::string(static_cast<platform::MemoryStream*>(out.Get())->Data());
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto packed = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create());
   FUZZ_CHECK(zlib.CompressStream(in.Get(), packed.Get(), nullptr, 0) == S_OK);
   HRESULT second = E_FAIL;
-  FUZZ_CHECK(Restore(zlib, static_cast<platform::MemoryStream*>(packed.Get())->Data(), second) == restored);
+  FUZZ_CHECK(Restore(zlib, std::string(static_cast<platform::MemoryStream*>(packed.Get())->Data()), second) == restored);
   FUZZ_CHECK(second == S_OK);
   return 0;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "platform/stream.h"
@@ -25,12 +25,22 @@ class MemoryStream final : public StreamImpl {
                  std::uint64_t* written) override;
   HRESULT Commit(std::uint32_t) override { return S_OK; }
 
-  // The bytes of a stream made by Create (for tests and callers that made it).
-  const std::string& Data() const { return data_; }
+  // The bytes of a stream made by Create (for tests and callers that made it), valid until
+  // the next change.
+  std::string_view Data() const { return {data_.get(), size_}; }
 
  private:
   MemoryStream() = default;
-  std::string data_;
+  // Room for at least `size` bytes; false when memory is short. The block grows by realloc,
+  // which moves large blocks by remapping their pages rather than copying them.
+  bool Reserve(std::uint64_t size);
+
+  struct Free {
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char, Free> data_;
+  std::uint64_t size_ = 0;
+  std::uint64_t capacity_ = 0;
   std::uint64_t position_ = 0;
 };
 

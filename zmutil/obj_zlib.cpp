@@ -20,8 +20,10 @@ namespace {
 
 constexpr ULONG kDeflateIn = 16384;
 constexpr ULONG kDeflateOut = 4096;
+// Restoring reads and inflates in larger pieces than compressing: fewer passes through
+// inflate and the streams keep it close to zlib's own speed.
 constexpr ULONG kInflateIn = 65536;
-constexpr ULONG kInflateOut = 262144;
+constexpr ULONG kInflateOut = 65536;
 constexpr ULONG kCopyChunk = 4096;
 
 // Writes all of `data`; a short write is a failure (E_FAIL when the stream said S_OK).

@@ -21,7 +21,7 @@ using platform::BaseT;
 using platform::MemoryStream;
 
 BaseT<IStream> Stream(const std::string& data = {}) { return BaseT<IStream>::Adopt(MemoryStream::Create(data)); }
-const std::string& BytesOf(const BaseT<IStream>& s) { return static_cast<MemoryStream*>(s.Get())->Data(); }
+std::string BytesOf(const BaseT<IStream>& s) { return std::string(static_cast<MemoryStream*>(s.Get())->Data()); }
 
 constexpr GUID kIdA = platform::MakeGuid("{11111111-2222-3333-4444-555555555555}");
 constexpr GUID kIdB = platform::MakeGuid("{66666666-7777-8888-9999-AAAAAAAAAAAA}");

@@ -73,7 +73,7 @@ TEST(ZmUtilDll, CompressesWithTheContextsIdentifier) {
   auto in = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create("data"));
   auto out = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create());
   ASSERT_EQ(zlib->CompressStream(in.Get(), out.Get(), nullptr, 0), S_OK);
-  const std::string& bytes = static_cast<platform::MemoryStream*>(out.Get())->Data();
+  const std::string bytes(static_cast<platform::MemoryStream*>(out.Get())->Data());
   EXPECT_EQ(bytes.substr(8, 16), std::string("\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16));
 }
 
