@@ -60,4 +60,10 @@ BENCHMARK(UploadCurlClient)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::remove(Source());
+  return 0;
+}

@@ -55,6 +55,7 @@ TEST(PrivateLabelLauncher, PassesItsOwnPathAndArgumentsUnchangedAndEndsWithZero)
   EXPECT_EQ(ReadText(record), (dir / "QuorinLink.bin").string() + "\n-p" +
                                   (dir / "QuorinPlResRyk").string() +
                                   "\n-c3\n-b9600\na \"quoted\" arg\n");
+  fs::remove_all(dir);
 }
 
 TEST(PrivateLabelLauncher, WithoutTheMainProgramReportsTheFailureAndEndsWithMinusOne) {
@@ -69,6 +70,7 @@ TEST(PrivateLabelLauncher, WithoutTheMainProgramReportsTheFailureAndEndsWithMinu
     EXPECT_NE(ReadText(errors).find("Unable to start application. Please re-install and try again"),
               std::string::npos);
   }
+  fs::remove_all(dir);
 }
 
 TEST(PrivateLabelLauncher, CarriesTheEditionThatTheMainProgramReads) {
@@ -121,6 +123,7 @@ TEST(PrivateLabelLauncher, StartsQuorinLinkWithTheEditionsTitleAndPictures) {
   const QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull()) << errors;
   EXPECT_GT(image.width(), 200);
+  fs::remove_all(dir);
 }
 
 TEST(PrivateLabelLauncher, WithADamagedBundleQuorinLinkStartsUnbrandedAndSaysSo) {
@@ -138,6 +141,7 @@ TEST(PrivateLabelLauncher, WithADamagedBundleQuorinLinkStartsUnbrandedAndSaysSo)
   EXPECT_NE(errors.find("LoadLibrary"), std::string::npos) << errors;
   EXPECT_NE(errors.find("window title '"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("RYK MaroviLink"), std::string::npos) << errors;
+  fs::remove_all(dir);
 }
 
 }  // namespace
