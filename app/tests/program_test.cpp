@@ -93,13 +93,14 @@ TEST(QuorinLinkProgram, RemoteControlClosesTheProgramCleanly) {
                           << "\"COM9\"=\"" << simulator.DevicePath() << "\"\n";
   const std::string suffix = "_program" + std::to_string(::getpid());
   auto run = std::async(std::launch::async, [&] {
-    return RunProgram(program, {"-c9", "-b115200"},
-                      Environment({"QUORIN_REGISTRY=" + registry.string(),
-                                   "QUORIN_DATA_DIR=" + (home / "data").string(),
-                                   "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
-                                   "QT_QPA_PLATFORM=offscreen",
-                                   "ASAN_OPTIONS=detect_leaks=0"}),
-                      60s);
+    return test_support::RunChild(program, {"-c9", "-b115200"},
+                                  test_support::EnvironmentWith({"QUORIN_REGISTRY=" + registry.string(),
+                                                                 "QUORIN_DATA_DIR=" + (home / "data").string(),
+                                                                 "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
+                                                                 "QT_QPA_PLATFORM=offscreen",
+                                                                 "ASAN_OPTIONS=detect_leaks=0"}),
+                                  60s)
+        .exitCode;
   });
   const std::string client = (binDir.parent_path() / "tests" / "ipc_test_client").string();
   const std::string queues = " QuorinLinkMQRX" + suffix + " QuorinLinkMQTX" + suffix;
