@@ -21,6 +21,22 @@ if(QUORIN_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
 endif()
 
+# quorin_library_headers(<library>)
+# Publishes the headers of the folder being read (platform, comm, comm/ui...) and of no
+# other: a target sees "comm/x.h" only when it links the library of comm/. The folder is
+# reached through a link below the build's include/<library>/, so the include paths keep
+# their folder names.
+function(quorin_library_headers library)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(root "${CMAKE_BINARY_DIR}/include/${library}")
+  get_filename_component(parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  target_include_directories(${library} PUBLIC "${root}")
+endfunction()
+
 # quorin_add_tests(<library> [LIBS extra...] [DIR tests-folder])
 # Builds each <folder>/tests/*.cpp into its own test program linked with <library>, so
 # a test that does not compile stops only itself. Files named *_main.cpp or in a
@@ -288,17 +304,18 @@ function(quorin_add_qt_library target)
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)
-    return()
+    message(FATAL_ERROR "quorin_add_qt_library(${target}): no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   foreach(required IN LISTS ARG_REQUIRES)
     if(NOT TARGET ${required})
-      return()
+      message(FATAL_ERROR "quorin_add_qt_library(${target}) needs ${required}, which is not "
+                          "defined yet: list its folder earlier in QUORIN_FOLDERS")
     endif()
   endforeach()
   add_library(${target} STATIC ${sources})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   quorin_warnings(${target})
-  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  quorin_library_headers(${target})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
   quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
 endfunction()
