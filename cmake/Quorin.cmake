@@ -1,7 +1,9 @@
 # Shared build rules: warnings, sanitizers, one test program per test source.
 
+# Our own code builds without warnings in every preset; headers of other projects come
+# through imported targets, whose folders are system folders and stay quiet.
 function(quorin_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
 endfunction()
 
 if(QUORIN_SANITIZE)
