@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/prompt.h"
+#include "toolkit/ui/message_box.h"
 
 class QtPromptService : public IPromptService {
  public:
@@ -18,10 +19,7 @@ class QtPromptService : public IPromptService {
   void SetMainWindow(QWidget* window) { mainWindow_ = window; }
 
   // The buttons of a box type, in their Win32 order, with the id each returns.
-  struct Button {
-    QMessageBox::StandardButton standard;
-    int id;
-  };
+  using Button = MessageBoxButton;
   static std::vector<Button> ButtonsOf(std::uint32_t type);
   static QMessageBox::Icon IconOf(std::uint32_t type);
 

@@ -322,3 +322,13 @@ function(quorin_add_qt_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
   quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
 endfunction()
+
+# quorin_export_program_objects(<executable>)
+# Exports the program's object factory CreateObjImpl from an executable, and nothing else:
+# a library in the process that carries its own copy of a toolkit piece keeps binding to
+# its own copy. The target must compile app/quorin_link_export.cpp.
+function(quorin_export_program_objects target)
+  set(list_file "${CMAKE_SOURCE_DIR}/app/quorin_link_exports.list")
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list_file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list_file}")
+endfunction()
