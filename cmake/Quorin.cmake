@@ -1,7 +1,9 @@
 # Shared build rules: warnings, sanitizers, one test program per test source.
 
+# Our own code builds without warnings in every preset; headers of other projects come
+# through imported targets, whose folders are system folders and stay quiet.
 function(quorin_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
 endfunction()
 
 if(QUORIN_SANITIZE)
@@ -20,6 +22,22 @@ if(QUORIN_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_link_options(-fsanitize=address,undefined)
   endif()
 endif()
+
+# quorin_library_headers(<library>)
+# Publishes the headers of the folder being read (platform, comm, comm/ui...) and of no
+# other: a target sees "comm/x.h" only when it links the library of comm/. The folder is
+# reached through a link below the build's include/<library>/, so the include paths keep
+# their folder names.
+function(quorin_library_headers library)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(root "${CMAKE_BINARY_DIR}/include/${library}")
+  get_filename_component(parent "${root}/${folder}" DIRECTORY)
+  file(MAKE_DIRECTORY "${parent}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  target_include_directories(${library} PUBLIC "${root}")
+endfunction()
 
 # quorin_add_tests(<library> [LIBS extra...] [DIR tests-folder])
 # Builds each <folder>/tests/*.cpp into its own test program linked with <library>, so
@@ -312,17 +330,18 @@ function(quorin_add_qt_library target)
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT cpp)
-    return()
+    message(FATAL_ERROR "quorin_add_qt_library(${target}): no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   foreach(required IN LISTS ARG_REQUIRES)
     if(NOT TARGET ${required})
-      return()
+      message(FATAL_ERROR "quorin_add_qt_library(${target}) needs ${required}, which is not "
+                          "defined yet: list its folder earlier in QUORIN_FOLDERS")
     endif()
   endforeach()
   add_library(${target} STATIC ${sources})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   quorin_warnings(${target})
-  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  quorin_library_headers(${target})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
   quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
 endfunction()

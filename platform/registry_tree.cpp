@@ -380,10 +380,10 @@ bool RegistryTree::Parse(std::string_view text, RegistryTree* out, std::string* 
       std::string_view piece = rest.substr(1);
       int startLine = reader.number;
       while (true) {
-        std::string_view t = Trim(piece);
-        bool more = !t.empty() && t.back() == '\\';
-        if (more) t.remove_suffix(1);
-        list += t;
+        std::string_view part = Trim(piece);
+        bool more = !part.empty() && part.back() == '\\';
+        if (more) part.remove_suffix(1);
+        list += part;
         if (!more) break;
         if (!reader.Next(&piece)) return fail(startLine, "hex value cut short");
       }

@@ -180,8 +180,8 @@ TEST_P(ScheduleCaseTest, DrivesRegister5AsTheScheduleSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleCaseTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ScheduleCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ScheduleCase>& testInfo) {
+                           return std::string(testInfo.param.name);
                          });
 
 // The worker applies the schedule on its own and ends promptly when the object goes.

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         CodecCase{"ShorterThanHeader", [] { return std::vector<std::uint8_t>{0x44, 0x54, 0x01}; }, false},
         CodecCase{"NoBytes", [] { return std::vector<std::uint8_t>{}; }, false}),
-    [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CodecCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(FlashFileRecord, CreatedRecordHasTheLittleEndianLayout) {
   const FlashFileRecordPtr record = CreateFileRecord(5, 22, 1);

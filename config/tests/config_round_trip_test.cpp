@@ -186,8 +186,8 @@ TEST_P(ConfigRoundTripTest, DownloadRestoresTheSavedFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ConfigRoundTripTest, testing::ValuesIn(kForms),
-                         [](const testing::TestParamInfo<FileForm>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FileForm>& testInfo) {
+                           return std::string(testInfo.param.name);
                          });
 
 }  // namespace

@@ -394,7 +394,7 @@ class RawFile {
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;
   static constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 
-  explicit RawFile(std::string bytes) : bytes(std::move(bytes)) {}
+  explicit RawFile(std::string content) : bytes(std::move(content)) {}
 
   std::uint32_t Get(std::size_t at) const {
     std::uint32_t v = 0;

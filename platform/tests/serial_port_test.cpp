@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeoutCase{"FullBufferEndsTheReadEarly", {0, 0, 3000, 0, 0}, 3, kThree, 50, 3, 40, 1000},
         TimeoutCase{"IntervalWaitsForTheFirstByte", {20, 0, 0, 0, 0}, 16, kThree, 200, 3, 190,
                     1000}),
-    [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TimeoutCase>& testInfo) { return testInfo.param.name; });
 
 // Both ways of ending a read from another thread, and that an abort with no read running
 // ends only the next read.

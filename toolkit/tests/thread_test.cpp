@@ -46,8 +46,8 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 // Runs until asked to stop.
 class StopAwareWorker : public CZmThread {
  public:
-  explicit StopAwareWorker(const char* name = nullptr, std::int32_t parameter = 7)
-      : CZmThread(parameter, false, name) {}
+  explicit StopAwareWorker(const char* name = nullptr, std::int32_t threadParameter = 7)
+      : CZmThread(threadParameter, false, name) {}
   ~StopAwareWorker() override { Stop(5000); }
 
   Gate started;
