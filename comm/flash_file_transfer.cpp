@@ -12,6 +12,7 @@
 #include "comm/transfer_progress.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/logging.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/sys_settings.h"
@@ -127,9 +128,10 @@ bool PayloadPrefixesMatch(const FlashFileRecord& a, const FlashFileRecord& b) {
                                  FileRecordPayload(&b));
 }
 
-int ShowText(std::uint32_t textId, const char* fallback, std::uint32_t type) {
+// The installed tables' text, else the program's own table's.
+int ShowText(std::uint32_t textId, std::uint32_t type) {
   if (FindText(textId)) return MessageBoxById(textId, type);
-  return MessageBoxWithCaption(fallback, kPromptCaptionTextId, type);
+  return MessageBoxWithCaption(FindProgramString(textId).value_or(""), kPromptCaptionTextId, type);
 }
 
 Logging::LogStream& ErrorLog() {
@@ -260,7 +262,7 @@ bool FlashFileTransfer::DownloadFiles(bool showProgress) {
     endSelection();
   }
   if (!downloaded) {
-    ShowText(kDownloadFailedTextId, "Unable to download files. Please try again.", MB_OK);
+    ShowText(kDownloadFailedTextId, MB_OK);
   }
   return downloaded;
 }
@@ -396,8 +398,7 @@ bool FlashFileTransfer::RunCommands(ITransferProgress* progress) {
       if (progress) {
         progress->SetPos(index + 1);
         if (progress->IsCancelled() &&
-            ShowText(kCancelQuestionTextId, "Are you sure you want to cancel?",
-                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+            ShowText(kCancelQuestionTextId, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
           throw TransferCancelled{};
         }
       }

@@ -43,11 +43,11 @@ COLORREF CDlgCommStatusBar::StatusColour(int errorCount) {
 
 void CDlgCommStatusBar::OnDbNotify(std::uint32_t id, std::int32_t value) {
   if (id != kDbNotifyExchange) return;
-  const CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data || data->IsOffline()) {
+  const CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target || target->IsOffline()) {
     errorCount_ = kOfflineErrorCount;
     ShowState(kTextCommOffline);
-  } else if (data->IsUnitValid()) {
+  } else if (target->IsUnitValid()) {
     // The count stops where the colour stops changing, so a long outage cannot overflow it.
     if (value == 0)
       errorCount_ = 0;

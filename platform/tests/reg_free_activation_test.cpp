@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr, "%DIR%/sub/Monitor.so /Automation -x", S_OK},
         Layout{"RegisteredOutside", "registered outside the program folder", nullptr, nullptr,
                "%DIR%/../cwd/Monitor.so", E_FAIL}),
-    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
 TEST(RegFreeActivationCalls, NullAndUnknownClassesAreNotCreated) {
   platform::BaseT<IUnknown> object;
