@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/tests/support/spawned_program.h"
-#include "support/ftp_test_server.h"
+#include "zmutil/tests/support/ftp_test_server.h"
 #include "zmutil/ftp_util.h"
 #include "zmutil/obj_ftp.h"
 
