@@ -230,6 +230,31 @@ void ProgramJob::Close() {
   file_.reset();
 }
 
+void RunProgramJob(const LoadRequest& request, IVevevidaDigitalNotify* notifier) {
+  ProgramJob job(request.fileName, request.downloadBoot, notifier);
+  try {
+    job.Prepare(request.portNumber, request.baudRate, request.eraseMask);
+    job.ProgramAndVerify(request.includeConfiguration, request.verify);
+    job.StartApplication();
+  } catch (...) {
+    job.Close();
+    throw;
+  }
+  job.Close();
+}
+
+std::string LoadErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const IdException& e) {
+    return LoaderText(e.TextId());
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return {};
+  }
+}
+
 bool CheckCodeFile(const std::string& fileName) {
   if (fileName.empty()) return false;
   try {

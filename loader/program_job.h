@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,24 @@ class ProgramJob {
   codefile::ScrambleKey key_;
   bool closed_ = false;
 };
+
+struct LoadRequest {
+  std::string fileName;
+  bool downloadBoot = true;
+  int portNumber = 0;
+  int baudRate = 0;
+  std::uint32_t eraseMask = kDefaultEraseMask;
+  bool includeConfiguration = false;
+  bool verify = true;
+};
+
+// One whole job (Prepare, ProgramAndVerify, StartApplication, Close on every way out).
+// Errors pass as the job raises them.
+void RunProgramJob(const LoadRequest& request, IVevevidaDigitalNotify* notifier);
+
+// The operator's text for an error of a load: an IdException by its id, a driver error by
+// its message; empty for a cancellation (the integer 1) and for anything else.
+std::string LoadErrorText(std::exception_ptr error);
 
 // The check the dialogs make before a load: both images read; false for an empty name.
 // Errors of the file pass as IdException.

@@ -5,6 +5,7 @@
 #include "loader/host_port.h"
 #include "loader/loader_dialogs.h"
 #include "loader/loader_log.h"
+#include "loader/loader_settings.h"
 #include "loader/loader_texts.h"
 #include "loader/program_job.h"
 #include "loader/unit_query.h"
@@ -69,6 +70,7 @@ HRESULT CQuorinLoader::UpgradeSoftware(void* parent, const LoaderUpgradeInfo* in
                                        bool unattended) {
   if (!info) return E_INVALIDARG;
   SetHostPort(info->portHandle);
+  ReloadSysCfg();  // the settings of this run mode
   if (unattended && !info->portHandle) return E_INVALIDARG;
   ILoaderDialogs* d = LoaderDialogs();
   if (!d) return E_FAIL;
@@ -136,16 +138,12 @@ HRESULT CQuorinLoader2::Load(platform::SerialPort& port) {
     }
     const std::uint32_t mask =
         params_->eraseConfiguration ? kDefaultEraseMask | kConfigSectorBit : kDefaultEraseMask;
-    ProgramJob job(params_->fileName, true, this);
-    try {
-      job.Prepare(9, params_->baudRate, mask);
-      job.ProgramAndVerify(false, true);
-      job.StartApplication();
-    } catch (...) {
-      job.Close();
-      throw;
-    }
-    job.Close();
+    LoadRequest request;
+    request.fileName = params_->fileName;
+    request.portNumber = 9;  // not used: the lent port is
+    request.baudRate = params_->baudRate;
+    request.eraseMask = mask;
+    RunProgramJob(request, this);
     return S_OK;
   } catch (const IdException& error) {
     Log(Logging::ErrIndex) << "Load: " << LoaderText(error.TextId()) << Logging::EndLine;
