@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/firmware_commands.h"
 #include "app/frame_dialog_services.h"
 #include "app/run_application.h"
 #include "app/shell_hooks.h"
@@ -49,6 +50,7 @@ int QuorinLinkMain(int argc, char** argv) {
   auto services = std::make_shared<ShellServices>();
   InstallShellDialogServices(*services);
   InstallFrameDialogServices(*services);
+  InstallFirmwareServices(*services);
   ShellServicesScope servicesScope(services);
 
   ShellParts parts(hooks);

@@ -33,6 +33,8 @@ void CSysCfg::Load() {
   ReadValue(key, "VerifyFlashAfterProgram", verify);
   ReadValue(key, "ApplicationStartTimeout", startTimeout);
   ReadValue(key, "DoReadBackVerify", readBack);
+  ReadValue(kLoaderKey, "PrgEraseTimeout", eraseTimeout);
+  if (eraseTimeout < 1) eraseTimeout = 200;
   TheFlashDriver().SetReadBack(readBack != 0);
 }
 

@@ -18,6 +18,9 @@ struct CSysCfg {
   std::int32_t verify = 1;
   std::int32_t startTimeout = 800;  // ms, 100..5000; kept and edited, not used by a load
   std::int32_t readBack = 0;        // the "RS485" box
+  // Erase time per sector in units of 10 ms ("PrgEraseTimeout"; the boot code's erase takes
+  // up to 2 s a sector, so only a service setting shortens it).
+  std::int32_t eraseTimeout = 200;
   std::uint32_t eraseMask = 0x3FFD;  // not stored
   std::int32_t noBootDownload = 0;   // not stored
 

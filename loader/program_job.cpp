@@ -90,7 +90,7 @@ void ProgramJob::WaitWhileBusy() {
     platform::WaitUntil(platform::Now() + kStatusPollMs * 1000LL);
 }
 
-void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask) {
+void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, int eraseTimeout) {
   FlashDriver& driver = TheFlashDriver();
   Status(notifier_, true, kPhaseSetup, kTxtPreparing);
   if (driver.Open() != 0) {
@@ -117,9 +117,9 @@ void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask) 
   set("PrgBootLoadFileName=%s", "");
   set("%s", downloadBoot_ ? "PrgSkipBootLoad=NO" : "PrgSkipBootLoad=YES");
   set("PrgEraseFileName=%s", "");
-  set("PrgEraseTimeout=200,PrgEraseOption1=0x%04X,PrgEraseOption2=0,PrgEraseOption3=0,"
+  set("PrgEraseTimeout=%d,PrgEraseOption1=0x%04X,PrgEraseOption2=0,PrgEraseOption3=0,"
       "PrgEraseOption4=0",
-      static_cast<unsigned>(eraseMask));
+      eraseTimeout, static_cast<unsigned>(eraseMask));
   set("PrgProgrammingFileName=%s", "");
   set("%s",
       "PrgProgrammingTimeout=200,PrgProgrammingOption1=0,PrgProgrammingOption2=0,"
@@ -233,7 +233,7 @@ void ProgramJob::Close() {
 void RunProgramJob(const LoadRequest& request, IVevevidaDigitalNotify* notifier) {
   ProgramJob job(request.fileName, request.downloadBoot, notifier);
   try {
-    job.Prepare(request.portNumber, request.baudRate, request.eraseMask);
+    job.Prepare(request.portNumber, request.baudRate, request.eraseMask, request.eraseTimeout);
     job.ProgramAndVerify(request.includeConfiguration, request.verify);
     job.StartApplication();
   } catch (...) {

@@ -46,7 +46,7 @@ class ProgramJob {
   ProgramJob(const ProgramJob&) = delete;
   ProgramJob& operator=(const ProgramJob&) = delete;
 
-  void Prepare(int portNumber, int baudRate, std::uint32_t eraseMask);
+  void Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, int eraseTimeout = 200);
   void ProgramAndVerify(bool includeConfiguration, bool verify);
   void StartApplication();
   int DownloadBootCode();
@@ -70,6 +70,7 @@ struct LoadRequest {
   int portNumber = 0;
   int baudRate = 0;
   std::uint32_t eraseMask = kDefaultEraseMask;
+  int eraseTimeout = 200;  // per sector, in 10 ms
   bool includeConfiguration = false;
   bool verify = true;
 };

@@ -143,6 +143,7 @@ HRESULT CQuorinLoader2::Load(platform::SerialPort& port) {
     request.portNumber = 9;  // not used: the lent port is
     request.baudRate = params_->baudRate;
     request.eraseMask = mask;
+    request.eraseTimeout = SysCfg().eraseTimeout;
     RunProgramJob(request, this);
     return S_OK;
   } catch (const IdException& error) {

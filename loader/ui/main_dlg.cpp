@@ -232,6 +232,7 @@ void CMainDlg::OnUpdate() {
   request.portNumber = cfg.comPort;
   request.baudRate = cfg.baudRate;
   request.eraseMask = eraseConfig ? cfg.eraseMask | kConfigSectorBit : cfg.eraseMask & ~kConfigSectorBit;
+  request.eraseTimeout = cfg.eraseTimeout;
   request.includeConfiguration = loadConfig;
   request.verify = cfg.verify != 0;
   bool cancelled = false;

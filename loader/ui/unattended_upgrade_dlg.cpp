@@ -61,6 +61,7 @@ void CUnattentedUpgradeDlg::OnLoad() {
   request.baudRate = info_.baudRate;
   request.eraseMask = eraseConfig_->isChecked() ? cfg.eraseMask | kConfigSectorBit
                                                 : cfg.eraseMask & ~kConfigSectorBit;
+  request.eraseTimeout = cfg.eraseTimeout;
   request.includeConfiguration = false;
   request.verify = info_.verify != 0;
   bool cancelled = false;

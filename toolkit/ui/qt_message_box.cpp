@@ -1,6 +1,7 @@
 #include "toolkit/ui/qt_message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 
 namespace qtbox {
@@ -59,3 +60,7 @@ int Show(const PromptRequest& request, QWidget* owner) {
 }
 
 }  // namespace qtbox
+
+int QtMessageBoxService::Show(const PromptRequest& request) {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) ? qtbox::Show(request, nullptr) : 0;
+}

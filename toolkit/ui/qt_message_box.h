@@ -24,8 +24,9 @@ int Show(const PromptRequest& request, QWidget* owner);
 
 }  // namespace qtbox
 
-// A prompt service of plain boxes, for a library that brings its own dialogs.
+// A prompt service of plain boxes, for a library that brings its own dialogs; without a
+// Qt application (a program without windows) no box is shown and the answer is 0.
 class QtMessageBoxService : public IPromptService {
  public:
-  int Show(const PromptRequest& request) override { return qtbox::Show(request, nullptr); }
+  int Show(const PromptRequest& request) override;
 };
