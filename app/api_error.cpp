@@ -52,7 +52,8 @@ std::string ApiErrorText(std::string_view operation, DWORD code) {
                     {operation, static_cast<long long>(code), std::string_view(text)});
 }
 
-void ShowApiError(std::string_view operation) {
-  const std::string text = ApiErrorText(operation, platform::GetLastError());
+void ShowApiError(std::string_view operation, std::string_view subject) {
+  std::string text = ApiErrorText(operation, platform::GetLastError());
+  if (!subject.empty()) text += "\n" + std::string(subject);
   MessageBoxWithCaption(text, kTextError, MB_OK);
 }

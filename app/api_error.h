@@ -16,5 +16,6 @@ std::string SystemErrorText(DWORD code);
 std::string ApiErrorText(std::string_view operation, DWORD code);
 
 // Shows ApiErrorText for the calling thread's last error (platform::GetLastError) in a box
-// without owner, caption string 18075, MB_OK.
-void ShowApiError(std::string_view operation);
+// without owner, caption string 18075, MB_OK; a `subject` (the file the call was about) is
+// named on a line of its own after it.
+void ShowApiError(std::string_view operation, std::string_view subject = {});

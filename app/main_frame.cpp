@@ -178,6 +178,7 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
   // Toolbars are switched by their commands, whose check marks follow them.
   setContextMenuPolicy(Qt::NoContextMenu);
 
+  titlePort_ = options_.startup.comPort;
   SetTitle();
   if (!options_.editionIcon.isNull()) setWindowIcon(options_.editionIcon);
   if (const auto& showSplash = GetShellServices()->showSplash) showSplash(this);
@@ -221,8 +222,16 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::SetTitle() {
   std::string title = FormatTitle(GetTranslatedString(kTextTitle), ProgramShortVersion());
-  if (options_.startup.comPort > 0) title += " - Com" + std::to_string(options_.startup.comPort);
+  if (titlePort_ > 0) title += " - Com" + std::to_string(titlePort_);
   setWindowTitle(QString::fromStdString(title));
+}
+
+void CMainFrame::FollowPortInTitle() {
+  const std::int32_t sectionPort = SysSettingsSectionPort();
+  if (titlePort_ > 0 && sectionPort > 0 && sectionPort != titlePort_) {
+    titlePort_ = sectionPort;
+    SetTitle();
+  }
 }
 
 void CMainFrame::CreateMenus() {
@@ -435,6 +444,8 @@ void CMainFrame::PostCommand(int commandId) {
 }
 
 void CMainFrame::UpdateCommandStates() {
+  // The set-up sheet may have moved to another port, from a command or from the worker.
+  FollowPortInTitle();
   for (const auto& [id, command] : commands_)
     states_.SetEnabled(id, !command.available || command.available());
 

@@ -95,6 +95,8 @@ class CMainFrame : public QMainWindow, public CDbNotify {
 
   // Creation, in the order of the steps the window is built in.
   void SetTitle();
+  // The title names the port it was started for, then the port the settings moved to.
+  void FollowPortInTitle();
   void CreateMenus();
   QToolBar* CreateToolbar(int resourceId, int bandId, std::uint32_t titleTextId);
   void CreateStatusBarPane();
@@ -134,6 +136,7 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   CHmiPluginHost& PluginHost() const;
 
   MainFrameOptions options_;
+  std::int32_t titlePort_ = 0;  // the port the title names; 0 for none
   int menuResource_ = 0;
   bool wizardAllowed_ = false;  // cleared for the rest of the run once none is installed
   bool checkingUnit_ = false;

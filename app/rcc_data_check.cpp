@@ -88,6 +88,8 @@ bool IsSoundName(const Reader& in, std::uint64_t offset) {
   return !(allDots && length <= 2);
 }
 
+std::uint64_t NodeSize(std::uint32_t version) { return version >= 2 ? 22 : 14; }
+
 }  // namespace
 
 bool IsSoundRccData(std::string_view data) {
@@ -98,10 +100,19 @@ bool IsSoundRccData(std::string_view data) {
   const std::uint64_t tree = in.U32(8);
   const std::uint64_t blocks = in.U32(12);
   const std::uint64_t names = in.U32(16);
+  const std::uint64_t headerSize = version >= 3 ? 24 : 20;
   if (version >= 3) {
     if (!in.Has(20, 4) || (in.U32(20) & ~(kFlagZlib | kFlagZstd)) != 0) return false;
   }
-  const std::uint64_t nodeSize = version >= 2 ? 22 : 14;
+  // Qt's writer puts the three parts after the header; one that starts inside the header or
+  // past the end is no bundle of Qt's, whatever its nodes seem to say.
+  for (const std::uint64_t part : {tree, blocks, names}) {
+    if (part < headerSize || part > data.size()) return false;
+  }
+  // Qt reads the root's child count and first child without looking at its flags, so a
+  // root that is not a directory would send it through children that were never checked.
+  if (!in.Has(tree, NodeSize(version)) || !(in.U16(tree + 4) & kFlagDirectory)) return false;
+  const std::uint64_t nodeSize = NodeSize(version);
   const auto nodeAt = [&](std::uint64_t index) { return tree + index * nodeSize; };
 
   // From the root (node 0). Qt's own writer puts a directory's children after it and

@@ -1,7 +1,8 @@
 // A structure check of Qt binary resource data (the "rcc" format) before it is handed to
-// Qt, which trusts the offsets inside: every node, name and data block must lie inside the
-// data, directories must point forwards (no cycles), and a compressed block must declare a
-// sane unpacked size.
+// Qt, which trusts the offsets inside: the tree, names and data parts start after the header
+// and inside the data, the root is a directory, every node, name and data block lies inside
+// the data, directories point forwards (no cycles), and a compressed block declares a sane
+// unpacked size.
 #pragma once
 
 #include <cstddef>

@@ -40,7 +40,7 @@ void ShellParts::StartServices() {}
 void ShellParts::EndServices() {}
 
 void ShellParts::LoadResourceLibrary(const std::string& path) {
-  if (LoadEditionResources(path) != ERROR_SUCCESS) ShowApiError("LoadLibrary");
+  if (LoadEditionResources(path) != ERROR_SUCCESS) ShowApiError("LoadLibrary", path);
 }
 
 void ShellParts::SelectColourScheme() { ::SelectColourScheme(); }

@@ -36,7 +36,7 @@ function(quorin_add_tests library)
   foreach(src IN LISTS test_sources)
     get_filename_component(name "${src}" NAME_WE)
     set(exe "${prefix}_${name}")
-    add_executable(${exe} "${src}" ${support_sources})
+    add_executable(${exe} "${src}" ${support_sources} "${CMAKE_SOURCE_DIR}/cmake/isolated_test_home.cpp")
     quorin_warnings(${exe})
     target_include_directories(${exe} PRIVATE "${ARG_DIR}")
     target_link_libraries(${exe} PRIVATE ${library} ${ARG_LIBS} GTest::gtest GTest::gtest_main
@@ -47,7 +47,8 @@ function(quorin_add_tests library)
     target_compile_definitions(${exe} PRIVATE QUORIN_TEST_BIN_DIR="${QUORIN_BIN_DIR}")
     # Tests find their data in the source tree by this path, never by __FILE__, which a
     # compiler cache or a path map may make relative.
-    target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              QUORIN_TEST_HOME_DIR="${CMAKE_BINARY_DIR}/test-home")
     # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

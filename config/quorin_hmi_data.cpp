@@ -16,6 +16,7 @@
 #include "config/snapshot_file.h"
 #include "config/unit_serial_text.h"
 #include "config/xml_config_file.h"
+#include "platform/compound_file.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/logging.h"
@@ -35,14 +36,6 @@ constexpr const char* kTemplateName = "XML_CONFIG";
 constexpr int kFirstDownloadFileId = 4;
 
 bool IsSectionId(int fileId) { return fileId >= 0 && fileId < kFileIdCount; }
-
-bool EndsWithXml(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return end == ".xml";
-}
 
 // A name part made safe for a file name on any system: letters, digits, '-', '_' and '.'
 // are kept, blanks become '_', anything else is dropped ("<Not Valid>" gives "Not_Valid").
@@ -304,7 +297,11 @@ bool CQuorinHmiData::LoadOnThisThread(const char* path) {
     chosen = *asked;
   }
   try {
-    if (EndsWithXml(chosen)) {
+    if (std::string problem = platform::FileReadProblem(chosen); !problem.empty()) {
+      throw IdException(kTextUnableToOpenFile, "cannot read " + chosen).WithFile(chosen, problem);
+    }
+    // By what the file is, not by its name: a snapshot saved under an ".xml" name loads.
+    if (!platform::CompoundFile::HasSignature(chosen)) {
       CXmlConfigFile file;
       if (!file.LoadFile(chosen)) return false;
       return TakeXmlSections(file);

@@ -150,7 +150,7 @@ QuorinFileMgrPtr ReadFileSetSnapshot(const SnapshotStorage& storage) {
   }
   // A compound file without a single instrument file is not a configuration (a code file
   // renamed, say): loading it as an empty one would erase the instrument's files.
-  if (!anyFile) throw IdException(kTextInvalidDataInFile, "no instrument file in the file");
+  if (!anyFile) throw IdException(kTextInvalidDataInFile, "not a configuration file: no instrument file in it");
   return set;
 }
 
@@ -179,13 +179,32 @@ void LoadInstrumentSnapshot(const SnapshotStorage& storage, IInstrumentSnapshotD
   LoadHistStream(storage, data);
 }
 
+namespace {
+
+// A failure inside a file names that file; an "Invalid data in file" says what was wrong.
+template <class Action>
+auto AboutFile(const std::filesystem::path& path, Action action) {
+  try {
+    return action();
+  } catch (IdException& error) {
+    error.WithFile(path.string(), error.TextId() == kTextInvalidDataInFile ? error.what() : "");
+    throw;
+  }
+}
+
+}  // namespace
+
 void SaveFileSetSnapshot(const std::filesystem::path& path, CQuorinFileMgr& set) {
-  SnapshotStorage storage = OpenSnapshotStorage(path, SnapshotOpenMode::kCreate);
-  WriteFileSetSnapshot(storage, set);
-  storage.Close();
+  AboutFile(path, [&] {
+    SnapshotStorage storage = OpenSnapshotStorage(path, SnapshotOpenMode::kCreate);
+    WriteFileSetSnapshot(storage, set);
+    storage.Close();
+  });
 }
 
 QuorinFileMgrPtr LoadFileSetSnapshot(const std::filesystem::path& path) {
-  const SnapshotStorage storage = OpenSnapshotStorage(path, SnapshotOpenMode::kRead);
-  return ReadFileSetSnapshot(storage);
+  return AboutFile(path, [&] {
+    const SnapshotStorage storage = OpenSnapshotStorage(path, SnapshotOpenMode::kRead);
+    return ReadFileSetSnapshot(storage);
+  });
 }

@@ -1,11 +1,14 @@
 #include "config/snapshot_storage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "config/little_endian.h"
 #include "config/snapshot_records.h"
+#include "platform/paths.h"
 #include "toolkit/id_exception.h"
 
 namespace {
@@ -14,10 +17,29 @@ using platform::CompoundFile;
 using platform::CompoundStream;
 
 // The operator sees the text of the id; the detail keeps the storage's own code for logs.
-[[noreturn]] void Raise(std::uint32_t textId, HRESULT hr, std::string_view what) {
+IdException Failure(std::uint32_t textId, HRESULT hr, std::string_view what) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-  throw IdException(textId, std::string(what) + " (" + code + ")");
+  return IdException(textId, std::string(what) + " (" + code + ")");
+}
+
+[[noreturn]] void Raise(std::uint32_t textId, HRESULT hr, std::string_view what) {
+  throw Failure(textId, hr, what);
+}
+
+// Why a snapshot file could not be opened, in the operator's words.
+std::string OpenProblem(const std::filesystem::path& path, HRESULT hr, SnapshotOpenMode mode) {
+  if (mode == SnapshotOpenMode::kRead) {
+    if (std::string problem = platform::FileReadProblem(path); !problem.empty()) return problem;
+  }
+  switch (hr) {
+    case STG_E_INVALIDHEADER: return "not a configuration file";
+    case STG_E_DOCFILECORRUPT: return "the file is damaged";
+    case STG_E_INSUFFICIENTMEMORY: return "the file is too large";
+    case STG_E_PATHNOTFOUND: return std::strerror(ENOENT);
+    case STG_E_ACCESSDENIED: return std::strerror(EACCES);
+    default: return {};
+  }
 }
 
 }  // namespace
@@ -44,7 +66,8 @@ void SnapshotStorage::Open(const std::filesystem::path& path, SnapshotOpenMode m
   }
   if (FAILED(hr)) {
     file_.reset();
-    Raise(kTextUnableToOpenFile, hr, "cannot open " + path.string());
+    throw Failure(kTextUnableToOpenFile, hr, "cannot open " + path.string())
+        .WithFile(path.string(), OpenProblem(path, hr, mode));
   }
 }
 
@@ -52,8 +75,10 @@ void SnapshotStorage::Close() {
   if (!file_) return;
   std::unique_ptr<CompoundFile> file = std::move(file_);
   if (!file->IsWritable()) return;
-  if (HRESULT hr = file->Commit(); FAILED(hr))
-    Raise(kTextUnableToWriteData, hr, "cannot write " + file->Path().string());
+  if (HRESULT hr = file->Commit(); FAILED(hr)) {
+    throw Failure(kTextUnableToWriteData, hr, "cannot write " + file->Path().string())
+        .WithFile(file->Path().string(), OpenProblem(file->Path(), hr, SnapshotOpenMode::kCreate));
+  }
 }
 
 bool SnapshotStorage::IsWritable() const { return file_ && file_->IsWritable(); }

@@ -37,15 +37,26 @@ std::string BoundedMessage(std::string text) {
 
 [[noreturn]] void Fail(std::string text) { throw ConfigFileError(BoundedMessage(std::move(text))); }
 
+// The message, then the file it concerns and why, so that the operator knows which file.
+[[noreturn]] void FailAbout(std::string text, const std::filesystem::path& path, const std::string& reason) {
+  std::string message = BoundedMessage(std::move(text)) + "\n" + path.string();
+  if (!reason.empty()) message += "\n" + reason;
+  throw ConfigFileError(message);
+}
+
+// A file with a zero byte is not text: some other kind of file, not a damaged configuration.
+bool IsText(std::string_view content) { return content.find('\0') == std::string_view::npos; }
+
 // Parses from the first '<' on (a byte-order mark or anything else before it is ignored).
 // False for text that is not well-formed: a cut or damaged file must not load as whatever
 // part of it the parser could make sense of. A text without any element is fine.
-bool ParseXml(std::string_view text, pugi::xml_document& document) {
+bool ParseXml(std::string_view text, pugi::xml_document& document, std::size_t* damagedAt = nullptr) {
   const std::size_t first = text.find('<');
   if (first == std::string_view::npos) return true;
   text.remove_prefix(first);
   const pugi::xml_parse_result result =
       document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  if (damagedAt) *damagedAt = first + static_cast<std::size_t>(result.offset);
   return result.status == pugi::status_ok || result.status == pugi::status_no_document_element;
 }
 
@@ -168,11 +179,17 @@ std::string ExportToString(CXmlConfigFile& file, const char* templateText, std::
 
 bool CXmlConfigFile::LoadFile(const std::filesystem::path& path) {
   std::string content;
-  if (!platform::ReadWholeFile(path, content) || content.empty()) Fail("Unable to open xml file");
+  if (!platform::ReadWholeFile(path, content) || content.empty()) {
+    FailAbout("Unable to open xml file", path, platform::FileReadProblem(path));
+  }
+  if (!IsText(content)) FailAbout("Invalid file format", path, "not a configuration file");
   pugi::xml_document document;
-  if (!ParseXml(content, document)) Fail("Invalid file format");
+  std::size_t damagedAt = 0;
+  if (!ParseXml(content, document, &damagedAt)) {
+    FailAbout("Invalid file format", path, "damaged at byte " + std::to_string(damagedAt));
+  }
   const pugi::xml_node root = document.first_child();
-  if (!root) Fail("Invalid file format");
+  if (!root) FailAbout("Invalid file format", path, "not a configuration file");
   if (RootVersion(root) < 1 && MessageBoxById(kOldXmlFileQuestionId, MB_YESNO) != IDYES) return false;
   ProcessFileNodes(*this, root, Direction::Read);
   return true;
@@ -192,8 +209,11 @@ void CXmlConfigFile::ExportText(std::ostream& out, const char* templateText, std
 void CXmlConfigFile::SaveFile(const std::filesystem::path& path, const char* templateText) {
   const std::string text = ExportToString(*this, templateText, "\r\n");
   platform::AtomicFileWriter writer(path);
-  if (writer.Open() != ERROR_SUCCESS || !writer.Write(text) || !writer.Commit()) {
-    Fail("Unable to open file for write");
+  if (DWORD opened = writer.Open(); opened != ERROR_SUCCESS) {
+    FailAbout("Unable to open file for write", path, platform::Win32ErrorText(opened));
+  }
+  if (!writer.Write(text) || !writer.Commit()) {
+    FailAbout("Unable to open file for write", path, platform::Win32ErrorText(writer.Error()));
   }
 }
 
@@ -201,7 +221,9 @@ void CXmlConfigFile::ImportFile(int fileId, const std::filesystem::path& path) {
   if (fileId == kTransmitWaveformFileId) Fail("Transmit waveform may not be loaded in the .xml group");
   if (fileId != kLinearTableFileId) Fail("Unable to load file");
   std::string content;
-  if (!platform::ReadWholeFile(path, content) || content.empty()) Fail("Unable to open external file");
+  if (!platform::ReadWholeFile(path, content) || content.empty()) {
+    FailAbout("Unable to open external file", path, platform::FileReadProblem(path));
+  }
   const FlashFileRecordPtr record = BuildLinearizationRecord(ParseLinearizationCsv(content));
   if (!IsValidFileRecord(record.get())) Fail("Unexpected error reading linearization table");
   slots_[kLinearTableFileId] = record;

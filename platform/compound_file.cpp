@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -39,6 +40,8 @@ struct CompoundNode {
 }  // namespace detail
 
 namespace {
+
+const unsigned char kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 using detail::CompoundNode;
 using NodePtr = std::shared_ptr<CompoundNode>;
@@ -217,8 +220,7 @@ class LayoutReader {
   }
 
   HRESULT ReadHeader() {
-    static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (bytes_.size() < 512 || std::memcmp(bytes_.data(), kSignature, 8) != 0)
+    if (bytes_.size() < 512 || std::memcmp(bytes_.data(), kCompoundSignature, 8) != 0)
       return STG_E_INVALIDHEADER;
     std::uint16_t major = U16(0x1A), shift = U16(0x1E);
     bool sizes_ok = (major == 3 && shift == 9) || (major == 4 && shift == 12);
@@ -649,6 +651,12 @@ HRESULT CompoundFile::Commit() {
   if (!writer.Write(bytes) || !writer.Commit())
     return StgFromWin32(writer.Error(), STG_E_WRITEFAULT);
   return S_OK;
+}
+
+bool CompoundFile::HasSignature(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[8] = {};
+  return in.read(head, sizeof head) && std::memcmp(head, kCompoundSignature, sizeof head) == 0;
 }
 
 }  // namespace platform

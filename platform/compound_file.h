@@ -110,6 +110,8 @@ class CompoundFile {
   // but not for writing, so that a save never drops them.
   static HRESULT Open(const std::filesystem::path& path, Mode mode,
                       std::unique_ptr<CompoundFile>& out);
+  // True when the file starts with a compound file's signature (whatever its name says).
+  static bool HasSignature(const std::filesystem::path& path);
 
   ~CompoundFile();
   CompoundFile(const CompoundFile&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/hresult.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -37,6 +38,18 @@ DWORD Win32FromErrno(int err) {
     case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
     default: return ERROR_GEN_FAILURE;
   }
+}
+
+std::string Win32ErrorText(DWORD code) {
+  // The errno values Win32FromErrno knows, the most usual meaning of a shared code first.
+  static constexpr int kErrnoValues[] = {ENOENT, ENOTDIR, EMFILE, EACCES, EBADF, ENOMEM, EBUSY,
+                                         EWOULDBLOCK, ENOSPC, EEXIST, EINVAL, EPIPE, ENAMETOOLONG,
+                                         ENOTEMPTY, EISDIR, ETIMEDOUT, ECANCELED, EIO, ENODEV,
+                                         ENOTSUP, EFAULT, ENOEXEC};
+  for (int err : kErrnoValues) {
+    if (Win32FromErrno(err) == code) return std::strerror(err);
+  }
+  return "error " + std::to_string(code);
 }
 
 HRESULT HResultFromErrno(int err) { return HRESULT_FROM_WIN32(Win32FromErrno(err)); }

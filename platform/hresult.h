@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using HRESULT = std::int32_t;
 using DWORD = std::uint32_t;
@@ -105,6 +106,10 @@ namespace platform {
 // The Win32 error code that means what the given errno means (ENOENT -> 2, EACCES -> 5,
 // EBUSY -> 32, ...). Unknown values give ERROR_GEN_FAILURE.
 DWORD Win32FromErrno(int err);
+
+// The system's text for a Win32 code that stands for an errno value ("No such file or
+// directory" for 2); "error <code>" for any other code.
+std::string Win32ErrorText(DWORD code);
 
 // HRESULT_FROM_WIN32(Win32FromErrno(err)).
 HRESULT HResultFromErrno(int err);

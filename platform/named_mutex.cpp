@@ -36,7 +36,10 @@ int OpenLockFile(const std::filesystem::path& path, int flags, DWORD& error) {
 
 std::filesystem::path NamedMutex::FilePath(std::string_view name) {
   std::string file = ObjectNameComponent(name);
-  return file.empty() ? std::filesystem::path() : RuntimeDir() / file;
+  if (file.empty()) return {};
+  const std::filesystem::path dir = RuntimeDir();
+  // The run-time folder is the user's own; the /tmp it falls back to is everybody's.
+  return dir == "/tmp" ? dir / PerUserName(file) : dir / file;
 }
 
 DWORD NamedMutex::Create(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "platform/named_object.h"
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,10 @@ std::string ObjectNameComponent(std::string_view name) {
   for (char& c : out)
     if (c == '/' || c == '\0') c = '_';
   return out;
+}
+
+std::string PerUserName(const std::string& component) {
+  return component + "." + std::to_string(::geteuid());
 }
 
 std::filesystem::path RuntimeDir() {

@@ -15,6 +15,10 @@ namespace platform {
 // for a name that cannot be one (empty, ".", "..", longer than 200 bytes).
 std::string ObjectNameComponent(std::string_view name);
 
+// The component followed by ".<user id>", for objects in a namespace the whole machine
+// shares: another user's object of the same name never stands in for this user's.
+std::string PerUserName(const std::string& component);
+
 // The folder for per-user run-time files: $XDG_RUNTIME_DIR when it is an absolute folder,
 // else /tmp.
 std::filesystem::path RuntimeDir();

@@ -1,11 +1,14 @@
 #include "platform/paths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -71,10 +74,39 @@ AtomicFileWriter::~AtomicFileWriter() {
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
+namespace {
+
+// True for ".<name>.XXXXXX", the temporaries a writer of `name` makes.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  }
+  return true;
+}
+
+// A writer that was killed leaves its temporary behind. A writer holds a lock on its
+// temporary until it is renamed, so one whose lock can be taken belongs to nobody.
+void RemoveOrphanTemporaries(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (!IsTemporaryOf(entry, name)) continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 DWORD AtomicFileWriter::Open() {
   if (fd_ >= 0) return ERROR_SUCCESS;
   fs::path dir = target_.parent_path();
   if (dir.empty()) dir = ".";
+  RemoveOrphanTemporaries(dir, target_.filename().string());
   std::string pattern = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {
@@ -82,6 +114,8 @@ DWORD AtomicFileWriter::Open() {
     return error_;
   }
   temp_ = pattern;
+  // Held until the temporary is renamed or removed: marks it as in use for other writers.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   // mkstemp creates 0600; user files get the usual mode under the umask.
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -110,17 +144,14 @@ bool AtomicFileWriter::Commit() {
   if (committed_) return true;
   if (fd_ < 0 && Open() != ERROR_SUCCESS) return false;
   if (error_ != ERROR_SUCCESS) return false;
-  if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-    error_ = Win32FromErrno(errno);
-    fd_ = -1;
-    return false;
-  }
-  fd_ = -1;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // Renamed before it is closed, so that its lock covers it until it has its final name.
+  if (::fsync(fd_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = Win32FromErrno(errno);
     return false;
   }
   committed_ = true;
+  ::close(fd_);  // the data is on disk under its name already
+  fd_ = -1;
   fs::path dir = target_.parent_path();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -159,6 +190,25 @@ bool ReadWholeFile(const fs::path& path, std::string& out, DWORD* error) {
   ::close(fd);
   if (error) *error = ERROR_SUCCESS;
   return true;
+}
+
+std::string FileReadProblem(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  std::string problem;
+  if (::fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = std::strerror(EISDIR);
+  } else if (info.st_size == 0) {
+    problem = "the file is empty";
+  } else {
+    char first = 0;
+    if (::read(fd, &first, 1) < 0) problem = std::strerror(errno);  // e.g. a folder on some systems
+  }
+  ::close(fd);
+  return problem;
 }
 
 }  // namespace platform

@@ -60,4 +60,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
 // Reads a whole file; false (and the Win32 code) when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, DWORD* error = nullptr);
 
+// Why a file cannot be read, for a message that names it: the system's text ("No such file
+// or directory", "Permission denied", "Is a directory"), "the file is empty", or an empty
+// text when it opens and holds bytes.
+std::string FileReadProblem(const std::filesystem::path& path);
+
 }  // namespace platform

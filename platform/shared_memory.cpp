@@ -12,8 +12,9 @@
 namespace platform {
 
 std::string SharedMemory::ObjectName(std::string_view name) {
+  // POSIX shared memory is one namespace for the whole machine.
   std::string component = ObjectNameComponent(name);
-  return component.empty() ? std::string() : "/" + component;
+  return component.empty() ? std::string() : "/" + PerUserName(component);
 }
 
 DWORD SharedMemory::Create(std::string_view name, std::size_t size) {

@@ -9,6 +9,11 @@ IdException::IdException(std::uint32_t textId, std::string detail)
 
 const char* IdException::what() const noexcept { return what_.c_str(); }
 
+IdException& IdException::WithFile(const std::string& path, const std::string& reason) {
+  if (fileContext_.empty()) fileContext_ = "\n" + path + (reason.empty() ? "" : "\n" + reason);
+  return *this;
+}
+
 StreamingException::StreamingException() : IdException(0) {}
 
 StreamingException::StreamingException(std::string_view text)

@@ -16,9 +16,16 @@ class IdException : public std::exception {
   // The detail text, else "string id <n>".
   const char* what() const noexcept override;
 
+  // Names the file the failure concerns and, when known, why: the operator then sees the
+  // id's text followed by the path and the reason. A file named once keeps its name.
+  IdException& WithFile(const std::string& path, const std::string& reason = {});
+  // "\n<path>[\n<reason>]", or empty when no file is named.
+  const std::string& FileContext() const noexcept { return fileContext_; }
+
  private:
   std::uint32_t textId_;
   std::string what_;
+  std::string fileContext_;
 };
 
 // An IdException with id 0 whose message the thrower composes bit by bit:

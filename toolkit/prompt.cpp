@@ -70,14 +70,15 @@ std::string ExceptionText(const std::exception& error) {
     return streaming->Message();
   }
   if (auto* identified = dynamic_cast<const IdException*>(&error)) {
-    return LoadText(identified->TextId());
+    return LoadText(identified->TextId()) + identified->FileContext();
   }
   return error.what();
 }
 
 int ShowExceptionMessage(const std::exception& error, std::uint32_t type, PromptOwner owner) {
   if (dynamic_cast<const StreamingException*>(&error) == nullptr) {
-    if (auto* identified = dynamic_cast<const IdException*>(&error)) {
+    if (auto* identified = dynamic_cast<const IdException*>(&error);
+        identified && identified->FileContext().empty()) {
       return MessageBoxById(identified->TextId(), type, owner);
     }
   }

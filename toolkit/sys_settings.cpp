@@ -71,7 +71,7 @@ bool CSysSettings::Serialize(bool tolerant, Stelvor::CSettingsStorage& storage, 
                              bool defaultsOnly) {
   Stelvor::SettingsSerializer s(tolerant, storage, save, defaultsOnly);
   // A save leaves alone what this object did not change (see the class comment).
-  auto unchanged = [&](auto field) { return save && this->*field == baseline_.*field; };
+  auto unchanged = [&](auto field) { return save && !writeAll_ && this->*field == baseline_.*field; };
   auto value = [&](std::string_view name, auto field, auto defaultValue) {
     if (!unchanged(field)) s.Value(name, this->*field, defaultValue);
   };
@@ -142,14 +142,28 @@ bool CSysSettings::SaveToRegistry() {
                                                                      : storedProgSetpoint,
       specFeaturesEnableGrams != baseline_.specFeaturesEnableGrams ? specFeaturesEnableGrams
                                                                    : storedEnableGrams);
+  // Started for one port, the settings live in that port's section; when the operator
+  // moves to another port they follow it, so the port-specific values are the new port's.
+  CommandLineValues& cl = TheCommandLine();
+  std::int32_t previousSection = 0;
+  {
+    std::lock_guard<std::mutex> lock(cl.mu);
+    previousSection = cl.sectionPort;
+    if (cl.sectionPort > 0 && comPort != baseline_.comPort && comPort > 0 && comPort != kComPortAuto)
+      cl.sectionPort = comPort;
+  }
+  // A new section gets every value, not only the changed ones.
+  writeAll_ = SysSettingsSectionPort() != previousSection;
   CSysSettingsStorageRegistry storage;
   bool saved = Save(storage);
+  writeAll_ = false;
+  std::lock_guard<std::mutex> lock(cl.mu);
   if (saved) {
-    CommandLineValues& cl = TheCommandLine();
-    std::lock_guard<std::mutex> lock(cl.mu);
     if (comPort != baseline_.comPort) cl.comPort = 0;
     if (comPortBaudRate != baseline_.comPortBaudRate) cl.baudRate = 0;
     baseline_ = *this;
+  } else {
+    cl.sectionPort = previousSection;
   }
   return saved && switchesOk;
 }
@@ -202,14 +216,16 @@ CSysSettings& GetSysSettings() {
 
 bool IsManufacturingSupportEnabled() { return GetSysSettings().manufacturingSupport != 0; }
 
-const std::string& SysSettingsKeyPath() {
-  static const std::string path = [] {
-    CommandLineValues& cl = TheCommandLine();
-    std::lock_guard<std::mutex> lock(cl.mu);
-    if (cl.sectionPort <= 0) return std::string(kProgramKey);
-    return std::string(kProgramKey) + "\\ComSec" + std::to_string(cl.sectionPort);
-  }();
-  return path;
+std::string SysSettingsKeyPath() {
+  const std::int32_t port = SysSettingsSectionPort();
+  if (port <= 0) return std::string(kProgramKey);
+  return std::string(kProgramKey) + "\\ComSec" + std::to_string(port);
+}
+
+std::int32_t SysSettingsSectionPort() {
+  CommandLineValues& cl = TheCommandLine();
+  std::lock_guard<std::mutex> lock(cl.mu);
+  return cl.sectionPort;
 }
 
 void SetSysSettingsCommandLine(std::int32_t comPort, std::int32_t baudRate) {

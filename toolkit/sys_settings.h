@@ -87,6 +87,7 @@ class CSysSettings : public Stelvor::CSettings, public SysSettingsValues {
   void ApplyProcessWideRules();
 
   SysSettingsValues baseline_;  // as last loaded or saved: a save writes what differs
+  bool writeAll_ = false;       // while a save fills the section of a port newly moved to
   bool processWide_ = false;
 };
 
@@ -104,9 +105,11 @@ CSysSettings& GetSysSettings();
 // The manufacturing-support flag of the process-wide instance.
 bool IsManufacturingSupportEnabled();
 
-// "Software\Lumaric\QuorinLink", or with a command-line port n "...\ComSec<n>"; formed on
-// first use and kept for the run.
-const std::string& SysSettingsKeyPath();
+// "Software\Lumaric\QuorinLink", or with a command-line port n "...\ComSec<n>". Once the
+// operator saves another port, the section is that port's for the rest of the run.
+std::string SysSettingsKeyPath();
+// The port whose section the settings live in; 0 when they live under the program's key.
+std::int32_t SysSettingsSectionPort();
 
 // The port (-c) and baud rate (-b) from the command line; 0 for none. Start-up sets them
 // before anything reads the settings. Once an operator saves another port or baud rate,

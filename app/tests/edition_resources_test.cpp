@@ -140,7 +140,8 @@ TEST_F(EditionResources, AMissingLibraryIsReportedAsLoadLibraryFailureAndStartUp
   parts.LoadResourceLibrary("/nonexistent/brand.rcc");
   ASSERT_EQ(prompt->AskedCount(), 1u);
   EXPECT_EQ(prompt->Asked()[0].text,
-            "LoadLibrary failed with error 126: The specified module could not be found.");
+            "LoadLibrary failed with error 126: The specified module could not be found.\n"
+            "/nonexistent/brand.rcc");
   EXPECT_EQ(prompt->Asked()[0].caption, "Error");
   EXPECT_EQ(prompt->Asked()[0].type, MB_OK);
   EXPECT_FALSE(HasEditionResources());
@@ -148,6 +149,12 @@ TEST_F(EditionResources, AMissingLibraryIsReportedAsLoadLibraryFailureAndStartUp
   parts.LoadResourceLibrary((kBundles / "none.rcc").string());
   EXPECT_EQ(prompt->AskedCount(), 1u);
   EXPECT_EQ(LoadText(3), "MaroviLink");
+
+  const fs::path damaged = TempFile("damaged.rcc", "qres\0\0\0\1 and nothing a bundle holds");
+  parts.LoadResourceLibrary(damaged.string());
+  ASSERT_EQ(prompt->AskedCount(), 2u);
+  EXPECT_EQ(prompt->Asked()[1].text, "LoadLibrary failed with error 13: The data is invalid.\n" + damaged.string());
+  EXPECT_EQ(LoadText(3), "MaroviLink") << "the bundle in use stays";
 }
 
 // Reads every entry the way the program does; under the address sanitizer a read outside
@@ -192,6 +199,29 @@ std::string RootOnly(std::uint32_t count, std::uint32_t first) {
   std::string data = "qres" + be32(1) + be32(20) + be32(20) + be32(20);
   data += be32(0) + std::string("\0\2", 2) + be32(count) + be32(first);
   return data;
+}
+
+TEST(RccDataCheck, RefusesARootThatIsNoDirectoryAndPartsOutsideTheData) {
+  // Made to pass a check that trusted the root: a file node at the root whose "children"
+  // Qt would search far outside the data, and a names offset beyond it.
+  const std::string crafted = QByteArray::fromHex(
+      "71726573000000010000000000000053ff00000000000001008ffffffeff00000000000001008ffffeff0000000000"
+      "0001008fffffffffff0000ff00000000000001008ffffeff00000000000001fffeff000000000000").toStdString();
+  ASSERT_EQ(crafted.size(), 87u);
+  EXPECT_FALSE(IsSoundRccData(crafted));
+  EXPECT_EQ(LoadEditionResources(TempFile("crafted.rcc", crafted)), ERROR_INVALID_DATA);
+
+  std::string fileRoot = RootOnly(0, 0);
+  fileRoot[20 + 5] = 0;  // the root's flags: not a directory
+  EXPECT_FALSE(IsSoundRccData(fileRoot));
+  for (const std::size_t header : {8u, 12u, 16u}) {  // tree, data and names offsets
+    std::string part = RootOnly(0, 0);
+    part[header] = '\x7f';  // far past the end
+    EXPECT_FALSE(IsSoundRccData(part)) << header;
+    part = RootOnly(0, 0);
+    part[header + 3] = 4;  // inside the header
+    EXPECT_FALSE(IsSoundRccData(part)) << header;
+  }
 }
 
 TEST(RccDataCheck, RefusesLoopsAndChildrenOutsideTheTree) {

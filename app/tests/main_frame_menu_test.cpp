@@ -3,12 +3,14 @@
 #include <QKeySequence>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QtTest/QTest>
 #include <set>
 
 #include "app/command_ids.h"
 #include "app/program_version.h"
 #include "app/shell_services.h"
 #include "config/program_strings.h"
+#include "toolkit/sys_settings.h"
 #include "support/frame_test_support.h"
 
 namespace {
@@ -178,6 +180,23 @@ TEST_F(MainFrameMenuTest, TitleCarriesTheVersionAndThePortGiven) {
                              (port ? QString(" - Com3") : QString());
     EXPECT_EQ(frame.windowTitle(), expected);
   }
+}
+
+// Started for one port, the set-up sheet moves the program to another: the title follows
+// (the settings' section moved with the save, see the settings' own tests).
+TEST_F(MainFrameMenuTest, TheTitleFollowsThePortTheSettingsMovedTo) {
+  SetSysSettingsCommandLine(999, 0);
+  {
+    MainFrameOptions options = TestFrameOptions();
+    options.startup.comPort = 999;
+    CMainFrame frame(options);
+    EXPECT_TRUE(frame.windowTitle().endsWith(" - Com999"));
+    CSysSettings sheet(GetSysSettings());
+    sheet.comPort = 7;
+    EXPECT_TRUE(sheet.SaveToRegistry());
+    QTRY_VERIFY(frame.windowTitle().endsWith(" - Com7"));
+  }
+  SetSysSettingsCommandLine(0, 0);
 }
 
 TEST_F(MainFrameMenuTest, BandsAndStatusBarFollowTheirItems) {

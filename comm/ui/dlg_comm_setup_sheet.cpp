@@ -138,6 +138,14 @@ void CDlgCommSetupPage1::FillBaudList() {
     if (rate == kDefaultBaudRate) text += Text(kTextDefaultBaudSuffix);
     list->addItem(text, rate);
   }
+  // A rate from the command line that is none of the list's is shown, so that the sheet
+  // says what is in use and OK keeps it.
+  const int inUse = settings_.comPortBaudRate;
+  if (inUse > 0 && list->findData(inUse) < 0) {
+    int at = 0;
+    while (at < list->count() && list->itemData(at).toInt() < inUse) ++at;
+    list->insertItem(at, QString::number(inUse), inUse);
+  }
 }
 
 void CDlgCommSetupPage1::OnAddressChoice(int choice) {

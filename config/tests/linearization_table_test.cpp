@@ -216,7 +216,8 @@ TEST_F(LinearizationImportTest, ErrorsLeaveEverySlotAsItWas) {
       file.ImportFile(c.fileId, c.path());
       ADD_FAILURE() << "no error for " << c.error;
     } catch (const ConfigFileError& error) {
-      EXPECT_STREQ(error.what(), c.error);
+      const std::string message = error.what();
+      EXPECT_EQ(message.substr(0, message.find('\n')), c.error);  // then the file and why
     }
     EXPECT_EQ(file.GetRecord(kLinearTableFileId), table);
     EXPECT_EQ(file.GetRecord(10), sysParam);

@@ -17,8 +17,10 @@
 #include "config/config_file_dialogs.h"
 #include "config/config_section.h"
 #include "config/hmi_section.h"
+#include "config/program_strings.h"
 #include "config/snapshot_file.h"
 #include "config/xml_config_file.h"
+#include "platform/compound_file.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "support/known_configuration.h"
@@ -273,6 +275,70 @@ TEST_F(QuorinHmiDataTest, SaveToFileInBothForms) {
   EXPECT_EQ(dialogs_->asked.back().filter, kOpenConfigFilter);
   EXPECT_FALSE(dialogs_->asked.back().save);
   EXPECT_EQ(prompt_->AskedCount(), 0u);
+}
+
+// Saving without Shift writes a snapshot whatever the name typed, and loading tells the
+// two kinds apart by their content.
+TEST_F(QuorinHmiDataTest, AFileLoadsByWhatItIsNotByItsName) {
+  CQuorinHmiData set(nullptr, &data_);
+  FileRecordPayload(set.FindSection(10))[2] = 0x42;
+  set.RefreshChecksums();
+  dialogs_->answer = (dir_ / "snapshot.xml").string();
+  ASSERT_TRUE(set.SaveToFile());
+  dialogs_->keys.shift = true;
+  dialogs_->answer = (dir_ / "text.qfd").string();
+  ASSERT_TRUE(set.SaveToFile());
+  ASSERT_TRUE(platform::CompoundFile::HasSignature(dir_ / "snapshot.xml"));
+  ASSERT_EQ(ReadFileBytes(dir_ / "text.qfd").rfind("<OruLinkCfgFile", 0), 0u);
+
+  for (const char* name : {"snapshot.xml", "text.qfd"}) {
+    CQuorinHmiData loaded(nullptr, nullptr);
+    ASSERT_TRUE(loaded.LoadFromFile((dir_ / name).c_str())) << name;
+    for (int id : {4, 9, 10}) EXPECT_EQ(BlockOf(loaded.FindSection(id)), BlockOf(set.FindSection(id))) << name << id;
+  }
+  EXPECT_EQ(prompt_->AskedCount(), 0u);
+}
+
+// Each message about a file keeps the program's text and adds the file and the reason.
+TEST_F(QuorinHmiDataTest, FileMessagesNameTheFileAndTheReason) {
+  InstallProgramStrings();
+  QuorinFileMgrPtr saved = CQuorinFileMgr::CreateFileMgr(MakeUnitInfo().Bytes());
+  saved->SetRecord(6, MakeRecord(6, 160, 1, 66));
+  SaveFileSetSnapshot(dir_ / "good.qfd", *saved);
+  const std::string good = ReadFileBytes(dir_ / "good.qfd");
+  std::string damaged = good;
+  damaged.resize(600);  // the header says more sectors than the file holds
+
+  struct Case {
+    const char* name;
+    std::string bytes;  // written to <name>; nothing written for "missing"
+    const char* text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"damaged.qfd", damaged, "Unable to open file", "the file is damaged"},
+      {"picture.qfd", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Invalid file format", "not a configuration file"},
+      {"notes.qfd", "just some words", "Invalid file format", "not a configuration file"},
+      {"cut.xml", "<OruLinkCfgFile Version=\"53\"><SystemConfiguration", "Invalid file format", "damaged at byte 48"},
+      {"empty.qfd", "", "Unable to open file", "the file is empty"},
+      {"missing.qfd", "", "Unable to open file", "No such file or directory"},
+      {"locked.qfd", good, "Unable to open file", "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name;
+    if (std::string(c.name) != "missing.qfd") WriteFileBytes(path, c.bytes);
+    if (std::string(c.name) == "locked.qfd") {
+      if (::geteuid() == 0) continue;  // root reads any file
+      fs::permissions(path, fs::perms::none);
+    }
+    CQuorinHmiData set(nullptr, &data_);
+    const std::size_t before = prompt_->AskedCount();
+    EXPECT_FALSE(set.LoadFromFile(path.c_str()));
+    ASSERT_EQ(prompt_->AskedCount(), before + 1);
+    EXPECT_EQ(prompt_->Asked().back().text, std::string(c.text) + "\n" + path.string() + "\n" + c.reason);
+    EXPECT_EQ(BlockOf(set.FindSection(9)), InstrumentBlock(9)) << "nothing is lost";
+  }
 }
 
 TEST_F(QuorinHmiDataTest, XmlTextRoundTripAndErrors) {

@@ -44,6 +44,9 @@ std::string ErrorOf(const std::function<void()>& action) {
   return {};
 }
 
+// The message without the file and the reason that follow it.
+std::string FirstLine(const std::string& message) { return message.substr(0, message.find('\n')); }
+
 class XmlConfigFileTest : public ::testing::Test {
  protected:
   std::vector<std::string> Messages() const {
@@ -431,7 +434,7 @@ TEST_F(XmlConfigFileTest, BadInputGivesItsError) {
   };
   for (const Case& c : cases) {
     CXmlConfigFile file;
-    EXPECT_EQ(ErrorOf([&] { c.action(file); }), c.error) << c.name;
+    EXPECT_EQ(FirstLine(ErrorOf([&] { c.action(file); })), c.error) << c.name;
     for (int fileId = 0; fileId < kFileIdCount; ++fileId) EXPECT_FALSE(file.GetRecord(fileId)) << c.name;
   }
 
@@ -474,8 +477,9 @@ TEST_F(XmlConfigFileTest, SaveKeepsThePreviousFileWhenItFails) {
   EXPECT_EQ(ReadFileBytes(path), "previous");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "no temporary left";
 
-  EXPECT_EQ(ErrorOf([&] { file.SaveFile(dir_ / "no-such-folder" / "x.xml", RenderConfigTemplate().c_str()); }),
-            "Unable to open file for write");
+  const std::filesystem::path unwritable = dir_ / "no-such-folder" / "x.xml";
+  EXPECT_EQ(ErrorOf([&] { file.SaveFile(unwritable, RenderConfigTemplate().c_str()); }),
+            "Unable to open file for write\n" + unwritable.string() + "\nNo such file or directory");
   file.SaveFile(path, RenderConfigTemplate().c_str());
   EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ConfigTestDataPath("known_config.xml")));
 }

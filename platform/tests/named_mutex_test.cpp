@@ -77,6 +77,14 @@ TEST_F(NamedMutexTest, NamesStayInsideTheRunTimeFolder) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape"));
 }
 
+TEST_F(NamedMutexTest, TheSharedTmpFallbackNamesTheUser) {
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(platform::NamedMutex::FilePath("QuorinLinkRunningMutexA14CE8EA"),
+            fs::path("/tmp") / ("QuorinLinkRunningMutexA14CE8EA." + std::to_string(::geteuid())));
+  ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  EXPECT_EQ(platform::NamedMutex::FilePath("QuorinLinkRunningMutexA14CE8EA"), dir_ / "QuorinLinkRunningMutexA14CE8EA");
+}
+
 TEST_F(NamedMutexTest, APlantedLinkIsNotFollowed) {
   fs::path target = dir_ / "victim";
   std::FILE* f = std::fopen(target.c_str(), "w");

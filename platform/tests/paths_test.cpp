@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +63,50 @@ TEST(AtomicFileWriter, FailureInAMissingFolderKeepsNothingAndReportsTheCode) {
   std::string text;
   EXPECT_FALSE(platform::ReadWholeFile(tmp.path() / "missing", text, &err));
   EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+}
+
+TEST(AtomicFileWriter, TheNextSaveRemovesTemporariesThatNoWriterHolds) {
+  TempDir tmp;
+  const fs::path target = tmp.path() / "unit.qfd";
+  const auto make = [&](const std::string& name) {
+    ASSERT_TRUE(platform::WriteFileAtomically(tmp.path() / name, "left by a killed save"));
+  };
+  make(".unit.qfd.a1B2c3");     // orphan of this target
+  make(".unit.qfd.Zz9999");     // another orphan
+  make(".other.qfd.a1B2c3");    // another target's: not ours to remove
+  make(".unit.qfd.a1B2c3.bak"); // not the pattern
+
+  // A writer still at work holds its temporary: it must survive.
+  platform::AtomicFileWriter busy(target);
+  ASSERT_EQ(busy.Open(), ERROR_SUCCESS);
+  ASSERT_TRUE(busy.Write("in progress"));
+
+  ASSERT_TRUE(platform::WriteFileAtomically(target, "saved"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {".other.qfd.a1B2c3", ".unit.qfd.a1B2c3.bak",
+                                       busy.TempPath().filename().string(), "unit.qfd"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+
+  ASSERT_TRUE(busy.Commit()) << "the busy writer still completes";
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(target, text));
+  EXPECT_EQ(text, "in progress");
+}
+
+TEST(Paths, FileReadProblemNamesTheReason) {
+  TempDir tmp;
+  ASSERT_TRUE(platform::WriteFileAtomically(tmp.path() / "empty", ""));
+  ASSERT_TRUE(platform::WriteFileAtomically(tmp.path() / "full", "x"));
+  EXPECT_EQ(platform::FileReadProblem(tmp.path() / "missing"), "No such file or directory");
+  EXPECT_EQ(platform::FileReadProblem(tmp.path() / "empty"), "the file is empty");
+  EXPECT_EQ(platform::FileReadProblem(tmp.path()), "Is a directory");
+  EXPECT_EQ(platform::FileReadProblem(tmp.path() / "full"), "");
+  EXPECT_EQ(platform::Win32ErrorText(ERROR_FILE_NOT_FOUND), "No such file or directory");
+  EXPECT_EQ(platform::Win32ErrorText(ERROR_ACCESS_DENIED), "Permission denied");
+  EXPECT_EQ(platform::Win32ErrorText(99999), "error 99999");
 }
 
 TEST(HResult, Win32CodesAndErrnoMapping) {

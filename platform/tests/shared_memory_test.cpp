@@ -32,7 +32,8 @@ TEST_F(SharedMemoryTest, AnotherProcessReadsTheBlockWhileAHolderLives) {
   WriteDouble(marker.Data(), 1234.0);
 
   struct stat st {};
-  ASSERT_EQ(::stat(("/dev/shm/" + name_).c_str(), &st), 0);
+  ASSERT_EQ(::stat(("/dev/shm/" + name_ + "." + std::to_string(::geteuid())).c_str(), &st), 0)
+      << "the name carries the user's id";
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   platform_test::HoldingChild reader([&] {
@@ -79,7 +80,7 @@ TEST_F(SharedMemoryTest, SizesAndNamesAreChecked) {
   platform::SharedMemory block;
   EXPECT_EQ(block.Create(name_, 0), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(block.Create("", 8), ERROR_INVALID_NAME);
-  EXPECT_EQ(platform::SharedMemory::ObjectName("a/b"), "/a_b");
+  EXPECT_EQ(platform::SharedMemory::ObjectName("a/b"), "/a_b." + std::to_string(::geteuid()));
   ASSERT_EQ(block.Create(name_, 8), ERROR_SUCCESS);
 
   // Mapping more than the block holds would fault on access: refused instead.

@@ -253,12 +253,25 @@ TEST_F(SysSettingsTest, ProcessWideInstanceKeepsItsOverridesInMemory) {
     EXPECT_EQ(global.histDataBufSize, 20000);
     EXPECT_EQ(Stored(section, "ComPort"), 9u);
 
+    // Another port chosen: the settings move to that port's section, whole.
     CSysSettings sheet2(global);
     sheet2.comPort = 5;
     ASSERT_TRUE(sheet2.SaveToRegistry());
+    const std::string moved = "Software\\Lumaric\\QuorinLink\\ComSec5";
+    EXPECT_EQ(SysSettingsKeyPath(), moved);
+    EXPECT_EQ(SysSettingsSectionPort(), 5);
     global.LoadFromRegistry();
     EXPECT_EQ(global.comPort, 5);
-    EXPECT_EQ(Stored(section, "ComPort"), 5u);
+    EXPECT_EQ(global.histDataBufSize, 20000);
+    EXPECT_EQ(Stored(moved, "ComPort"), 5u);
+    EXPECT_EQ(Stored(moved, "ComPortBaudRate"), 38400u);
+    EXPECT_EQ(Stored(section, "ComPort"), 9u) << "the old port's section stays as it was";
+
+    // The automatic port is no port of its own: the section stays.
+    CSysSettings sheet3(global);
+    sheet3.comPort = kComPortAuto;
+    ASSERT_TRUE(sheet3.SaveToRegistry());
+    EXPECT_EQ(SysSettingsKeyPath(), moved);
   });
 }
 

@@ -102,13 +102,14 @@ TEST_F(CommSetupSheetTest, ListsThePortsWithTheirDevicesAndShowsTheSettingsInUse
   ASSERT_GE(ours, 0);
   EXPECT_EQ(ports->itemText(ours).toStdString(),
             "COM242 (" + simulator_.DevicePath() + ")");
-  // The command line's port is the one in use; its baud rate is none of the list's.
+  // The command line's port is the one in use; its baud rate, none of the list's, is shown
+  // as an extra item.
   EXPECT_EQ(ports->currentIndex(), ours);
   auto* bauds = Find<QComboBox>(&sheet, CDlgCommSetupPage1::kBaudList);
   QStringList texts;
   for (int i = 0; i < bauds->count(); ++i) texts << bauds->itemText(i);
-  EXPECT_EQ(texts.join('|').toStdString(), "9600|19200 (Default)|38400|57600");
-  EXPECT_EQ(bauds->currentIndex(), -1);
+  EXPECT_EQ(texts.join('|').toStdString(), "9600|19200 (Default)|38400|57600|115200");
+  EXPECT_EQ(bauds->currentText().toStdString(), "115200");
 
   EXPECT_TRUE(Find<QRadioButton>(&sheet, CDlgCommSetupPage1::kAddressDefault)->isChecked());
   auto* address = Find<QLineEdit>(&sheet, CDlgCommSetupPage1::kAddressEdit);
@@ -130,6 +131,7 @@ TEST_F(CommSetupSheetTest, StoresTheAddressTheOperatorChose) {
   }
   EXPECT_EQ(Stored("ComPortAddress"), 5u);
   EXPECT_EQ(GetSysSettings().comPortAddress, 5);
+  EXPECT_EQ(GetSysSettings().comPortBaudRate, kCommandLineBaud) << "OK keeps the rate in use";
   {
     CDlgCommSetupSheet sheet;
     Outcome outcome = RunOperated(sheet, [&] {
