@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "comm/byte_order.h"
+#include "comm/polling_pause.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
@@ -102,12 +103,7 @@ bool CFlashClone::HandleReply(ScanItem& item, std::span<const std::uint8_t> repl
 }
 
 bool CFlashClone::ReadTargetFlash(ICloneProgress* progress) {
-  const bool wasPolling = data_.SetPolling(false);
-  struct RestorePolling {
-    CTargetDataMgr& data;
-    bool on;
-    ~RestorePolling() { data.SetPolling(on); }
-  } restore{data_, wasPolling};
+  const PollingPause pause(data_);
 
   requests_.clear();
   {

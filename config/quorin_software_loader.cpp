@@ -6,6 +6,7 @@
 
 #include "comm/async.h"
 #include "comm/modbus_thread.h"
+#include "comm/polling_pause.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
@@ -114,13 +115,7 @@ bool CQuorinSoftwareLoader::LoadSoftware(void* owner, const SoftwareUpgradeOptio
     info.reserved = options->reserved;
   }
 
-  const bool wasPolling = data_.SetPolling(false);
-  // Polling comes back on every way out, an exception of the loader included.
-  struct RestorePolling {
-    CTargetDataMgr& data;
-    bool on;
-    ~RestorePolling() { data.SetPolling(on); }
-  } restore{data_, wasPolling};
+  const PollingPause pause(data_);
   if (worker) {
     worker->Queue().ClearNormal();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueDrainTimeoutMs);

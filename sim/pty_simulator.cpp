@@ -203,7 +203,7 @@ void PtySimulator::Serve() {
     }
     const int ready = WaitFor(master_, POLLIN, stopFd_, limit);
     if (ready < 0) return;
-    SendTargetOutput(bootLoader_.Poll(platform::Now()));
+    SendTargetOutput(bootLoader_.Poll(platform::Now()), 0);
     bool idle = false;
     if (ready == 1) {
       const ssize_t n = ::read(master_, buffer.data(), buffer.size());
@@ -215,7 +215,13 @@ void PtySimulator::Serve() {
       }
       lastInput = now;
       if (bootLoader_.Mode(now) != TargetMode::Application) {
-        SendTargetOutput(bootLoader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now));
+        // The target answers once the bytes would be through on the line.
+        const std::uint32_t lineBaud = LineBaudRate();
+        const std::int64_t bytePace =
+            options_.requestWireTime && lineBaud ? kBitsPerByte * 1'000'000LL / lineBaud : 0;
+        rxLineFree_ = std::max(now, rxLineFree_) + n * bytePace;
+        SendTargetOutput(bootLoader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now),
+                         rxLineFree_);
         cutter_.Clear();
         continue;
       }
@@ -334,10 +340,11 @@ std::uint32_t PtySimulator::LineBaudRate() const {
   return rate != 0 ? rate : baudRate_.load();
 }
 
-void PtySimulator::SendTargetOutput(const std::vector<TargetOutput>& out) {
+void PtySimulator::SendTargetOutput(const std::vector<TargetOutput>& out, std::int64_t notBefore) {
+  if (out.empty()) return;
   const std::uint32_t baud = LineBaudRate();
   const std::int64_t perByte = baud == 0 ? 0 : kBitsPerByte * 1'000'000LL / baud;
-  std::int64_t at = platform::Now();
+  std::int64_t at = std::max(platform::Now(), notBefore);
   for (const TargetOutput& piece : out) {
     at += piece.delayMicros;
     // About a millisecond of bytes at a time, each piece once it would be through.

@@ -140,8 +140,9 @@ class PtySimulator {
   // The time `bytes` take on the line at the current baud rate (0 without pacing).
   std::int64_t WireMicros(std::size_t bytes) const;
   void Record(TrafficRecord record);
-  // Sends the boot loader's bytes, paced at the rate the program set on the line.
-  void SendTargetOutput(const std::vector<TargetOutput>& out);
+  // Sends the boot loader's bytes, paced at the rate the program set on the line, starting
+  // not before `notBefore`.
+  void SendTargetOutput(const std::vector<TargetOutput>& out, std::int64_t notBefore);
   std::uint32_t LineBaudRate() const;
   void RemoveLink();
 
