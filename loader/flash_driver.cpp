@@ -110,6 +110,10 @@ void FlashDriver::SetClock(platform::IClock* clock) {
 
 void FlashDriver::Sleep(int ms) { clock_->WaitUntil(clock_->Now() + ms * 1000LL); }
 
+// Waits that let the line settle (late echoes, the processor starting its boot code) are
+// real time whatever clock the driver's budgets run on.
+void FlashDriver::LineWait(int ms) { platform::WaitUntil(platform::Now() + ms * 1000LL); }
+
 std::uint32_t FlashDriver::Decode(std::uint32_t portAddress) {
   // The job writes "0xC<n>": the hex digits after the leading C are the port number.
   char digits[16];
@@ -290,7 +294,7 @@ bool FlashDriver::WriteBootBytes(std::span<const std::uint8_t> bytes, bool singl
     port_->Write(bytes.data(), bytes.size(), &moved);
     if (moved == 0) return false;
     bytes = bytes.subspan(moved);
-    if (!bytes.empty()) Sleep(50);
+    if (!bytes.empty()) LineWait(50);
   }
   return true;
 }
@@ -393,17 +397,17 @@ int FlashDriver::Connect() {
       const int result = bootDownload_ ? bootDownload_() : -1;
       if (!readBack_) {
         DropInput();
-        Sleep(50);
+        LineWait(50);
         DropInput();
       }
-      Sleep(500);
+      LineWait(500);
       if (result != 0) throw FlashDriverError("Failed to load boot code.\n");
-      Sleep(500);
+      LineWait(500);
       if (!Autobaud(baud_)) throw FlashDriverError("Autobaud failed after loading application\n");
       const std::uint8_t zeros[8] = {};
       std::size_t moved = 0;
       port_->Write(zeros, sizeof zeros, &moved);
-      Sleep(300);
+      LineWait(300);
       port_->Purge(platform::PURGE_RXCLEAR | platform::PURGE_TXCLEAR);
       options_.skipBootLoad = true;
     }
@@ -539,7 +543,7 @@ int FlashDriver::RunApplication() {
   body[2] = 0x34;
   body[3] = 0x21;
   if (link_.SendPacket(body) == 0) throw FlashDriverError("Send packet rejected\n");
-  Sleep(50);
+  LineWait(50);
   return 0;
 }
 

@@ -95,7 +95,8 @@ class FlashDriver {
   // Byte read-back during the boot stream (the loader setting "DoReadBackVerify").
   void SetReadBack(bool on) { readBack_ = on; }
   bool ReadBack() const { return readBack_; }
-  // Time for the driver's own waits (tests make them instant).
+  // Time for the erase budget and the read pauses (tests make them instant); the line's
+  // settling waits stay real.
   void SetClock(platform::IClock* clock);
 
   const FlashDriverOptions& Options() const { return options_; }
@@ -114,6 +115,7 @@ class FlashDriver {
   void LinkTest();
   void DropInput();
   void Sleep(int ms);
+  void LineWait(int ms);
   void Message(const std::string& text);
   void Progress(int percent);
   void SendCommand(std::uint16_t code, std::uint32_t address, int page, std::size_t words,

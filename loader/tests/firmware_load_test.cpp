@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "loader/flash_driver.h"
+#include "loader/loader_settings.h"
 #include "loader/quorin_loader.h"
 #include "loader/unit_query.h"
 #include "platform/clock.h"
@@ -50,13 +51,25 @@ class FirmwareLoadTest : public ::testing::Test {
     // The driver's own waits (erase budget of 26 s, the settling pauses) pass at once; the
     // line keeps its real timing.
     loader::TheFlashDriver().SetClock(&clock_);
-    loader::TheFlashDriver().SetReadBack(false);
+    SetReadBack(false);
     static int n = 0;
     path_ = PrivateRegistryEnvironment::Dir() / ("app" + std::to_string(++n) + ".qcf");
   }
   void TearDown() override {
     loader::TheFlashDriver().SetClock(nullptr);
-    loader::TheFlashDriver().SetReadBack(false);
+    SetReadBack(false);
+  }
+
+  // The loader's setting "DoReadBackVerify" (the "RS485" box), as a load reads it.
+  static void SetReadBack(bool on) {
+    platform::HKEY key = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, loader::kLoaderKey, 0,
+                                       platform::KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const DWORD value = on ? 1 : 0;
+    platform::RegSetValueEx(key, "DoReadBackVerify", platform::REG_DWORD, &value, sizeof value);
+    platform::RegCloseKey(key);
+    loader::ReloadSysCfg();
   }
 
   HRESULT Load(const std::string& file, std::uint32_t baud = 115200, bool eraseConfig = false) {
@@ -152,8 +165,8 @@ TEST_F(FirmwareLoadTest, ReadBackEchoAndTheFlaggedUpgradeReplyLoadAlike) {
   config.echo = true;
   sim_.bootLoader().SetConfig(config);
   sim_.instrument().SetPrepareUpgradeFlag(true);  // answers 0x657D with sub-command 0xFD
-  loader::TheFlashDriver().SetReadBack(true);
-  ASSERT_EQ(Load(file.path.string(), 38400), S_OK);
+  SetReadBack(true);
+  ASSERT_EQ(Load(file.path.string(), 38400), S_OK) << callback_.errors.back();
   ExpectFlashHolds(file);
 }
 
@@ -174,7 +187,7 @@ TEST_P(FirmwareLoadFaultTest, FailsWithTheTextOrRecovers) {
     sim::BootLoaderConfig config = sim_.bootLoader().Config();
     config.echo = true;
     sim_.bootLoader().SetConfig(config);
-    loader::TheFlashDriver().SetReadBack(true);
+    SetReadBack(true);
   }
   sim_.bootLoader().Inject(c.fault);
   EXPECT_EQ(Load(file.path.string()), c.result);
