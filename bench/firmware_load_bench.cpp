@@ -132,6 +132,10 @@ void BM_FlashClone(benchmark::State& state) {
     const double wire = clone.RequestCount() * ((14.0 + 142.0) * kBitsPerByte / kBaud + 0.010);
     state.counters["seconds"] = seconds;
     state.counters["efficiency"] = wire / seconds;
+    // The same with the instrument's own turn-around before each reply counted as its time.
+    const double turnAround = simulator.instrument().TurnAroundMicros() / 1e6;
+    state.counters["efficiency_with_turnaround"] =
+        (wire + clone.RequestCount() * turnAround) / seconds;
     sim::UnregisterComPort(kComPort);
   }
   std::filesystem::remove_all(dir);
