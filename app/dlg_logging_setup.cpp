@@ -11,7 +11,7 @@
 
 #include "app/logging_text_ids.h"
 #include "app/run_data_logger.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
@@ -24,8 +24,9 @@ QString Text(std::uint32_t id) { return QString::fromUtf8(GetTranslatedString(id
 constexpr char kLoggingFolderKey[] = "LoggingFileDir";
 
 std::optional<std::string> BrowseForFolder(QWidget* parent) {
-  // The browser opens in the folder remembered for the logs and remembers the new one.
-  CZmSetDir remembered(kLoggingFolderKey, true);
+  // The browser opens in the folder remembered for the logs; the folder chosen goes into
+  // the directory box only, and is not remembered when the browser closes.
+  CZmSetDir remembered(kLoggingFolderKey, false);
   const QString folder = QFileDialog::getExistingDirectory(
       parent, QString(), QString::fromStdString(CurrentDialogFolder()), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return std::nullopt;

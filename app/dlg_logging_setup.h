@@ -27,7 +27,8 @@ class CDlgLoggingSetup : public QDialog, public CZmWinDataExchange {
   using FolderChooser = std::function<std::optional<std::string>(QWidget* parent)>;
 
   // Edits `settings` (the program settings when null). `chooseFolder` defaults to the
-  // file-system folder browser in the folder remembered as "LoggingFileDir".
+  // file-system folder browser in the folder remembered as "LoggingFileDir" (the choice
+  // itself is not remembered).
   explicit CDlgLoggingSetup(QWidget* parent = nullptr, CSysSettings* settings = nullptr,
                             FolderChooser chooseFolder = {});
 

@@ -11,7 +11,7 @@
 #include "app/hidden_features.h"
 #include "app/status_text_ids.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -42,11 +43,7 @@ HighSpeedDecodeResult DecodeHighSpeedLogFile(const std::string& logPath) {
     const std::size_t whole = held - held % kValueBytes;
     text.clear();
     for (std::size_t at = 0; at < whole; at += kValueBytes) {
-      const std::uint32_t bits = static_cast<std::uint32_t>(buffer[at]) |
-                                 static_cast<std::uint32_t>(buffer[at + 1]) << 8 |
-                                 static_cast<std::uint32_t>(buffer[at + 2]) << 16 |
-                                 static_cast<std::uint32_t>(buffer[at + 3]) << 24;
-      text += platform::FormatGeneral(std::bit_cast<float>(bits), 6);
+      text += platform::FormatGeneral(platform::ReadLeFloat(buffer, at), 6);
       text += '\n';
     }
     if (!output.Write(text)) return HighSpeedDecodeResult::kOutputFailed;

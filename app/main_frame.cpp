@@ -36,11 +36,13 @@
 #include "config/hmi_plugin_host.h"
 #include "config/linearization_table.h"
 #include "config/quorin_hmi_data.h"
-#include "config/translated_strings.h"
 #include "platform/ini_file.h"
+#include "toolkit/crash_dump.h"
+#include "toolkit/printf_arguments.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/sys_settings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/startup_aware.h"
 #include "toolkit/ui_hooks.h"
 #include "views/view_main.h"
@@ -89,26 +91,10 @@ QString TranslateMenuText(const QString& text) {
 
 // The title format with its "%s" filled in; only "%s" and "%%" are read, so an edition's
 // title text cannot make the formatting read arguments that are not there.
+// The title format with the version in its one "%s"; the format as it stands when it
+// holds anything else to fill.
 std::string FormatTitle(std::string_view format, std::string_view version) {
-  std::string title;
-  bool filled = false;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size()) {
-      if (format[i + 1] == '%') {
-        title += '%';
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == 's' && !filled) {
-        title += version;
-        filled = true;
-        ++i;
-        continue;
-      }
-    }
-    title += format[i];
-  }
-  return title;
+  return FormatChecked(format, {version}).value_or(std::string(format));
 }
 
 // A menu text as a button's tool tip: without the key hint and the mnemonic marks.
@@ -365,7 +351,14 @@ void CMainFrame::ConnectCommands() {
   for (int id : {kCmdChannel1, kCmdChannel2, kCmdAllChannels})
     AddCommand(id, [this, id] { SelectChannel(id); });
   AddCommand(kCmdCommSetup, [this] { CommSetup(); }, has(&ShellServices::runCommSetup));
-  AddCommand(kCmdCommDebug, [this] { ToggleSerialMonitor(); }, &IsSerialMonitorAvailable);
+  // With Shift and Ctrl held, Debug crashes the program on purpose: a crash report to try.
+  AddCommand(kCmdCommDebug,
+             [this] {
+               const KeyModifiers keys = HeldKeys();
+               if (keys.shift && keys.ctrl) CrashTest();
+               ToggleSerialMonitor();
+             },
+             &IsSerialMonitorAvailable);
 
   AddCommand(kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
              has(&ShellServices::openManufacturingDialog));

@@ -13,7 +13,7 @@
 #include "app/shell_parts.h"
 #include "app/shell_services.h"
 #include "app/startup_options.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/named_mutex.h"
 #include "toolkit/sys_settings.h"
 

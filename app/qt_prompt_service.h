@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "toolkit/prompt.h"
-#include "toolkit/ui/qt_message_box.h"
+#include "toolkit/ui/message_box.h"
 
 class QtPromptService : public IPromptService {
  public:
@@ -19,9 +19,9 @@ class QtPromptService : public IPromptService {
   void SetMainWindow(QWidget* window) { mainWindow_ = window; }
 
   // The buttons of a box type, in their Win32 order, with the id each returns.
-  using Button = qtbox::Button;
-  static std::vector<Button> ButtonsOf(std::uint32_t type) { return qtbox::ButtonsOf(type); }
-  static QMessageBox::Icon IconOf(std::uint32_t type) { return qtbox::IconOf(type); }
+  using Button = MessageBoxButton;
+  static std::vector<Button> ButtonsOf(std::uint32_t type);
+  static QMessageBox::Icon IconOf(std::uint32_t type);
 
  private:
   QPointer<QWidget> mainWindow_;

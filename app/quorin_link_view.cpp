@@ -5,7 +5,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 

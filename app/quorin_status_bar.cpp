@@ -16,7 +16,7 @@
 #include "comm/target_data_mgr.h"
 #include "comm/ui/dlg_comm_status_bar.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/sys_settings.h"
 
 namespace {

@@ -1,7 +1,10 @@
 #include "app/rcc_data_check.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "platform/byte_codec.h"
 
 namespace {
 
@@ -18,19 +21,18 @@ constexpr std::uint32_t kFlagZstd = 0x04;
 
 class Reader {
  public:
-  explicit Reader(std::string_view data) : data_(data) {}
+  explicit Reader(std::string_view data)
+      : data_(data), bytes_(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()) {}
 
   bool Has(std::uint64_t offset, std::uint64_t count) const {
     return offset <= data_.size() && count <= data_.size() - offset;
   }
-  // Only after Has(offset, 4).
+  // 0 past the end; callers check Has(offset, 4) to tell that from a stored 0.
   std::uint32_t U32(std::uint64_t offset) const {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = (value << 8) | Byte(offset + static_cast<unsigned>(i));
-    return value;
+    return platform::ReadBe32(bytes_, static_cast<std::size_t>(offset));
   }
   std::uint16_t U16(std::uint64_t offset) const {
-    return static_cast<std::uint16_t>((Byte(offset) << 8) | Byte(offset + 1));
+    return platform::ReadBe16(bytes_, static_cast<std::size_t>(offset));
   }
   std::uint8_t Byte(std::uint64_t offset) const {
     return static_cast<std::uint8_t>(data_[static_cast<std::size_t>(offset)]);
@@ -38,6 +40,7 @@ class Reader {
 
  private:
   std::string_view data_;
+  std::span<const std::uint8_t> bytes_;
 };
 
 // The unpacked size a zstd frame declares in its header; 0 when it declares none.

@@ -12,6 +12,7 @@
 
 #include "comm/target_data_mgr.h"
 #include "config/unit_serial_text.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 #include "toolkit/sys_settings.h"
 #include "views/run_data_format.h"
@@ -37,17 +38,6 @@ constexpr std::size_t kBlockSetpointOffset = 20;
 // Rows written per call: one less than this, or an eighth of the queue once it is long.
 constexpr std::size_t kRowBatch = 20;
 constexpr std::size_t kLongQueue = 160;
-
-std::uint32_t Le32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint32_t>(data[offset]) |
-         static_cast<std::uint32_t>(data[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(data[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(data[offset + 3]) << 24;
-}
-
-float LeFloat(std::span<const std::uint8_t> data, std::size_t offset) {
-  return std::bit_cast<float>(Le32(data, offset));
-}
 
 std::string Number(double value) { return platform::FormatGeneral(value, 6); }
 
@@ -174,17 +164,16 @@ void CRunDataLogger::LogRunData(const UnitInfo& unit, std::span<const std::uint8
     const std::optional<std::vector<std::uint8_t>> block = sources_.maxTotalBlock();
     if (block && block->size() >= kMaxTotalBlockBytes) {
       const std::uint16_t sequence =
-          static_cast<std::uint16_t>((*block)[kBlockSequenceOffset] |
-                                     (*block)[kBlockSequenceOffset + 1] << 8);
+          platform::ReadLe16(*block, kBlockSequenceOffset);
       if (!blockSeen_) {
         blockSeen_ = true;
         lastBlockSequence_ = sequence;
       } else if (sequence != lastBlockSequence_) {
         lastBlockSequence_ = sequence;
         row.maxTotalValid = true;
-        row.maxTotal = static_cast<std::int32_t>(Le32(*block, kBlockMaxTotalOffset));
+        row.maxTotal = static_cast<std::int32_t>(platform::ReadLe32(*block, kBlockMaxTotalOffset));
       }
-      row.setpoint = LeFloat(*block, kBlockSetpointOffset);
+      row.setpoint = platform::ReadLeFloat(*block, kBlockSetpointOffset);
     }
   }
   if (pending_.size() < kMaxPendingRows) pending_.push_back(row);
@@ -223,19 +212,19 @@ std::string CRunDataLogger::FormatRow(const Row& row) const {
     std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d", t.month, t.day, t.year, t.hour,
                   t.minute, t.second);
   const std::span<const std::uint8_t> data(row.runTimeData);
-  const std::int32_t total = static_cast<std::int32_t>(Le32(data, kTotalOffset));
+  const std::int32_t total = static_cast<std::int32_t>(platform::ReadLe32(data, kTotalOffset));
   auto formatTotal = [this](std::int32_t value) {
     return sources_.formatTotal ? sources_.formatTotal(value) : platform::FormatInt(value);
   };
 
   std::string line = time;
   for (const double value :
-       {static_cast<double>(LeFloat(data, kDeltaTOffset)),
-        static_cast<double>(LeFloat(data, kFilteredDeltaTOffset)),
-        static_cast<double>(LeFloat(data, kFlowRateOffset)), row.setpoint,
-        static_cast<double>(LeFloat(data, kTravelTimeOffset)),
-        static_cast<double>(LeFloat(data, kSoundSpeedOffset)),
-        static_cast<double>(LeFloat(data, kSignalStrengthOffset))}) {
+       {static_cast<double>(platform::ReadLeFloat(data, kDeltaTOffset)),
+        static_cast<double>(platform::ReadLeFloat(data, kFilteredDeltaTOffset)),
+        static_cast<double>(platform::ReadLeFloat(data, kFlowRateOffset)), row.setpoint,
+        static_cast<double>(platform::ReadLeFloat(data, kTravelTimeOffset)),
+        static_cast<double>(platform::ReadLeFloat(data, kSoundSpeedOffset)),
+        static_cast<double>(platform::ReadLeFloat(data, kSignalStrengthOffset))}) {
     line += ',';
     line += Number(value);
   }

@@ -9,6 +9,7 @@
 #include "comm/flash_file_record.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
+#include "platform/byte_codec.h"
 #include "toolkit/sys_settings.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr std::size_t kFlagsOffset = 6;
 constexpr std::uint16_t kScheduleEnabled = 0x0001;
 constexpr std::size_t kWindowsOffset = 8;
 constexpr std::size_t kWindowBytes = 12;
-
-std::uint16_t Le16(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint16_t>(data[offset] | data[offset + 1] << 8);
-}
-
-double LeDouble(std::span<const std::uint8_t> data, std::size_t offset) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | data[offset + static_cast<std::size_t>(i)];
-  return std::bit_cast<double>(bits);
-}
 
 // The data object's record of a file when it holds a valid one.
 FlashFileRecordPtr InstrumentFile(CTargetDataMgr& data, int fileId) {
@@ -49,10 +40,10 @@ std::optional<SetpointSchedule> ReadSetpointSchedule(const FlashFileRecord* file
     std::memcpy(buffer.data(), payload, std::min(FileRecordPayloadBytes(file14), buffer.size()));
 
   SetpointSchedule schedule;
-  schedule.enabled = (Le16(buffer, kFlagsOffset) & kScheduleEnabled) != 0;
+  schedule.enabled = (platform::ReadLe16(buffer, kFlagsOffset) & kScheduleEnabled) != 0;
   for (std::size_t i = 0; i < SetpointSchedule::kMaxWindows; ++i) {
     const std::size_t at = kWindowsOffset + i * kWindowBytes;
-    ScheduleWindow window{Le16(buffer, at), Le16(buffer, at + 2), LeDouble(buffer, at + 4)};
+    ScheduleWindow window{platform::ReadLe16(buffer, at), platform::ReadLe16(buffer, at + 2), platform::ReadLeDouble(buffer, at + 4)};
     if (window.durationSeconds == 0) break;
     schedule.windows.push_back(window);
   }

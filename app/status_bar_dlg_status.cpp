@@ -8,7 +8,7 @@
 #include "comm/target_data_mgr.h"
 #include "comm/ui/status_pane_label.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 
 namespace {

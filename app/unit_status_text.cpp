@@ -8,8 +8,9 @@
 #include "app/status_text_ids.h"
 #include "comm/target_data_texts.h"
 #include "config/ole_date.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "config/unit_serial_text.h"
+#include "platform/byte_codec.h"
 
 namespace {
 
@@ -121,14 +122,11 @@ std::string KavixPaneToolTip(std::span<const std::uint8_t> kavixPayload, bool& i
   // date at offset 4.
   constexpr std::size_t kTimeOffset = 4;
   initialised = kavixPayload.size() >= kTimeOffset + 4 &&
-                ((kavixPayload[0] | kavixPayload[1] << 8) & kKavixEnabled) != 0;
+                (platform::ReadLe16(kavixPayload, 0) & kKavixEnabled) != 0;
   std::string tip = Text(kTextKavixEnabled);
   if (!initialised) return tip + Text(kTextKavixNotInitialised);
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i)
-    bits = bits << 8 | kavixPayload[kTimeOffset + static_cast<std::size_t>(i)];
   tip += Text(kTextKavixLastRun);
-  if (std::optional<std::tm> when = TimeFromOleDate(std::bit_cast<float>(bits))) {
+  if (std::optional<std::tm> when = TimeFromOleDate(platform::ReadLeFloat(kavixPayload, kTimeOffset))) {
     char stamp[32] = {};
     if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M", &*when) > 0) tip += stamp;
   }

@@ -36,7 +36,7 @@
 #include "app/qt_ui_dispatcher.h"
 #include "bench/support/link_bench_support.h"
 #include "comm/target_data_mgr.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/registry.h"
 #include "sim/com_port_registration.h"
 #include "sim/pty_simulator.h"

@@ -49,6 +49,8 @@ function(quorin_add_tests library)
     # compiler cache or a path map may make relative.
     target_compile_definitions(${exe} PRIVATE QUORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               QUORIN_TEST_HOME_DIR="${CMAKE_BINARY_DIR}/test-home")
+    # Pictures and files left for a person to look at (platform/tests/support/test_artifacts.h).
+    target_compile_definitions(${exe} PRIVATE QUORIN_TEST_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     # One environment entry only: a list here would be split into separate properties.
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
@@ -300,4 +302,14 @@ function(quorin_add_qt_library target)
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
   quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
+endfunction()
+
+# quorin_export_program_objects(<executable>)
+# Exports the program's object factory CreateObjImpl from an executable, and nothing else:
+# a library in the process that carries its own copy of a toolkit piece keeps binding to
+# its own copy. The target must compile app/quorin_link_export.cpp.
+function(quorin_export_program_objects target)
+  set(list_file "${CMAKE_SOURCE_DIR}/app/quorin_link_exports.list")
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list_file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${list_file}")
 endfunction()

@@ -4,12 +4,10 @@
 #include <array>
 #include <stdexcept>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/unit_info.h"
 
-using quorin::ReadLe16;
-using quorin::ReadLe32;
 
 namespace {
 
@@ -17,7 +15,7 @@ namespace {
 // is not over the largest size may be sealed or checked.
 bool BlockFits(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kFileRecordHeaderBytes) return false;
-  const std::size_t words = ReadLe16(bytes, 4);
+  const std::size_t words = platform::ReadLe16(bytes, 4);
   return words <= kFileRecordMaxWords && kFileRecordOverheadBytes + 2 * words <= bytes.size();
 }
 
@@ -63,11 +61,11 @@ std::uint32_t IdRange(unsigned first, unsigned count) {
 
 }  // namespace
 
-std::uint16_t FlashFileRecord::Word(std::size_t offset) const { return ReadLe16(bytes_, offset); }
+std::uint16_t FlashFileRecord::Word(std::size_t offset) const { return platform::ReadLe16(bytes_, offset); }
 
 void FlashFileRecord::SetWord(std::size_t offset, std::uint16_t value) {
   if (offset + 2 > bytes_.size()) return;
-  quorin::WriteLe16(bytes_, offset, value);
+  platform::WriteLe16(bytes_, offset, value);
 }
 
 FlashFileRecordPtr CreateFileRecord(int fileId, std::size_t payloadBytes, int version) {
@@ -86,15 +84,15 @@ FlashFileRecordPtr CreateFileRecord(int fileId, std::size_t payloadBytes, int ve
 
 bool IsValidFileBlock(std::span<const std::uint8_t> bytes) {
   if (!BlockFits(bytes)) return false;
-  if (ReadLe16(bytes, 0) != kFileRecordMagic || ReadLe16(bytes, 6) != kFileRecordMagic) {
+  if (platform::ReadLe16(bytes, 0) != kFileRecordMagic || platform::ReadLe16(bytes, 6) != kFileRecordMagic) {
     return false;
   }
-  return Crc16(bytes.data(), kFileRecordOverheadBytes + 2u * ReadLe16(bytes, 4)) == 0;
+  return Crc16(bytes.data(), kFileRecordOverheadBytes + 2u * platform::ReadLe16(bytes, 4)) == 0;
 }
 
 FlashFileRecordPtr FileRecordFromBytes(std::span<const std::uint8_t> bytes) {
   if (!IsValidFileBlock(bytes)) return {};
-  const auto block = bytes.first(kFileRecordOverheadBytes + 2u * ReadLe16(bytes, 4));
+  const auto block = bytes.first(kFileRecordOverheadBytes + 2u * platform::ReadLe16(bytes, 4));
   return std::make_shared<FlashFileRecord>(std::vector<std::uint8_t>(block.begin(), block.end()));
 }
 
@@ -165,15 +163,15 @@ FileIdSetMasks FileIdSets(const UnitInfo& unitInfo) { return FileIdSets(unitInfo
 
 FileIdSetMasks FileIdSets(std::span<const std::uint8_t> unitInfo) {
   FileIdSetMasks sets;
-  const unsigned ramCount = ReadLe16(unitInfo, 38);
+  const unsigned ramCount = platform::ReadLe16(unitInfo, 38);
   sets.ram = IdRange(0, ramCount);
-  if (ReadLe16(unitInfo, 12) < 2006) {
-    const unsigned eepromCount = ReadLe16(unitInfo, 40);
-    const unsigned flashCount = ReadLe16(unitInfo, 42);
+  if (platform::ReadLe16(unitInfo, 12) < 2006) {
+    const unsigned eepromCount = platform::ReadLe16(unitInfo, 40);
+    const unsigned flashCount = platform::ReadLe16(unitInfo, 42);
     sets.eeprom = IdRange(ramCount, eepromCount);
     sets.flash = IdRange(ramCount + eepromCount, flashCount);
   } else {
-    const std::uint32_t eepromMask = ReadLe32(unitInfo, 40);
+    const std::uint32_t eepromMask = platform::ReadLe32(unitInfo, 40);
     const std::uint32_t rest = IdRange(ramCount, 32);
     sets.eeprom = rest & eepromMask;
     sets.flash = rest & ~eepromMask;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/hresult_error.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_notifier.h"
@@ -66,7 +66,7 @@ class ReplyCapture : public ScanItemNotifier {
         reply[quorin::kOffSub] != quorin::CommandSub(item.Command())) {
       return false;
     }
-    const std::size_t length = quorin::ReadLe16(reply, quorin::kOffLongLength);
+    const std::size_t length = platform::ReadLe16(reply, quorin::kOffLongLength);
     if (quorin::kOffLongData + length > reply.size()) return false;
     const auto data = reply.subspan(quorin::kOffLongData, length);
     data_.emplace(data.begin(), data.end());
@@ -106,7 +106,7 @@ ScanItemPtr MakeCommand(std::uint16_t command, std::uint32_t argument,
 
 // The record of a read-file reply's data (u16 file id, then the record), if it is one.
 FlashFileRecordPtr RecordOfFileReply(const std::vector<std::uint8_t>& data, int fileId) {
-  if (data.size() < 2 || quorin::ReadLe16(data, 0) != fileId) return {};
+  if (data.size() < 2 || platform::ReadLe16(data, 0) != fileId) return {};
   return FileRecordFromBytes(std::span(data).subspan(2));
 }
 
@@ -115,7 +115,7 @@ std::optional<std::uint16_t> DirectoryCheckWord(const std::vector<std::uint8_t>&
                                                 int fileId) {
   const std::size_t at = static_cast<std::size_t>(fileId) * quorin::kDirectoryEntryBytes;
   if (at + quorin::kDirectoryEntryBytes > entries.size()) return std::nullopt;
-  auto word = [&](std::size_t offset) { return quorin::ReadLe16(entries, at + offset); };
+  auto word = [&](std::size_t offset) { return platform::ReadLe16(entries, at + offset); };
   if (word(0) != kFileRecordMagic || word(4) > kFileRecordMaxWords) return std::nullopt;
   return word(6);
 }
@@ -269,8 +269,8 @@ bool FlashFileTransfer::EraseNeeded(const FileIdSetMasks& sets) {
   if (eraseFirst_) return true;
   const auto unitInfo = link_->UnitInfo();
   if (!unitInfo) return false;
-  const long freeBytes = (static_cast<long>(quorin::ReadLe16(*unitInfo, 46)) -
-                          static_cast<long>(quorin::ReadLe16(*unitInfo, 44))) * 2;
+  const long freeBytes = (static_cast<long>(platform::ReadLe16(*unitInfo, 46)) -
+                          static_cast<long>(platform::ReadLe16(*unitInfo, 44))) * 2;
   long needed = 0;
   for (int id = 0; id < kFileIdCount; ++id) {
     const FlashFileRecordPtr record = queued_[id] ? queued_[id] : fileMgr_->GetRecord(id);

@@ -9,6 +9,8 @@
 #include "comm/async.h"
 #include "comm/scan_item_quorin.h"
 #include "toolkit/db_notify.h"
+#include "toolkit/printf_arguments.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/sys_settings.h"
@@ -27,11 +29,12 @@ CModbusThread::CommSetupRunner& SetupRunner() {
   return runner;
 }
 
+// The table's text when it takes the port number alone, else the program's own.
 std::string OpenFailedText(int port) {
   std::string format = LoadText(kOpenPortFailedTextId);
-  if (format.find("%d") == std::string::npos) format = kOpenPortFailedText;
-  const std::size_t at = format.find("%d");
-  return format.substr(0, at) + std::to_string(port) + format.substr(at + 2);
+  if (PrintfArguments(format) != std::vector<std::string>{"i"})
+    format = std::string(FindProgramString(kOpenPortFailedTextId).value_or(""));
+  return FormatChecked(format, {static_cast<long long>(port)}).value_or(format);
 }
 
 std::int32_t OutcomeOf(int result) {

@@ -34,10 +34,8 @@ constexpr int kPollingRun = 1;
 constexpr int kPollingPaused = 0;
 constexpr int kPollingStep = -1;
 
-// Text of string 18288, for a table without it.
+// The question asked when the port does not open (it takes the port number).
 constexpr std::uint32_t kOpenPortFailedTextId = 18288;
-constexpr const char* kOpenPortFailedText =
-    "Unable to open serial port 'COM%d'. Do you want to select another port?";
 
 class CModbusThread final : public _IScanRemoteControl {
  public:

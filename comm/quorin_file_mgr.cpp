@@ -5,14 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/hresult_error.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui_hooks.h"
 
-using quorin::ReadLe16;
-using quorin::WriteLe16;
 
 namespace {
 
@@ -74,8 +72,8 @@ QuorinFileMgrPtr CQuorinFileMgr::CreateFileMgr(std::span<const std::uint8_t> uni
 
 QuorinFileMgrPtr CQuorinFileMgr::CreateBlankFileMgr() {
   std::array<std::uint8_t, kUnitInfoBytes> unitInfo{};
-  WriteLe16(unitInfo, 8, kNewestFileGeneration);
-  WriteLe16(unitInfo, 12, kBlankFirmwareYear);
+  platform::WriteLe16(unitInfo, 8, kNewestFileGeneration);
+  platform::WriteLe16(unitInfo, 12, kBlankFirmwareYear);
   return std::make_shared<CQuorinFileMgr>(unitInfo, kNewestFileGeneration);
 }
 
@@ -90,11 +88,11 @@ int CQuorinFileMgr::ExpectedVersion(int fileId) const {
   return expectedVersions_[fileId];
 }
 
-int CQuorinFileMgr::FirmwareYear() const { return ReadLe16(unitInfo_, 12); }
+int CQuorinFileMgr::FirmwareYear() const { return platform::ReadLe16(unitInfo_, 12); }
 
 std::uint32_t CQuorinFileMgr::FirmwareDate() const {
-  return (static_cast<std::uint32_t>(ReadLe16(unitInfo_, 12)) << 16) +
-         ReadLe16(unitInfo_, 14);
+  return (static_cast<std::uint32_t>(platform::ReadLe16(unitInfo_, 12)) << 16) +
+         platform::ReadLe16(unitInfo_, 14);
 }
 
 FlashFileRecordPtr CQuorinFileMgr::GetRecord(int fileId) const {
@@ -253,7 +251,7 @@ bool CQuorinFileMgr::NeedsRestart(int fileId) {
   if (fileId == 10) {
     std::uint8_t sysParam[kSysParamBytes];
     if (!ReadSysParam(sysParam, sizeof sysParam)) return true;
-    return ReadLe16(sysParam, 0) != 0 || ReadLe16(sysParam, 2) != 0 || ReadLe16(sysParam, 6) != 0;
+    return platform::ReadLe16(sysParam, 0) != 0 || platform::ReadLe16(sysParam, 2) != 0 || platform::ReadLe16(sysParam, 6) != 0;
   }
   return fileId == 5 || fileId == 19;
 }
@@ -267,9 +265,9 @@ int FileMgrGeneration(std::span<const std::uint8_t> unitInfo) {
   std::array<std::uint8_t, kUnitInfoBytes> bytes{};
   std::copy_n(unitInfo.begin(), std::min(unitInfo.size(), bytes.size()), bytes.begin());
   const std::uint32_t date =
-      (static_cast<std::uint32_t>(ReadLe16(bytes, 12)) << 16) + ReadLe16(bytes, 14);
+      (static_cast<std::uint32_t>(platform::ReadLe16(bytes, 12)) << 16) + platform::ReadLe16(bytes, 14);
   if (date < kFirstGeneration2Date) return 1;
-  const int generation = ReadLe16(bytes, 8);
+  const int generation = platform::ReadLe16(bytes, 8);
   if (generation > kNewestFileGeneration) {
     UnsupportedGenerationHandler handler;
     {
@@ -343,10 +341,10 @@ bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   if (!target.WriteSysAuxConfig(v2, false, sizeof v2)) return false;
 
   std::uint8_t hardware[kHrdwrCfgBytes] = {};
-  const std::uint16_t flags = ReadLe16(v1, 40);
-  WriteLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
-  WriteLe16(hardware, 14, ReadLe16(v1, 42));
-  WriteLe16(hardware, 16, PeriodWord(ReadLe16(v1, 44)));
+  const std::uint16_t flags = platform::ReadLe16(v1, 40);
+  platform::WriteLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
+  platform::WriteLe16(hardware, 14, platform::ReadLe16(v1, 42));
+  platform::WriteLe16(hardware, 16, PeriodWord(platform::ReadLe16(v1, 44)));
   return target.WriteHrdwrCfg(hardware, false, sizeof hardware);
 }
 
@@ -363,10 +361,10 @@ bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::memcpy(v1 + 8, v2 + 8, 20);
   std::memcpy(v1 + 48, v2 + 28, 4);
   std::memcpy(v1 + 52, v2 + 32, 4);
-  const std::uint16_t flags = ReadLe16(hardware, 12);
-  WriteLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
-  WriteLe16(v1, 42, ReadLe16(hardware, 14));
-  WriteLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(ReadLe16(hardware, 16))));
+  const std::uint16_t flags = platform::ReadLe16(hardware, 12);
+  platform::WriteLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
+  platform::WriteLe16(v1, 42, platform::ReadLe16(hardware, 14));
+  platform::WriteLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(platform::ReadLe16(hardware, 16))));
   if (!target.WriteSysAuxConfigV1(v1, false, sizeof v1)) return false;
 
   for (int id : {15, 19}) {

@@ -1,6 +1,6 @@
 #include "comm/reply_frame.h"
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 
@@ -15,7 +15,7 @@ std::size_t AnnouncedReplyLength(const std::uint8_t* bytes, std::size_t count) {
       return count > kOffShortLength ? kOffShortData + bytes[kOffShortLength] + kCrcBytes : 0;
     case kFnLong:
       return count > kOffLongLength + 1
-                 ? kOffLongData + ReadLe16({bytes, count}, kOffLongLength) + kCrcBytes
+                 ? kOffLongData + platform::ReadLe16({bytes, count}, kOffLongLength) + kCrcBytes
                  : 0;
     case kFnReadDiscreteInputs:
     case kFnReadHoldingRegisters:

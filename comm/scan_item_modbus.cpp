@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/quorin_protocol.h"
 
 using namespace quorin;
@@ -41,8 +41,8 @@ int ScanItemModbus::BuildRequestImpl(std::span<std::uint8_t> buffer) {
   }
   buffer[0] = TargetAddress();
   buffer[1] = function;
-  WriteBe16(buffer, 2, start_);
-  WriteBe16(buffer, 4, word);
+  platform::WriteBe16(buffer, 2, start_);
+  platform::WriteBe16(buffer, 4, word);
   return static_cast<int>(kModbusRequestBytes);
 }
 
@@ -67,7 +67,7 @@ bool ScanItemModbus::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       if (byteCount != 2u * count_ || reply.size() < 3 + byteCount) return false;
       if (static_cast<std::size_t>(start_) + count_ > block_->Size()) return false;
       for (std::size_t i = 0; i < count_; ++i)
-        block_->Set(start_ + i, ReadBe16(reply, 3 + 2 * i));
+        block_->Set(start_ + i, platform::ReadBe16(reply, 3 + 2 * i));
       return true;
     }
     default:

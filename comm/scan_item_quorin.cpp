@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/flash_file_record.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/quorin_protocol.h"
@@ -61,7 +61,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
     case kSubReadKeyedBlock:
     case kSubReadA2d:
     case kSubRestart:
-      WriteLe16(buffer, dataAt, argument);
+      platform::WriteLe16(buffer, dataAt, argument);
       dataBytes = 2;
       break;
     case kSubReadDirectory:
@@ -72,20 +72,20 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
       break;
     case kSubEraseFlash:
       if (argument == kEraseGuard) {
-        WriteLe16(buffer, dataAt, argument);
+        platform::WriteLe16(buffer, dataAt, argument);
         dataBytes = 2;
       }
       break;
     case kSubResetTotalizerArm:
-      WriteLe16(buffer, dataAt, kResetTotalizerWord);
+      platform::WriteLe16(buffer, dataAt, kResetTotalizerWord);
       dataBytes = 2;
       break;
     case kSubReadHistory: {
       ITargetDataSink* sink = GetTargetDataSink();
       if (!sink) return -1;
       const ITargetDataSink::HistoryRequest words = sink->HistoryRequestWords();
-      WriteLe16(buffer, dataAt, words.sequence);
-      WriteLe16(buffer, dataAt + 2, words.kind);
+      platform::WriteLe16(buffer, dataAt, words.sequence);
+      platform::WriteLe16(buffer, dataAt + 2, words.kind);
       dataBytes = 4;
       break;
     }
@@ -104,7 +104,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
       const std::span<const std::uint8_t> block = FileRecordBlock(record.get());
       // The whole frame, CRC included, must fit the buffer.
       if (dataAt + 2 + block.size() + kCrcBytes > buffer.size()) return -1;
-      WriteLe16(buffer, dataAt, argument);
+      platform::WriteLe16(buffer, dataAt, argument);
       std::copy(block.begin(), block.end(), buffer.begin() + static_cast<std::ptrdiff_t>(dataAt + 2));
       dataBytes = 2 + block.size();
       break;
@@ -120,7 +120,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
     buffer[kOffShortLength] = static_cast<std::uint8_t>(dataBytes);
   } else {
     buffer[kOffLongReserved] = 0;
-    WriteLe16(buffer, kOffLongLength, static_cast<std::uint16_t>(dataBytes));
+    platform::WriteLe16(buffer, kOffLongLength, static_cast<std::uint16_t>(dataBytes));
   }
   return static_cast<int>(dataAt + dataBytes);
 }
@@ -145,7 +145,7 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
   } else if (function == kFnLong) {
     if (reply.size() < kOffLongData) return false;
     dataAt = kOffLongData;
-    n = ReadLe16(reply, kOffLongLength);
+    n = platform::ReadLe16(reply, kOffLongLength);
   } else {
     return false;
   }
@@ -160,7 +160,7 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       // Only the file asked for, and only a record the reply really holds.
       if (index >= kFileIdCount || index != static_cast<int>(Argument() & 0xFFFF)) return false;
       const std::span<const std::uint8_t> record = data.subspan(2);
-      const std::size_t words = ReadLe16(record, 4);
+      const std::size_t words = platform::ReadLe16(record, 4);
       if (words > kFileRecordMaxWords) return false;
       const std::size_t size = kFileRecordOverheadBytes + 2 * words;
       if (size > record.size()) return false;
@@ -177,15 +177,15 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
     }
     case kSubReadKeyedBlock:
       if (!sink || n < 2) return false;
-      sink->StoreBlock(ReadLe16(data, 0), data.subspan(2));
+      sink->StoreBlock(platform::ReadLe16(data, 0), data.subspan(2));
       return true;
     case kSubReadHistory: {
       if (!sink) return false;
       const std::size_t count = n > 2 ? (n - 2) / 4 : 0;
       if (count == 0) return true;  // too short to hold a value: ignored
       std::vector<float> values(count);
-      for (std::size_t i = 0; i < count; ++i) values[i] = ReadLeFloat(data, 2 + 4 * i);
-      sink->SetHistData(ReadLe16(data, 0), values);
+      for (std::size_t i = 0; i < count; ++i) values[i] = platform::ReadLeFloat(data, 2 + 4 * i);
+      sink->SetHistData(platform::ReadLe16(data, 0), values);
       return true;
     }
     case kSubReadA2d: {
@@ -194,8 +194,8 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       const std::size_t count = (n - 4) / 2;
       std::vector<std::int16_t> samples(count);
       for (std::size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<std::int16_t>(ReadLe16(data, 4 + 2 * i));
-      sink->SetA2dData(ReadLe16(data, 0), ReadLe16(data, 2), samples);
+        samples[i] = static_cast<std::int16_t>(platform::ReadLe16(data, 4 + 2 * i));
+      sink->SetA2dData(platform::ReadLe16(data, 0), platform::ReadLe16(data, 2), samples);
       return true;
     }
     case kSubIdentify:

@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/flash_file_transfer.h"
 #include "comm/modbus_thread.h"
 #include "comm/quorin_protocol.h"
@@ -392,13 +392,13 @@ void CTargetDataMgr::StoreDirectory(std::span<const std::uint8_t> entries, std::
     std::lock_guard lock(lock_);
     for (std::size_t i = 0; i < count; ++i) {
       auto entry = entries.subspan(i * kDirectoryEntryBytes, kDirectoryEntryBytes);
-      if (ReadLe16(entry, 0) != kFileRecordMagic || ReadLe16(entry, 4) > kFileRecordMaxWords) continue;
+      if (platform::ReadLe16(entry, 0) != kFileRecordMagic || platform::ReadLe16(entry, 4) > kFileRecordMaxWords) continue;
       std::copy(entry.begin(), entry.end(), directory_[i].begin());
       const int fileId = static_cast<int>(i);
       if (fileId < kFirstNonRamFileId) continue;
-      if (ReadLe16(entry, 2) & kFileRecordTemporaryBit) temporarySeen = true;
+      if (platform::ReadLe16(entry, 2) & kFileRecordTemporaryBit) temporarySeen = true;
       FlashFileRecordPtr held = manager ? manager->GetRecord(fileId) : nullptr;
-      if (!IsValidFileRecord(held.get()) || FileRecordCheckWord(held.get()) != ReadLe16(entry, 6))
+      if (!IsValidFileRecord(held.get()) || FileRecordCheckWord(held.get()) != platform::ReadLe16(entry, 6))
         reread.push_back(fileId);
     }
   }
@@ -455,7 +455,7 @@ bool CTargetDataMgr::StoreFile(int index, std::span<const std::uint8_t> record) 
     {
       std::lock_guard lock(lock_);
       if (read) {
-        const std::uint32_t instrument = ReadLe32(runTime, kRunTimeStatusOffset);
+        const std::uint32_t instrument = platform::ReadLe32(runTime, kRunTimeStatusOffset);
         if (instrument != (statusWord_ & ~kStatusTemporaryFiles))
           statusWord_ = (instrument & ~kStatusTemporaryFiles) |
                         (statusWord_ & kStatusTemporaryFiles);
@@ -677,7 +677,7 @@ std::optional<std::vector<std::uint8_t>> CTargetDataMgr::ReadPayload(int fileId,
 
 std::uint16_t CTargetDataMgr::DisplayQuantityCode() const {
   auto payload = ReadPayload(kSysConfigFileId, kSysConfigBytes);
-  return payload ? ReadLe16(*payload, kDisplayQuantityOffset) : 0;
+  return payload ? platform::ReadLe16(*payload, kDisplayQuantityOffset) : 0;
 }
 
 std::string CTargetDataMgr::GetFlowUnitText(std::string_view format) const {
@@ -701,7 +701,7 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
     const std::string unit = FieldText(*payload, kFlowUnitOffset, kUnitTextBytes);
     return FormatText(TargetDataText(id), {std::string_view(unit)});
   };
-  switch (ReadLe16(*payload, kDisplayQuantityOffset)) {
+  switch (platform::ReadLe16(*payload, kDisplayQuantityOffset)) {
     case 0: return TargetDataText(kTextNotFiltDeltaT);
     case 1: return TargetDataText(kTextFiltDeltaT);
     case 2: return withFlowUnit(kTextFlowRate);
@@ -728,12 +728,12 @@ std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> CTargetDataMgr::Read
 
 float CTargetDataMgr::GetAuxSum() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, 16) + ReadLeFloat(*aux, 20) : 0.0f;
+  return aux ? platform::ReadLeFloat(*aux, 16) + platform::ReadLeFloat(*aux, 20) : 0.0f;
 }
 
 float CTargetDataMgr::GetAuxValue() const {
   auto aux = ReadAuxConfig();
-  return aux ? ReadLeFloat(*aux, 12) : 0.0f;
+  return aux ? platform::ReadLeFloat(*aux, 12) : 0.0f;
 }
 
 // --- files -----------------------------------------------------------------------------------

@@ -4,32 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "toolkit/program_strings.h"
 #include "toolkit/string_lookup.h"
 
 namespace {
-
-const char* BuiltInText(std::uint32_t id) {
-  switch (id) {
-    case kTextDeltaT: return "DeltaT (ns)";
-    case kTextFiltDeltaT: return "Filt DeltaT (ns)";
-    case kTextFlowRate: return "Flow Rate(%s)";
-    case kTextDataFileVersion:
-      return "Flowmeter Data File Version = %d, Windows App File Version = %d\n";
-    case kTextFirmwareVeryOld: return "Flowmeter software version very old (%d.%04d).";
-    case kTextMaxAdValue: return "Max A/D value";
-    case kTextNotFiltDeltaT: return "NotFilt DeltaT (ns)";
-    case kTextUpgradeApplication: return "Please upgrade the Windows Application software.";
-    case kTextUpgradeFirmware: return "Please upgrade the flowmeter firmware.";
-    case kTextPrefilterFlowRate: return "Prefilter Flow Rate(%s)";
-    case kTextSigStr: return "SigStr (%)";
-    case kTextSoundSpeed: return "Speed of Sound (FPS)";
-    case kTextOldFirmware:
-      return "The flowmeter has an older firmware version(%4d.%04d).\n"
-             "Please upgrade to the latest version (%4d.%04d or higher).";
-    case kTextTravelTime: return "Travel Time (us)";
-    default: return "";
-  }
-}
 
 std::string NumberText(long long value, char conversion) {
   char text[24];
@@ -68,7 +46,7 @@ void Pad(std::string& out, std::string piece, std::size_t width, bool left, bool
 
 std::string TargetDataText(std::uint32_t id) {
   if (std::optional<std::string> text = FindText(id)) return *text;
-  return BuiltInText(id);
+  return std::string(FindProgramString(id).value_or(""));
 }
 
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args) {

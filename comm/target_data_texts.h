@@ -1,6 +1,6 @@
 // The texts of the instrument data object, by string-table id. The edition's or the
-// program's table (FindText) may replace them; where neither has one, the text here is
-// used. Formats take their numbers and texts through FormatText, which never reads an
+// installed table (FindText) may replace them; where neither has one, the program's own
+// string table is used. Formats take their numbers and texts through FormatText, which never reads an
 // argument a format asks for but was not given.
 #pragma once
 
@@ -30,7 +30,7 @@ enum TargetDataTextId : std::uint32_t {
 // What a text or a quantity without a known value shows.
 inline constexpr const char* kTextUnknown = "???";
 
-// The text of an id: the string table's when it has one, else the built-in one.
+// The text of an id: the installed tables' when they have one, else the program's own.
 std::string TargetDataText(std::uint32_t id);
 
 // printf-style formatting of %d, %u, %x, %X and %s with flags "-0", a width and %%.

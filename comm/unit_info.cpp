@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
-using quorin::ReadLe16;
-using quorin::WriteLe16;
 
 namespace {
 
@@ -37,11 +35,10 @@ std::string UnitInfo::Tag() const {
   return std::string(reinterpret_cast<const char*>(bytes_.data()), kTagBytes);
 }
 
-std::uint16_t UnitInfo::Word(std::size_t offset) const { return ReadLe16(bytes_, offset); }
+std::uint16_t UnitInfo::Word(std::size_t offset) const { return platform::ReadLe16(bytes_, offset); }
 
 std::uint32_t UnitInfo::DWord(std::size_t offset) const {
-  if (offset + 4 > kBytes) return 0;
-  return static_cast<std::uint32_t>(Word(offset)) | static_cast<std::uint32_t>(Word(offset + 2)) << 16;
+  return platform::ReadLe32(bytes_, offset);
 }
 
 std::string UnitInfo::IdentityText() const {
@@ -59,16 +56,16 @@ bool UnitInfo::IsSameUnit(const UnitInfo& other) const {
 
 std::optional<DecodedUnitInfo> DecodeUnitInfo(std::span<const std::uint8_t> data) {
   if (data.size() == UnitInfo::kBytes && HasTag(data, kTag) &&
-      ReadLe16(data, 4) == UnitInfo::kFormatVersion) {
+      platform::ReadLe16(data, 4) == UnitInfo::kFormatVersion) {
     return DecodedUnitInfo{UnitInfo(data), false};
   }
   if (data.size() == UnitInfo::kOldBytes && (HasTag(data, kTag) || HasTag(data, kOldTag)) &&
-      ReadLe16(data, 4) == UnitInfo::kOldFormatVersion) {
+      platform::ReadLe16(data, 4) == UnitInfo::kOldFormatVersion) {
     std::array<std::uint8_t, UnitInfo::kBytes> bytes{};
     std::copy(data.begin(), data.end(), bytes.begin());
     std::memcpy(bytes.data(), kTag, kTagBytes);
-    WriteLe16(bytes, 4, UnitInfo::kFormatVersion);
-    WriteLe16(bytes, kFlagsOffset, ReadLe16(data, kOldFlagsOffset));
+    platform::WriteLe16(bytes, 4, UnitInfo::kFormatVersion);
+    platform::WriteLe16(bytes, kFlagsOffset, platform::ReadLe16(data, kOldFlagsOffset));
     return DecodedUnitInfo{UnitInfo(bytes), true};
   }
   return std::nullopt;

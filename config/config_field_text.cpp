@@ -12,7 +12,7 @@
 
 #include "config/base64.h"
 #include "config/config_file_error.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 
 namespace {
@@ -71,8 +71,8 @@ std::string FloatText(float value) {
 
 void StoreBits(const ConfigTag& tag, std::span<std::uint8_t> payload, std::uint32_t value) {
   const std::uint16_t mask = tag.Mask();
-  const std::uint16_t word = GetLe16(payload.data() + tag.offset);
-  PutLe16(payload.data() + tag.offset,
+  const std::uint16_t word = platform::ReadLe16(payload, tag.offset);
+  platform::WriteLe16(payload, tag.offset,
           static_cast<std::uint16_t>((word & ~mask) | ((value << tag.firstBit) & mask)));
 }
 
@@ -80,16 +80,16 @@ void ReadUserData(const ConfigTag& tag, std::span<std::uint8_t> payload, std::st
   const std::vector<std::uint8_t> block = DecodeBase64Lenient(text);
   if (block.size() != tag.size + 4u) return;
   const std::span<const std::uint8_t> data(block.data(), tag.size);
-  if (Crc32(data) != GetLe32(block.data() + tag.size)) return;
+  if (Crc32(data) != platform::ReadLe32(block, tag.size)) return;
   std::copy(data.begin(), data.end(), payload.begin() + tag.offset);
 }
 
 std::optional<std::string> WriteUserData(const ConfigTag& tag, std::span<const std::uint8_t> payload) {
-  const std::uint8_t* data = payload.data() + tag.offset;
-  if (GetLe16(data) == 0 && GetLe16(data + 2) == 0) return std::nullopt;
-  std::vector<std::uint8_t> block(data, data + tag.size);
+  const auto data = payload.subspan(tag.offset, tag.size);
+  if (platform::ReadLe32(data, 0) == 0) return std::nullopt;
+  std::vector<std::uint8_t> block(data.begin(), data.end());
   block.resize(tag.size + 4u);
-  PutLe32(block.data() + tag.size, Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
+  platform::WriteLe32(block, tag.size, Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
   return EncodeBase64(block);
 }
 
@@ -103,13 +103,13 @@ void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::s
   CheckFits(tag, payload.size());
   switch (tag.type) {
     case FieldType::U16:
-      PutLe16(payload.data() + tag.offset, ParseOrThrow<std::uint16_t>(text));
+      platform::WriteLe16(payload, tag.offset, ParseOrThrow<std::uint16_t>(text));
       break;
     case FieldType::I16:
-      PutLe16(payload.data() + tag.offset, static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
+      platform::WriteLe16(payload, tag.offset, static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
       break;
     case FieldType::F32:
-      PutLe32(payload.data() + tag.offset, std::bit_cast<std::uint32_t>(ParseFloat(text)));
+      platform::WriteLe32(payload, tag.offset, std::bit_cast<std::uint32_t>(ParseFloat(text)));
       break;
     case FieldType::Int:
       StoreBits(tag, payload, static_cast<std::uint32_t>(ParseOrThrow<std::int32_t>(text)));
@@ -135,15 +135,15 @@ std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std
   CheckFits(tag, payload.size());
   switch (tag.type) {
     case FieldType::U16:
-      return platform::FormatInt(GetLe16(payload.data() + tag.offset));
+      return platform::FormatInt(platform::ReadLe16(payload, tag.offset));
     case FieldType::I16:
-      return platform::FormatInt(static_cast<std::int16_t>(GetLe16(payload.data() + tag.offset)));
+      return platform::FormatInt(static_cast<std::int16_t>(platform::ReadLe16(payload, tag.offset)));
     case FieldType::F32:
-      return FloatText(std::bit_cast<float>(GetLe32(payload.data() + tag.offset)));
+      return FloatText(std::bit_cast<float>(platform::ReadLe32(payload, tag.offset)));
     case FieldType::Int:
     case FieldType::U16Bits: {
       const std::uint16_t bits =
-          static_cast<std::uint16_t>((GetLe16(payload.data() + tag.offset) & tag.Mask()) >> tag.firstBit);
+          static_cast<std::uint16_t>((platform::ReadLe16(payload, tag.offset) & tag.Mask()) >> tag.firstBit);
       // A whole 16-bit field is widened with its sign; a group of bits is a plain value.
       if (tag.type == FieldType::Int && tag.bitCount == 16) {
         return platform::FormatInt(static_cast<std::int16_t>(bits));

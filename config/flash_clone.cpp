@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "comm/byte_order.h"
 #include "comm/polling_pause.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
 #include "config/unit_serial_text.h"
+#include "platform/byte_codec.h"
 #include "platform/compound_file.h"
 #include "platform/util_object.h"
 #include "toolkit/code_file.h"
@@ -68,9 +68,9 @@ int CFlashClone::BuildRequest(ScanItem& item, std::span<std::uint8_t> buffer) {
   buffer[1] = quorin::kFnLong;
   buffer[2] = quorin::kSubReadFlashWords;
   buffer[3] = 0;
-  quorin::WriteLe16(buffer, 4, kArgumentBytes);
-  quorin::WriteLe32(buffer, 6, request->wordAddress);
-  quorin::WriteLe16(buffer, 10, request->words);
+  platform::WriteLe16(buffer, 4, kArgumentBytes);
+  platform::WriteLe32(buffer, 6, request->wordAddress);
+  platform::WriteLe16(buffer, 10, request->words);
   return static_cast<int>(kRequestBytes);
 }
 
@@ -82,11 +82,11 @@ bool CFlashClone::HandleReply(ScanItem& item, std::span<const std::uint8_t> repl
   if (reply.size() < quorin::kOffLongData + kArgumentBytes || reply[1] != quorin::kFnLong ||
       reply[2] != quorin::kSubReadFlashWords)
     return false;
-  const std::size_t length = quorin::ReadLe16(reply, quorin::kOffLongLength);
+  const std::size_t length = platform::ReadLe16(reply, quorin::kOffLongLength);
   if (quorin::kOffLongData + length != reply.size() || length < kArgumentBytes) return false;
   const auto data = reply.subspan(quorin::kOffLongData, length);
-  const std::uint32_t address = quorin::ReadLe32(data, 0);
-  const std::uint16_t words = quorin::ReadLe16(data, 4);
+  const std::uint32_t address = platform::ReadLe32(data, 0);
+  const std::uint16_t words = platform::ReadLe16(data, 4);
   if (address != request->wordAddress || words != request->words ||
       length != kArgumentBytes + 2u * words)
     return false;
@@ -167,7 +167,7 @@ bool CFlashClone::WriteCloneHexFile(const std::filesystem::path& path,
 
 std::string CFlashClone::Description() const {
   const auto bytes = unit_.Bytes();
-  const std::uint16_t version = quorin::ReadLe16(bytes, 10);
+  const std::uint16_t version = platform::ReadLe16(bytes, 10);
   char text[256];
   std::snprintf(text, sizeof text, "%d.%02d.%04d.%04d", version / 100, version % 100,
                 unit_.FirmwareYear(), unit_.FirmwareMonthDay());

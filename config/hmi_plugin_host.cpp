@@ -10,7 +10,7 @@
 #include "comm/target_data_mgr.h"
 #include "config/hmi_plugin_dialogs.h"
 #include "config/quorin_hmi_data.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "toolkit/module_version.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "config/quorin_hmi_plugin.h"
+#include "platform/byte_codec.h"
 
 namespace hmi_section_detail {
 
@@ -15,8 +16,7 @@ namespace hmi_section_detail {
 inline std::uint8_t* Payload(FlashFileRecord* record, std::size_t& bytes) {
   bytes = 0;
   if (!record || record->BufferSize() < kFileRecordHeaderBytes) return nullptr;
-  const std::uint8_t* header = record->Data();
-  bytes = 2u * static_cast<std::size_t>(header[4] | (header[5] << 8));
+  bytes = 2u * std::size_t{platform::ReadLe16({record->Data(), record->BufferSize()}, 4)};
   if (bytes == 0 || kFileRecordHeaderBytes + bytes > record->BufferSize()) return nullptr;
   return record->Data() + kFileRecordHeaderBytes;
 }

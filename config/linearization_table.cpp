@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "config/config_file_error.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 
 namespace {
@@ -77,10 +77,6 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
-void PutFloat(std::uint8_t* payload, std::size_t offset, float value) {
-  PutLe32(payload + offset, std::bit_cast<std::uint32_t>(value));
-}
-
 }  // namespace
 
 LinearizationTable ParseLinearizationCsv(std::string_view text) {
@@ -118,12 +114,13 @@ FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   const std::size_t count = table.points.size();
   FlashFileRecordPtr record =
       CreateFileRecord(kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
-  std::uint8_t* payload = FileRecordPayload(record.get());
-  PutLe16(payload + kPointCountOffset, static_cast<std::uint16_t>(count));
-  PutFloat(payload, kTravelTimeOffset, table.travelTime);
+  const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
+                                        FileRecordPayloadBytes(record.get()));
+  platform::WriteLe16(payload, kPointCountOffset, static_cast<std::uint16_t>(count));
+  platform::WriteLeFloat(payload, kTravelTimeOffset, table.travelTime);
   for (std::size_t i = 0; i < count; ++i) {
-    PutFloat(payload, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
-    PutFloat(payload, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
+    platform::WriteLeFloat(payload, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
+    platform::WriteLeFloat(payload, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
   }
   SealFileRecord(record.get());
   return record;

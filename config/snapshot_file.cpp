@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
 #include "toolkit/id_exception.h"
 
@@ -63,8 +63,8 @@ std::optional<A2dSamples> ReadA2dStream(const SnapshotStorage& storage) {
     samples.upstream.resize(count);
     samples.downstream.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      samples.upstream[i] = static_cast<std::int16_t>(GetLe16(&raw[2 * i]));
-      samples.downstream[i] = static_cast<std::int16_t>(GetLe16(&raw[2 * (count + i)]));
+      samples.upstream[i] = static_cast<std::int16_t>(platform::ReadLe16(raw, 2 * i));
+      samples.downstream[i] = static_cast<std::int16_t>(platform::ReadLe16(raw, 2 * (count + i)));
     }
     return samples;
   } catch (const std::exception&) {
@@ -81,8 +81,8 @@ void WriteA2dStream(SnapshotStorage& storage, const A2dCapture& capture) {
   std::vector<std::uint8_t> samples(4 * count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::int16_t down = i < capture.downstream.size() ? capture.downstream[i] : 0;
-    PutLe16(&samples[2 * i], static_cast<std::uint16_t>(capture.upstream[i]));
-    PutLe16(&samples[2 * (count + i)], static_cast<std::uint16_t>(down));
+    platform::WriteLe16(samples, 2 * i, static_cast<std::uint16_t>(capture.upstream[i]));
+    platform::WriteLe16(samples, 2 * (count + i), static_cast<std::uint16_t>(down));
   }
   CompoundStream stream = storage.CreateStream(kA2dDataStream);
   WriteStreamBytes(stream, header.Encode());
@@ -100,7 +100,7 @@ void WriteHistStream(SnapshotStorage& storage, const HistorySnapshot& history) {
   header.dataType = history.dataType;
   std::vector<std::uint8_t> values(4 * count);
   for (std::size_t i = 0; i < count; ++i) {
-    PutLe32(&values[4 * i], std::bit_cast<std::uint32_t>(history.values[first + i]));
+    platform::WriteLe32(values, 4 * i, std::bit_cast<std::uint32_t>(history.values[first + i]));
   }
   CompoundStream stream = storage.CreateStream(kHistDataStream);
   WriteStreamBytes(stream, header.Encode());
@@ -119,7 +119,7 @@ void LoadHistStream(const SnapshotStorage& storage, IInstrumentSnapshotData& dat
   ReadStreamBytes(stream, raw);  // a count of 0 raises here
   std::vector<float> values(raw.size() / 4);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i] = std::bit_cast<float>(GetLe32(&raw[4 * i]));
+    values[i] = std::bit_cast<float>(platform::ReadLe32(raw, 4 * i));
   }
   data.LoadHistory(values);
 }
@@ -128,8 +128,8 @@ void LoadHistStream(const SnapshotStorage& storage, IInstrumentSnapshotData& dat
 
 UnitInfo DefaultSnapshotUnitInfo() {
   std::array<std::uint8_t, UnitInfo::kBytes> bytes{};
-  PutLe16(bytes.data() + 12, 2005);
-  PutLe16(bytes.data() + 14, 1011);
+  platform::WriteLe16(bytes, 12, 2005);
+  platform::WriteLe16(bytes, 14, 1011);
   return UnitInfo(bytes);
 }
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "config/ole_date.h"
 #include "platform/text.h"
 
@@ -12,14 +12,14 @@ namespace {
 // The A/D and history headers share one shape: three 32-bit fields and 8 reserved bytes.
 std::array<std::uint8_t, 20> EncodeCountHeader(std::int32_t a, std::int32_t b, std::int32_t c) {
   std::array<std::uint8_t, 20> bytes{};
-  PutLe32(bytes.data(), static_cast<std::uint32_t>(a));
-  PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(b));
-  PutLe32(bytes.data() + 8, static_cast<std::uint32_t>(c));
+  platform::WriteLe32(bytes, 0, static_cast<std::uint32_t>(a));
+  platform::WriteLe32(bytes, 4, static_cast<std::uint32_t>(b));
+  platform::WriteLe32(bytes, 8, static_cast<std::uint32_t>(c));
   return bytes;
 }
 
 std::int32_t GetInt32(std::span<const std::uint8_t, 20> bytes, std::size_t offset) {
-  return static_cast<std::int32_t>(GetLe32(bytes.data() + offset));
+  return static_cast<std::int32_t>(platform::ReadLe32(bytes, offset));
 }
 
 }  // namespace
@@ -33,16 +33,16 @@ bool FileStreamHeader::IsAcceptable() const {
 std::array<std::uint8_t, FileStreamHeader::kBytes> FileStreamHeader::Encode() const {
   std::array<std::uint8_t, kBytes> bytes{};
   std::memcpy(bytes.data(), tag.data(), 4);
-  PutLe32(bytes.data() + 4, fileId);
-  PutLe32(bytes.data() + 8, size);
+  platform::WriteLe32(bytes, 4, fileId);
+  platform::WriteLe32(bytes, 8, size);
   return bytes;
 }
 
 FileStreamHeader FileStreamHeader::Decode(std::span<const std::uint8_t, kBytes> bytes) {
   FileStreamHeader header;
   std::memcpy(header.tag.data(), bytes.data(), 4);
-  header.fileId = GetLe32(bytes.data() + 4);
-  header.size = GetLe32(bytes.data() + 8);
+  header.fileId = platform::ReadLe32(bytes, 4);
+  header.size = platform::ReadLe32(bytes, 8);
   return header;
 }
 
@@ -80,25 +80,20 @@ SnapshotDescription SnapshotDescription::Now(std::string_view comment) {
 
 std::array<std::uint8_t, SnapshotDescription::kBytes> SnapshotDescription::Encode() const {
   std::array<std::uint8_t, kBytes> bytes{};
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(time);
-  PutLe32(bytes.data(), static_cast<std::uint32_t>(bits));
-  PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(bits >> 32));
+  platform::WriteLeDouble(bytes, 0, time);
   const std::u16string text = CutUtf16(comment, kMaxCommentUnits);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    bytes[8 + 2 * i] = static_cast<std::uint8_t>(text[i]);
-    bytes[9 + 2 * i] = static_cast<std::uint8_t>(text[i] >> 8);
+    platform::WriteLe16(bytes, 8 + 2 * i, static_cast<std::uint16_t>(text[i]));
   }
   return bytes;
 }
 
 SnapshotDescription SnapshotDescription::Decode(std::span<const std::uint8_t, kBytes> bytes) {
   SnapshotDescription description;
-  const std::uint64_t bits =
-      GetLe32(bytes.data()) | static_cast<std::uint64_t>(GetLe32(bytes.data() + 4)) << 32;
-  description.time = std::bit_cast<double>(bits);
+  description.time = platform::ReadLeDouble(bytes, 0);
   std::u16string text;
   for (std::size_t i = 0; i < kCommentUnits; ++i) {
-    const char16_t unit = static_cast<char16_t>(bytes[8 + 2 * i] | bytes[9 + 2 * i] << 8);
+    const char16_t unit = static_cast<char16_t>(platform::ReadLe16(bytes, 8 + 2 * i));
     if (unit == 0) break;
     text.push_back(unit);
   }

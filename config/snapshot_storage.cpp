@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
@@ -142,7 +142,7 @@ FlashFileRecordPtr SnapshotStorage::ReadFileStream(int fileId) const {
     if (!header.IsAcceptable() || header.size < kFileRecordOverheadBytes) return {};
     std::vector<std::uint8_t> block(header.size);
     if (ReadStreamBytes(stream, block) != block.size()) return {};
-    const std::size_t lengthWords = GetLe16(&block[4]);
+    const std::size_t lengthWords = platform::ReadLe16(block, 4);
     if (kFileRecordOverheadBytes + 2 * lengthWords != block.size()) return {};
     FlashFileRecordPtr record = FileRecordFromBytes(block);
     if (!record || record->FileId() != fileId) return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "loader/host_port.h"
+#include "platform/byte_codec.h"
 #include "loader/loader_log.h"
 #include "platform/com_port_map.h"
 
@@ -337,23 +338,15 @@ void FlashDriver::SendCommand(std::uint16_t code, std::uint32_t address, int pag
                               std::size_t words, const std::uint32_t* options,
                               const std::uint16_t* data) {
   std::vector<std::uint8_t> body(kCommandHeaderBytes + (data ? words * 2 : 0), 0);
-  body[0] = static_cast<std::uint8_t>(code >> 8);
-  body[1] = static_cast<std::uint8_t>(code);
-  for (int i = 0; i < 4; ++i) body[2 + i] = static_cast<std::uint8_t>(address >> (24 - 8 * i));
-  body[6] = static_cast<std::uint8_t>(page >> 8);
-  body[7] = static_cast<std::uint8_t>(page);
-  body[8] = static_cast<std::uint8_t>(words >> 8);
-  body[9] = static_cast<std::uint8_t>(words);
-  for (int i = 0; i < 4; ++i) {
-    const std::uint32_t option = options ? options[i] : 0;
-    body[10 + 2 * i] = static_cast<std::uint8_t>(option >> 8);
-    body[11 + 2 * i] = static_cast<std::uint8_t>(option);
-  }
+  platform::WriteBe16(body, 0, code);
+  platform::WriteBe32(body, 2, address);
+  platform::WriteBe16(body, 6, static_cast<std::uint16_t>(page));
+  platform::WriteBe16(body, 8, static_cast<std::uint16_t>(words));
+  for (int i = 0; i < 4; ++i)
+    platform::WriteBe16(body, 10 + 2 * i, static_cast<std::uint16_t>(options ? options[i] : 0));
   body[18] = body[19] = 0xFF;
-  for (std::size_t i = 0; data && i < words; ++i) {
-    body[kCommandHeaderBytes + 2 * i] = static_cast<std::uint8_t>(data[i] >> 8);
-    body[kCommandHeaderBytes + 2 * i + 1] = static_cast<std::uint8_t>(data[i]);
-  }
+  for (std::size_t i = 0; data && i < words; ++i)
+    platform::WriteBe16(body, kCommandHeaderBytes + 2 * i, data[i]);
   if (link_.SendPacket(body) == 0 && !body.empty()) throw FlashDriverError("Send packet rejected\n");
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "loader/loader_texts.h"
+#include "platform/byte_codec.h"
 
 namespace loader {
 
@@ -96,9 +97,7 @@ std::optional<UnitVersion> UnitQuery::ReadUnitInfo(int address, std::uint32_t* e
     error = kTxtDeviceIdShort;
   } else {
     std::copy_n(reply.begin() + 4, kUnitInfoBytes, unitInfo_.begin());
-    const std::uint32_t format = std::uint32_t{unitInfo_[4]} | std::uint32_t{unitInfo_[5]} << 8 |
-                                 std::uint32_t{unitInfo_[6]} << 16 |
-                                 std::uint32_t{unitInfo_[7]} << 24;
+    const std::uint32_t format = platform::ReadLe32(unitInfo_, 4);
     if (std::memcmp(unitInfo_.data(), "QRNE", 4) != 0 || format != kUnitInfoFormat)
       error = kTxtDeviceIdWrongSystem;
   }
@@ -106,8 +105,8 @@ std::optional<UnitVersion> UnitQuery::ReadUnitInfo(int address, std::uint32_t* e
     if (errorText) *errorText = error;
     return std::nullopt;
   }
-  return UnitVersion{static_cast<std::int16_t>(unitInfo_[12] | unitInfo_[13] << 8),
-                     static_cast<std::int16_t>(unitInfo_[14] | unitInfo_[15] << 8)};
+  return UnitVersion{static_cast<std::int16_t>(platform::ReadLe16(unitInfo_, 12)),
+                     static_cast<std::int16_t>(platform::ReadLe16(unitInfo_, 14))};
 }
 
 bool UnitQuery::EnterBootLoader(int address) {

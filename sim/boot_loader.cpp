@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/byte_codec.h"
+
 namespace sim {
 
 namespace {
@@ -35,14 +37,6 @@ enum : std::uint16_t {
   kStatusProgramFailed = 5,
   kStatusUnknown = 0xFF,
 };
-
-std::uint32_t Be32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
-         std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-std::uint16_t Be16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
-}
 
 std::vector<std::uint8_t> Status(std::uint16_t status) {
   return {static_cast<std::uint8_t>(status >> 8), static_cast<std::uint8_t>(status)};
@@ -246,7 +240,7 @@ void BootLoader::HandleRequest(std::int64_t now, std::vector<TargetOutput>& out)
   std::vector<std::uint8_t> packet = std::move(packet_);
   packet_.clear();
   const std::span<const std::uint8_t> body = std::span(packet).subspan(kPacketHeader);
-  const std::uint16_t code = body.size() >= 2 ? Be16(body, 0) : 0;
+  const std::uint16_t code = body.size() >= 2 ? platform::ReadBe16(body, 0) : 0;
   if (code == kRun) {
     ++record_.runs;  // no acknowledgement, no reply
     mode_ = TargetMode::Starting;
@@ -280,8 +274,8 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
                                               std::span<const std::uint8_t> body,
                                               std::int64_t* busy, bool* noReply) {
   if (body.size() < kCommandHeader) return Status(kStatusBadLength);
-  const std::uint32_t address = Be32(body, 2);
-  const std::size_t words = Be16(body, 8);
+  const std::uint32_t address = platform::ReadBe32(body, 2);
+  const std::size_t words = platform::ReadBe16(body, 8);
   switch (code) {
     case kLinkTest: {
       std::vector<std::uint8_t> reply = Status(kStatusOk);
@@ -290,7 +284,7 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
     }
     case kErase: {
       ++record_.erases;
-      record_.lastEraseMask = Be16(body, 10);
+      record_.lastEraseMask = platform::ReadBe16(body, 10);
       *busy = config_.eraseMicros;
       if (TakeFault(BootFaultKind::EraseError)) return Status(kStatusEraseFailed);
       flash_.Erase(record_.lastEraseMask);
@@ -300,7 +294,7 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
     case kWrite: {
       if (body.size() != kCommandHeader + 2 * words) return Status(kStatusBadLength);
       std::vector<std::uint16_t> data(words);
-      for (std::size_t i = 0; i < words; ++i) data[i] = Be16(body, kCommandHeader + 2 * i);
+      for (std::size_t i = 0; i < words; ++i) data[i] = platform::ReadBe16(body, kCommandHeader + 2 * i);
       for (auto& fault : faults_)
         if (fault.kind == BootFaultKind::PowerLoss && --fault.count <= 0) {
           // Half the chunk reaches the flash before the power goes.
@@ -318,7 +312,7 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
     case kVerify: {
       ++record_.verifies;
       if (TakeFault(BootFaultKind::VerifyFailure, address)) return Status(kStatusVerifyFailed);
-      const std::uint16_t check = Be16(body, 16);
+      const std::uint16_t check = platform::ReadBe16(body, 16);
       // Check word 0 asks for no comparison (code files made by a flash clone carry 0).
       if (check != 0 && SectionCheckWord(flash_.Read(address, words)) != check)
         return Status(kStatusVerifyFailed);

@@ -1,13 +1,10 @@
 #include "sim/default_files.h"
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-using quorin::WriteLe16;
-using quorin::WriteLe32;
-using quorin::WriteLeFloat;
 
 
 namespace sim {
@@ -19,18 +16,18 @@ class Payload {
  public:
   explicit Payload(std::size_t size) : bytes_(size, 0) {}
   Payload& U16(std::size_t offset, std::uint16_t v) {
-    WriteLe16(bytes_, offset, v);
+    platform::WriteLe16(bytes_, offset, v);
     return *this;
   }
   Payload& I16(std::size_t offset, std::int16_t v) {
     return U16(offset, static_cast<std::uint16_t>(v));
   }
   Payload& U32(std::size_t offset, std::uint32_t v) {
-    WriteLe32(bytes_, offset, v);
+    platform::WriteLe32(bytes_, offset, v);
     return *this;
   }
   Payload& F32(std::size_t offset, float v) {
-    WriteLeFloat(bytes_, offset, v);
+    platform::WriteLeFloat(bytes_, offset, v);
     return *this;
   }
   // A zero-terminated text in a field of `field` bytes.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 
-using quorin::ReadLe16;
-using quorin::WriteLe16;
 
 namespace sim {
 
@@ -16,10 +14,10 @@ RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_
   RecordBytes record(2 * words + kFileRecordOverheadBytes, 0);
   const auto descriptor = static_cast<std::uint16_t>((version & 0xFF) | (fileId & 0x7F) << 8 |
                                                      (temporary ? kFileRecordTemporaryBit : 0));
-  WriteLe16(record, 0, kFileRecordMagic);
-  WriteLe16(record, 2, descriptor);
-  WriteLe16(record, 4, static_cast<std::uint16_t>(words));
-  WriteLe16(record, 6, kFileRecordMagic);
+  platform::WriteLe16(record, 0, kFileRecordMagic);
+  platform::WriteLe16(record, 2, descriptor);
+  platform::WriteLe16(record, 4, static_cast<std::uint16_t>(words));
+  platform::WriteLe16(record, 6, kFileRecordMagic);
   std::copy(payload.begin(), payload.end(), record.begin() + 8);
   AppendCrc16(record.data(), record.size());
   return record;
@@ -27,16 +25,16 @@ RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_
 
 bool IsIntactFileRecord(std::span<const std::uint8_t> block) {
   if (block.size() < kFileRecordOverheadBytes) return false;
-  const std::uint16_t words = ReadLe16(block, 4);
-  return ReadLe16(block, 0) == kFileRecordMagic && ReadLe16(block, 6) == kFileRecordMagic &&
+  const std::uint16_t words = platform::ReadLe16(block, 4);
+  return platform::ReadLe16(block, 0) == kFileRecordMagic && platform::ReadLe16(block, 6) == kFileRecordMagic &&
          words <= kFileRecordMaxWords && block.size() == 2u * words + kFileRecordOverheadBytes &&
          Crc16(block.data(), block.size()) == 0;
 }
 
-int RecordFileId(std::span<const std::uint8_t> record) { return ReadLe16(record, 2) >> 8 & 0x7F; }
+int RecordFileId(std::span<const std::uint8_t> record) { return platform::ReadLe16(record, 2) >> 8 & 0x7F; }
 
 std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
-  return record.size() < 2 ? 0 : ReadLe16(record, record.size() - 2);
+  return record.size() < 2 ? 0 : platform::ReadLe16(record, record.size() - 2);
 }
 
 std::span<const std::uint8_t> RecordPayload(std::span<const std::uint8_t> record) {
@@ -89,7 +87,7 @@ WriteOutcome FileStore::Write(int fileId, std::span<const std::uint8_t> record) 
   if (memory != MemoryClass::Flash && memory != MemoryClass::Eeprom)
     return WriteOutcome::NotWritable;
   Slot& slot = slots_[fileId];
-  if (ReadLe16(record, 2) & kFileRecordTemporaryBit) {
+  if (platform::ReadLe16(record, 2) & kFileRecordTemporaryBit) {
     slot.temporary.emplace(record.begin(), record.end());
     return WriteOutcome::Stored;
   }
@@ -119,7 +117,7 @@ std::vector<std::uint8_t> FileStore::Directory() const {
     if (!record) continue;
     const std::size_t at = id * kDirectoryEntryBytes;
     std::copy_n(record->begin(), 6, out.begin() + at);  // magic, descriptor, length
-    WriteLe16(out, at + 6, RecordCheckWord(*record));
+    platform::WriteLe16(out, at + 6, RecordCheckWord(*record));
   }
   return out;
 }

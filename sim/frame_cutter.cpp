@@ -1,6 +1,6 @@
 #include "sim/frame_cutter.h"
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 
@@ -23,7 +23,7 @@ std::size_t FrameCutter::FrameLength(std::span<const std::uint8_t> head) {
     length = quorin::kOffShortData + head[quorin::kOffShortLength] + quorin::kCrcBytes;
   } else if (function == quorin::kFnLong) {
     if (head.size() < quorin::kOffLongLength + 2) return kNeedMore;
-    const std::size_t data = quorin::ReadLe16(head, quorin::kOffLongLength);
+    const std::size_t data = platform::ReadLe16(head, quorin::kOffLongLength);
     length = quorin::kOffLongData + data + quorin::kCrcBytes;
   } else {
     // Functions 2-6, and any other in the usual form of two words (answered as unknown).

@@ -5,20 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "platform/clock.h"
 #include "sim/default_files.h"
 
-using quorin::AppendBe16;
-using quorin::AppendLe16;
-using quorin::ReadBe16;
-using quorin::ReadLe16;
-using quorin::ReadLe32;
-using quorin::ReadLeFloat;
-using quorin::WriteLe16;
 
 namespace sim {
 
@@ -63,7 +56,7 @@ Bytes ShortFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::ui
 
 Bytes LongFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::uint8_t> data) {
   Bytes frame{address, quorin::kFnLong, sub, 0};
-  AppendLe16(frame, static_cast<std::uint16_t>(data.size()));
+  platform::AppendLe16(frame, static_cast<std::uint16_t>(data.size()));
   frame.insert(frame.end(), data.begin(), data.end());
   return Sealed(std::move(frame));
 }
@@ -71,7 +64,7 @@ Bytes LongFrame(std::uint8_t address, std::uint8_t sub, std::span<const std::uin
 // The key or file id in front of a reply's data.
 Bytes Keyed(std::uint16_t key, std::span<const std::uint8_t> rest) {
   Bytes data(2 + rest.size());
-  WriteLe16(data, 0, key);
+  platform::WriteLe16(data, 0, key);
   std::copy(rest.begin(), rest.end(), data.begin() + 2);
   return data;
 }
@@ -87,7 +80,7 @@ struct Instrument::Request {
   std::span<const std::uint8_t> data;   // own functions
   std::uint16_t first = 0, second = 0;  // standard functions: the two big-endian words
 
-  std::uint16_t Arg() const { return ReadLe16(data, 0); }
+  std::uint16_t Arg() const { return platform::ReadLe16(data, 0); }
   Response Exception(std::uint8_t code) const {
     return Reply(ExceptionFrame(address, function, code));
   }
@@ -116,14 +109,14 @@ Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t no
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffShortData, frame[3]);
   } else if (rq.function == quorin::kFnLong) {
-    if (body < quorin::kOffLongData || body != quorin::kOffLongData + ReadLe16(frame, 4)) return {};
+    if (body < quorin::kOffLongData || body != quorin::kOffLongData + platform::ReadLe16(frame, 4)) return {};
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
   } else {
     // The standard functions, and unknown ones in the same form (answered as unknown).
     if (body != quorin::kModbusRequestBytes) return {};
-    rq.first = ReadBe16(frame, 2);
-    rq.second = ReadBe16(frame, 4);
+    rq.first = platform::ReadBe16(frame, 2);
+    rq.second = platform::ReadBe16(frame, 4);
   }
 
   std::lock_guard lock(mutex_);
@@ -181,8 +174,8 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
     case quorin::kSubSelfTest: {
       ++selfTests_;
       std::vector<std::uint8_t> payload(32, 0);
-      WriteLe16(payload, kSelfTestCountOffset, static_cast<std::uint16_t>(selfTests_));
-      WriteLe16(payload, kSelfTestResultOffset, 1);  // passed
+      platform::WriteLe16(payload, kSelfTestCountOffset, static_cast<std::uint16_t>(selfTests_));
+      platform::WriteLe16(payload, kSelfTestResultOffset, 1);  // passed
       files_.Install(3, BuildFileRecord(3, 1, payload));
       return rq.Ack();
     }
@@ -220,8 +213,8 @@ Response Instrument::HandleLong(const Request& rq, std::int64_t now) {
 Response Instrument::ReadFlashWords(const Request& rq) const {
   // Word address (32-bit) and word count (16-bit); the reply repeats both before the words.
   if (rq.data.size() != 6) return rq.Exception(kExceptionIllegalValue);
-  const std::uint32_t address = ReadLe32(rq.data, 0);
-  const std::uint16_t count = ReadLe16(rq.data, 4);
+  const std::uint32_t address = platform::ReadLe32(rq.data, 0);
+  const std::uint16_t count = platform::ReadLe16(rq.data, 4);
   if (count > kMaxFlashReadWords) return rq.Exception(kExceptionIllegalValue);
   Bytes data(rq.data.begin(), rq.data.end());
   for (std::uint16_t word : flash_.Read(address, count)) {
@@ -250,7 +243,7 @@ Response Instrument::ReadRegisters(const Request& rq, std::int64_t now) const {
   Bytes frame{rq.address, rq.function, static_cast<std::uint8_t>(2 * rq.second)};
   for (int i = rq.first; i < rq.first + rq.second; ++i) {
     const std::uint16_t value = holding ? holding_[i] : InputRegisterLocked(i, now);
-    AppendBe16(frame, value);
+    platform::AppendBe16(frame, value);
   }
   return Reply(Sealed(std::move(frame)));
 }
@@ -261,8 +254,8 @@ Response Instrument::WriteCoil(const Request& rq) {
     return rq.Exception(kExceptionIllegalValue);
   coils_[rq.first] = rq.second == quorin::kCoilOn;
   Bytes echo{rq.address, rq.function};
-  AppendBe16(echo, rq.first);
-  AppendBe16(echo, rq.second);
+  platform::AppendBe16(echo, rq.first);
+  platform::AppendBe16(echo, rq.second);
   return Reply(Sealed(std::move(echo)));
 }
 
@@ -272,8 +265,8 @@ Response Instrument::WriteRegister(const Request& rq) {
     return rq.Exception(kExceptionIllegalValue);
   holding_[rq.first] = rq.second;
   Bytes echo{rq.address, rq.function};
-  AppendBe16(echo, rq.first);
-  AppendBe16(echo, rq.second);
+  platform::AppendBe16(echo, rq.first);
+  platform::AppendBe16(echo, rq.second);
   return Reply(Sealed(std::move(echo)));
 }
 
@@ -318,8 +311,8 @@ Response Instrument::WriteFile(const Request& rq) {
 
 Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
   if (rq.data.size() < 4) return rq.Exception(kExceptionIllegalValue);
-  const std::uint16_t sequence = ReadLe16(rq.data, 0);
-  const std::uint16_t kind = ReadLe16(rq.data, 2);
+  const std::uint16_t sequence = platform::ReadLe16(rq.data, 0);
+  const std::uint16_t kind = platform::ReadLe16(rq.data, 2);
   // While high-speed logging is on, the history replies carry the high-speed stream in
   // place of the kind asked for; any other value of the register brings the history back.
   if (holding_[quorin::kRegHighSpeedLogging] == quorin::kHighSpeedLoggingEnable)
@@ -348,9 +341,9 @@ Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
   } else if (key == 2) {
     PidGains gains;
     if (auto pid = PidParameters()) {
-      gains.p = ReadLeFloat(*pid, 8);
-      gains.i = ReadLeFloat(*pid, 12);
-      gains.d = ReadLeFloat(*pid, 20);
+      gains.p = platform::ReadLeFloat(*pid, 8);
+      gains.i = platform::ReadLeFloat(*pid, 12);
+      gains.d = platform::ReadLeFloat(*pid, 20);
     }
     block = measurement_.PidBlock(SetpointLocked(), gains, now);
   } else {
@@ -398,7 +391,7 @@ std::uint32_t Instrument::MissingFileStatus() const {
 
 std::uint16_t Instrument::SysConfigWord(std::size_t offset) const {
   const RecordBytes* record = files_.Find(6);
-  return record ? ReadLe16(RecordPayload(*record), offset) : 0;
+  return record ? platform::ReadLe16(RecordPayload(*record), offset) : 0;
 }
 
 std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
@@ -407,9 +400,9 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   // A chain of blocks, each led by its length in words and its type; length 0 ends it.
   for (std::size_t at = 0; at + 4 <= payload.size();) {
-    const std::size_t words = ReadLe16(payload, at);
+    const std::size_t words = platform::ReadLe16(payload, at);
     if (words == 0) break;
-    if (ReadLe16(payload, at + 2) == kPidBlockType && at + kPidBlockBytes <= payload.size())
+    if (platform::ReadLe16(payload, at + 2) == kPidBlockType && at + kPidBlockBytes <= payload.size())
       return payload.subspan(at, kPidBlockBytes);
     at += 2 * words;
   }
@@ -419,8 +412,8 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
 float Instrument::SetpointLocked() const {
   float low = 0, high = 100;
   if (auto pid = PidParameters()) {
-    high = ReadLeFloat(*pid, 24);
-    low = ReadLeFloat(*pid, 28);
+    high = platform::ReadLeFloat(*pid, 24);
+    low = platform::ReadLeFloat(*pid, 28);
   }
   return low + (high - low) * static_cast<float>(holding_[kRegSetpoint]) / 65535.0f;
 }

@@ -1,17 +1,11 @@
 #include "sim/measurement.h"
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-using quorin::AppendLe16;
-using quorin::AppendLe32;
-using quorin::AppendLeFloat;
-using quorin::WriteLe16;
-using quorin::WriteLe32;
-using quorin::WriteLeFloat;
 
 
 namespace sim {
@@ -98,14 +92,14 @@ std::vector<std::uint8_t> Measurement::RunTimePayload(std::int64_t now,
                                                       std::uint32_t extraStatus) const {
   const RunData v = At(now);
   std::vector<std::uint8_t> p(48, 0);
-  WriteLeFloat(p, 0, v.deltaT);
-  WriteLeFloat(p, 4, v.filteredDeltaT);
-  WriteLeFloat(p, 8, v.flow);
-  WriteLeFloat(p, 12, v.signalStrength);
-  WriteLe32(p, 16, static_cast<std::uint32_t>(v.total));
-  WriteLeFloat(p, 32, v.travelTime);
-  WriteLeFloat(p, 36, v.soundSpeed);
-  WriteLe32(p, 44, v.status | extraStatus);
+  platform::WriteLeFloat(p, 0, v.deltaT);
+  platform::WriteLeFloat(p, 4, v.filteredDeltaT);
+  platform::WriteLeFloat(p, 8, v.flow);
+  platform::WriteLeFloat(p, 12, v.signalStrength);
+  platform::WriteLe32(p, 16, static_cast<std::uint32_t>(v.total));
+  platform::WriteLeFloat(p, 32, v.travelTime);
+  platform::WriteLeFloat(p, 36, v.soundSpeed);
+  platform::WriteLe32(p, 44, v.status | extraStatus);
   return p;
 }
 
@@ -142,12 +136,12 @@ std::vector<std::uint8_t> Measurement::HistoryData(std::uint16_t nextSequence, s
   const std::int64_t count = std::min(produced - first, maxPerReply);
 
   std::vector<std::uint8_t> out;
-  AppendLe16(out, static_cast<std::uint16_t>(first));
+  platform::AppendLe16(out, static_cast<std::uint16_t>(first));
   for (std::int64_t value = first; value < first + count; ++value) {
     const std::int64_t sample = value / perSample;
     const std::int64_t t = start_ + (sample + 1) * periodMicros;
     const std::uint16_t quantity = pairs ? (value % 2 ? 1 : 0) : kind;
-    AppendLeFloat(out, Quantity(quantity, t));
+    platform::AppendLeFloat(out, Quantity(quantity, t));
   }
   return out;
 }
@@ -172,15 +166,15 @@ std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int6
   const double shift = v.deltaT / 1000.0;
 
   std::vector<std::uint8_t> out;
-  AppendLe16(out, selector);
-  AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
+  platform::AppendLe16(out, selector);
+  platform::AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
   const std::uint16_t channel = selector & 0x0F;
   for (std::size_t i = 0; i < kA2dSamples; ++i) {
     if (channel == 2) {
       out.push_back(static_cast<std::uint8_t>(sample(i, 0) >> 4));
       out.push_back(static_cast<std::uint8_t>(sample(i, shift) >> 4));
     } else {
-      AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
+      platform::AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
     }
   }
   return out;
@@ -191,10 +185,10 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
   const std::int32_t maxTotal =
       periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
   std::vector<std::uint8_t> block(24, 0);
-  WriteLe16(block, 0, 1);  // layout
-  WriteLe16(block, 14, static_cast<std::uint16_t>(periods));
-  WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
-  WriteLeFloat(block, 20, setpoint);
+  platform::WriteLe16(block, 0, 1);  // layout
+  platform::WriteLe16(block, 14, static_cast<std::uint16_t>(periods));
+  platform::WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
+  platform::WriteLeFloat(block, 20, setpoint);
   return block;
 }
 
@@ -209,8 +203,8 @@ std::vector<std::uint8_t> Measurement::PidBlock(float setpoint, const PidGains& 
   const float output = std::clamp(raw, 0.0f, 100.0f);
   std::vector<std::uint8_t> block;
   for (float f : {setpoint, flow, error, p, i, d, raw, output, raw - output})
-    AppendLeFloat(block, f);
-  AppendLe32(block, 0);
+    platform::AppendLeFloat(block, f);
+  platform::AppendLe32(block, 0);
   return block;
 }
 

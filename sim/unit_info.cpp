@@ -1,23 +1,19 @@
 #include "sim/unit_info.h"
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 
 #include <algorithm>
 #include <cstring>
 
-using quorin::WriteLe16;
-using quorin::WriteLe32;
 
 
 namespace sim {
 
 void UnitInfoConfig::SetSerialNumber(std::uint32_t serial) {
-  for (int i = 0; i < 4; ++i) identity[1 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+  platform::WriteLe32(identity, 1, serial);
 }
 
 std::uint32_t UnitInfoConfig::SerialNumber() const {
-  std::uint32_t serial = 0;
-  for (int i = 3; i >= 0; --i) serial = serial << 8 | identity[1 + i];
-  return serial;
+  return platform::ReadLe32(identity, 1);
 }
 
 std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit,
@@ -25,27 +21,27 @@ std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit,
   std::vector<std::uint8_t> out(52, 0);
   const bool old = unit.form != UnitInfoForm::Current;
   std::memcpy(out.data(), unit.form == UnitInfoForm::Old48Orun ? "ORUN" : "QRNE", 4);
-  WriteLe16(out, 4, old ? 10 : 11);
-  WriteLe16(out, 8, unit.generation);
-  WriteLe16(out, 12, unit.firmwareYear);
-  WriteLe16(out, 14, unit.firmwareMonthDay);
+  platform::WriteLe16(out, 4, old ? 10 : 11);
+  platform::WriteLe16(out, 8, unit.generation);
+  platform::WriteLe16(out, 12, unit.firmwareYear);
+  platform::WriteLe16(out, 14, unit.firmwareMonthDay);
   std::copy(unit.identity.begin(), unit.identity.end(), out.begin() + 16);
-  WriteLe16(out, 38, unit.ramFileCount);
+  platform::WriteLe16(out, 38, unit.ramFileCount);
   if (unit.firmwareYear >= 2006) {
-    WriteLe32(out, 40, unit.eepromMask);
+    platform::WriteLe32(out, 40, unit.eepromMask);
   } else {
-    WriteLe16(out, 40, unit.eepromFileCount);
-    WriteLe16(out, 42, unit.flashFileCount);
+    platform::WriteLe16(out, 40, unit.eepromFileCount);
+    platform::WriteLe16(out, 42, unit.flashFileCount);
   }
   if (old) {
     // The older record ends before the flash words; its flags sit at 44.
-    WriteLe16(out, 44, unit.flags);
+    platform::WriteLe16(out, 44, unit.flags);
     out.resize(48);
     return out;
   }
-  WriteLe16(out, 44, usedFlashWords);
-  WriteLe16(out, 46, unit.flashSizeWords);
-  WriteLe16(out, 48, unit.flags);
+  platform::WriteLe16(out, 44, usedFlashWords);
+  platform::WriteLe16(out, 46, unit.flashSizeWords);
+  platform::WriteLe16(out, 48, unit.flags);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/byte_codec.h"
 #include "platform/registry.h"
 
 namespace codefile {
@@ -15,16 +16,6 @@ constexpr std::uint8_t kMagic[4] = {'O', 'R', 'U', 'D'};
 constexpr std::size_t kOffVersion = 76, kOffEntry = 80, kOffLength = 84, kOffChecksum = 88,
                       kOffReserved = 92;
 
-std::uint32_t GetLe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 4) return 0;
-  return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-         std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
-}
-
-void PutLe32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 [[noreturn]] void Fail(CodeFileError error, const std::string& detail) {
   throw CodeFileException(error, detail);
 }
@@ -33,11 +24,11 @@ void PutLe32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t va
 CodeBlock DecodeHeader(std::span<const std::uint8_t> header) {
   CodeBlock block;
   std::copy_n(header.begin() + 4, kTitleBytes, block.title.begin());
-  block.version = GetLe32(header, kOffVersion);
-  block.entryAddress = GetLe32(header, kOffEntry);
-  block.payloadLength = GetLe32(header, kOffLength);
-  block.checksum = GetLe32(header, kOffChecksum);
-  block.reserved = GetLe32(header, kOffReserved);
+  block.version = platform::ReadLe32(header, kOffVersion);
+  block.entryAddress = platform::ReadLe32(header, kOffEntry);
+  block.payloadLength = platform::ReadLe32(header, kOffLength);
+  block.checksum = platform::ReadLe32(header, kOffChecksum);
+  block.reserved = platform::ReadLe32(header, kOffReserved);
   return block;
 }
 
@@ -85,11 +76,11 @@ std::array<std::uint8_t, kHeaderBytes> CodeBlock::EncodeHeader() const {
   std::array<std::uint8_t, kHeaderBytes> header{};
   std::copy(std::begin(kMagic), std::end(kMagic), header.begin());
   std::copy(title.begin(), title.end(), header.begin() + 4);
-  PutLe32(header, kOffVersion, version);
-  PutLe32(header, kOffEntry, entryAddress);
-  PutLe32(header, kOffLength, payloadLength);
-  PutLe32(header, kOffChecksum, checksum);
-  PutLe32(header, kOffReserved, reserved);
+  platform::WriteLe32(header, kOffVersion, version);
+  platform::WriteLe32(header, kOffEntry, entryAddress);
+  platform::WriteLe32(header, kOffLength, payloadLength);
+  platform::WriteLe32(header, kOffChecksum, checksum);
+  platform::WriteLe32(header, kOffReserved, reserved);
   return header;
 }
 
@@ -108,8 +99,8 @@ CodeBlock BuildCodeBlock(std::span<const CodeRegion> regions) {
   block.payload.assign(length, 0);
   std::size_t at = 0;
   for (const CodeRegion& region : regions) {
-    PutLe32(block.payload, at, region.wordAddress);
-    PutLe32(block.payload, at + 4, static_cast<std::uint32_t>(region.bytes.size()));
+    platform::WriteLe32(block.payload, at, region.wordAddress);
+    platform::WriteLe32(block.payload, at + 4, static_cast<std::uint32_t>(region.bytes.size()));
     std::copy(region.bytes.begin(), region.bytes.end(),
               block.payload.begin() + static_cast<std::ptrdiff_t>(at + kRecordHeaderBytes));
     at += kRecordHeaderBytes + region.bytes.size();
@@ -151,9 +142,9 @@ std::vector<CodeSection> ListCodeBlockSections(const CodeBlock& block) {
       break;
     }
     CodeSection section;
-    section.wordAddress = GetLe32(payload, at);
-    section.byteCount = GetLe32(payload, at + 4);
-    section.checkWord = GetLe32(payload, at + 8);
+    section.wordAddress = platform::ReadLe32(payload, at);
+    section.byteCount = platform::ReadLe32(payload, at + 4);
+    section.checkWord = platform::ReadLe32(payload, at + 8);
     if (section.wordAddress == 0 || section.byteCount == 0) break;
     if (section.byteCount > left - kRecordHeaderBytes)
       Fail(CodeFileError::kCorrupted, "section runs past the payload");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_codec.h"
+
 namespace Stelvor {
 
 using namespace platform;
@@ -12,15 +14,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little,
               "floating-point values are stored in their little-endian IEEE form");
-
-void PutLe32(std::uint32_t v, unsigned char* out) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t GetLe32(const unsigned char* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 |
-         std::uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -129,16 +122,16 @@ bool CSettingsStorageRegistry::DoExchangeBool(std::string_view name, bool& value
 
 bool CSettingsStorageRegistry::DoExchangeDword(std::string_view name, std::uint32_t& value,
                                                bool save) {
-  unsigned char bytes[4];
+  std::uint8_t bytes[4] = {};
   if (save) {
-    PutLe32(value, bytes);
+    platform::WriteLe32(bytes, 0, value);
     return RegSetValueEx(key_, name, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS;
   }
   DWORD type = 0;
   DWORD size = sizeof bytes;
   if (RegQueryValueEx(key_, name, &type, bytes, &size) != ERROR_SUCCESS) return false;
   if (type != REG_DWORD || size != sizeof bytes) return false;
-  value = GetLe32(bytes);
+  value = platform::ReadLe32(bytes, 0);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "toolkit/program_strings.h"
+
 namespace {
 
 struct Lookups {
@@ -21,12 +23,11 @@ std::shared_ptr<const TextLookup> Wrap(TextLookup lookup) {
   return std::make_shared<const TextLookup>(std::move(lookup));
 }
 
-// Texts the toolkit itself relies on before the program installs its table.
+// Texts the toolkit itself relies on before the program installs its table: the colour
+// scheme's name.
 std::optional<std::string> BuiltInText(std::uint32_t id) {
-  switch (id) {
-    case 4: return std::string("Normal");  // the colour scheme's name
-    default: return std::nullopt;
-  }
+  if (id != 4) return std::nullopt;
+  return std::string(FindProgramString(id).value_or(""));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "views/table_text.h"
 
-#include "config/printf_arguments.h"
-#include "config/program_strings.h"
-#include "config/translated_strings.h"
+#include "toolkit/printf_arguments.h"
+#include "toolkit/program_strings.h"
+#include "toolkit/translated_strings.h"
 
 std::string TableText(std::uint32_t id) { return GetTranslatedString(id); }
 

@@ -21,7 +21,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
@@ -69,7 +69,7 @@ int HistorySamplePeriod(const CTargetDataMgr& data) {
   if (!manager || !manager->ReadFileData(kSysConfigFileId, FileIdVersion(kSysConfigFileId),
                                          kSysConfigBytes, payload.data(), payload.size()))
     return 1;
-  return GetLe16(payload.data() + kHistPeriodOffset);
+  return platform::ReadLe16(payload, kHistPeriodOffset);
 }
 
 }  // namespace

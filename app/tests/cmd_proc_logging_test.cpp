@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <optional>
 
@@ -19,12 +21,13 @@
 #include "comm/high_speed_logging.h"
 #include "comm/target_data_services.h"
 #include "config/config_file_dialogs.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/clock.h"
 #include "support/logger_test_support.h"
 #include "sim/testing/connected_instrument.h"
 #include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/zm_set_dir.h"
 
 namespace {
 
@@ -184,6 +187,30 @@ TEST_F(CmdProcLoggingTest, SetupShowsTheSettingsAndTakesTheChosenFolder) {
   EXPECT_EQ(directory->text(), "/logs");
   FindControlAs<QPushButton>(&dialog, CDlgLoggingSetup::kBrowse)->click();
   EXPECT_EQ(directory->text(), "/data/run logs");
+}
+
+TEST_F(CmdProcLoggingTest, TheFolderBrowserStartsInTheRememberedFolderAndDoesNotRememberTheChoice) {
+  const fs::path remembered = LoggingTestEnvironment::Folder() / "remembered logs";
+  const fs::path chosen = LoggingTestEnvironment::Folder() / "chosen logs";
+  fs::create_directories(remembered);
+  fs::create_directories(chosen);
+  ASSERT_TRUE(CZmSetDir::SaveFolder("LoggingFileDir", remembered.string()));
+  SetLogging(1, 30, "/logs");
+  CDlgLoggingSetup dialog(nullptr, nullptr);
+  QString startedIn;
+  QTimer::singleShot(0, [&] {
+    auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(browser, nullptr);
+    startedIn = browser->directory().absolutePath();
+    browser->setDirectory(QString::fromStdString(chosen.string()));
+    browser->selectFile(QString::fromStdString(chosen.string()));
+    static_cast<QDialog*>(browser)->accept();
+  });
+  FindControlAs<QPushButton>(&dialog, CDlgLoggingSetup::kBrowse)->click();
+  EXPECT_EQ(startedIn.toStdString(), remembered.string());
+  EXPECT_EQ(FindControlAs<QLineEdit>(&dialog, CDlgLoggingSetup::kDirectory)->text().toStdString(),
+            chosen.string());
+  EXPECT_EQ(CZmSetDir::LoadFolder("LoggingFileDir"), remembered.string());
 }
 
 TEST_F(CmdProcLoggingTest, HighSpeedSwitchWritesRegister117ToTheInstrumentAndBack) {

@@ -10,7 +10,7 @@
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
 #include "support/frame_test_support.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/id_exception.h"
 
 namespace {

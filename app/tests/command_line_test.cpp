@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/scripted_prompt.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/hidden_features.h"
 #include "sim/testing/private_registry.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "toolkit/scripted_prompt.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 
 namespace {
 

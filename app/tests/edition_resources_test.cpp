@@ -12,7 +12,7 @@
 #include "app/shell_parts.h"
 #include "app/program_resources.h"
 #include "app/rcc_data_check.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/paths.h"
 #include "toolkit/prompt.h"
 #include "toolkit/resource_data.h"

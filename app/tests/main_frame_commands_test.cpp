@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QThread>
+#include <QTimer>
+#include <QApplication>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,8 +16,9 @@
 #include "app/qt_ui_dispatcher.h"
 #include "app/quorin_link_view.h"
 #include "app/shell_services.h"
+#include "config/hmi_plugin_dialogs.h"
 #include "config/hmi_plugin_host.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/ui/startup_aware.h"
@@ -118,6 +121,56 @@ TEST_F(MainFrameCommandsTest, WithoutPluginsTheEditorOffersTheFileAndTheWizardIs
   EXPECT_EQ(second.States().Enabled(kCmdConfigurationWizard), false);
   second.OnCommand(kCmdConfigurationWizard);
   EXPECT_EQ(prompts_->AskedCount(), 2u);
+}
+
+#ifndef QUORIN_TEST_FIXED_PLUGIN_FOLDER
+#define QUORIN_TEST_FIXED_PLUGIN_FOLDER ""  // a build without the plug-in
+#endif
+
+// Picks the first editor the selection offers.
+class FirstEditor : public IHmiPluginDialogs {
+ public:
+  std::optional<HmiEditorChoice> ChooseEditor(const std::vector<std::string>& names) override {
+    offered = names;
+    return HmiEditorChoice{};
+  }
+  std::optional<int> ChooseWizard(const std::vector<std::string>&) override { return std::nullopt; }
+  void WarnAdvancedEditor() override {}
+  std::vector<std::string> offered;
+};
+
+TEST_F(MainFrameCommandsTest, ConfigurationOpensTheFixedTransducerPluginsSheet) {
+  // A program folder holding the plug-in as it is built, with its data.
+  const std::filesystem::path folder = std::filesystem::path(QUORIN_TEST_FIXED_PLUGIN_FOLDER);
+  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so")) GTEST_SKIP() << "no plug-in in " << folder;
+  CHmiPluginHost host(folder, [] { return FlashFileRecordPtr(); });
+  auto choice = std::make_shared<FirstEditor>();
+  HmiPluginDialogsScope choiceScope(choice);
+  MainFrameOptions options = TestFrameOptions();
+  options.pluginHost = &host;
+  CMainFrame frame(options);
+  frame.show();
+
+  QString title;
+  QWidget* owner = nullptr;
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    timer->stop();
+    timer->deleteLater();
+    title = modal->windowTitle();
+    owner = modal->parentWidget();
+    static_cast<QDialog*>(modal)->reject();
+  });
+  timer->start(10);
+  QTimer::singleShot(5000, timer, [timer] { timer->stop(); });
+  frame.OnCommand(kCmdConfiguration);
+  EXPECT_EQ(title, "Fixed Transducer Configuration");
+  EXPECT_EQ(owner, &frame);
+  ASSERT_FALSE(choice->offered.empty());
+  EXPECT_EQ(choice->offered.front(), "Fixed Transducer Configuration");
+  EXPECT_EQ(prompts_->AskedCount(), 0u);
 }
 
 TEST_F(MainFrameCommandsTest, TargetCloneAsksForACodeFileOrWithShiftAHexFile) {

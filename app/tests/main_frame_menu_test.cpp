@@ -9,7 +9,7 @@
 #include "app/command_ids.h"
 #include "app/program_version.h"
 #include "app/shell_services.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/sys_settings.h"
 #include "support/frame_test_support.h"
 

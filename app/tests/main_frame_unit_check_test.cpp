@@ -7,7 +7,7 @@
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
 #include "comm/target_data_services.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
 #include "toolkit/string_lookup.h"
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "app/quorin_link_view.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
 
 namespace {

@@ -30,8 +30,8 @@ std::vector<std::uint8_t> MaxTotalBlock(std::uint16_t sequence, std::int32_t max
   std::vector<std::uint8_t> block(24);
   block[14] = static_cast<std::uint8_t>(sequence);
   block[15] = static_cast<std::uint8_t>(sequence >> 8);
-  PutLe32(&block[16], static_cast<std::uint32_t>(maxTotal));
-  PutLe32(&block[20], std::bit_cast<std::uint32_t>(setpoint));
+  platform::WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
+  platform::WriteLe32(block, 20, std::bit_cast<std::uint32_t>(setpoint));
   return block;
 }
 

@@ -16,7 +16,7 @@
 #include "app/rich_edit_dialog.h"
 #include "app/splash_screen.h"
 #include "config/config_file_dialogs.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "support/app_test_application.h"
 

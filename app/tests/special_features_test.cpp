@@ -52,8 +52,8 @@ std::vector<std::uint8_t> CalcDataPayload(float upper, float lower) {
   std::vector<std::uint8_t> payload(40);
   payload[0] = 18;
   payload[2] = 1;
-  PutLe32(&payload[24], std::bit_cast<std::uint32_t>(upper));
-  PutLe32(&payload[28], std::bit_cast<std::uint32_t>(lower));
+  platform::WriteLe32(payload, 24, std::bit_cast<std::uint32_t>(upper));
+  platform::WriteLe32(payload, 28, std::bit_cast<std::uint32_t>(lower));
   return payload;
 }
 

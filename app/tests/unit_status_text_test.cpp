@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/ole_date.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ std::vector<std::uint8_t> SysConfigPayload(std::uint16_t displayQuantity,
                                            const std::string& totalUnit = "ml") {
   std::vector<std::uint8_t> payload(160, 0);
   std::copy(flowUnit.begin(), flowUnit.end(), payload.begin() + 8);
-  PutLe16(payload, 78, displayQuantity);
+  platform::WriteLe16(payload, 78, displayQuantity);
   std::copy(totalUnit.begin(), totalUnit.end(), payload.begin() + 82);
   return payload;
 }
@@ -269,7 +269,7 @@ TEST_F(TargetDataMgrTest, TheDirectoryRereadsChangedFilesAndTracksTemporaryOnes)
   entries[10] = DirectoryEntryOf(MakeRecordBytes(10, 1, std::vector<std::uint8_t>(56, 8)));
   entries[11] = DirectoryEntryOf(MakeRecordBytes(11, 1, std::vector<std::uint8_t>(84, 1)));
   entries[7] = DirectoryEntryOf(file10);
-  PutLe16(entries[7], 4, 4097);  // a length no file has: not an entry
+  platform::WriteLe16(entries[7], 4, 4097);  // a length no file has: not an entry
   auto flat = [](const std::vector<std::vector<std::uint8_t>>& list) {
     std::vector<std::uint8_t> bytes;
     for (const auto& e : list) bytes.insert(bytes.end(), e.begin(), e.end());
@@ -338,8 +338,8 @@ TEST_F(TargetDataMgrTest, RunTimeDataSetsTheStatusWordAndFeedsTheLogger) {
   notes_.Clear();
 
   std::vector<std::uint8_t> payload(48, 0);
-  PutLeFloat(payload, 8, 12.5f);
-  PutLe32(payload, 44, 0x00010081);  // the instrument's status, its own bit 7 set
+  platform::WriteLeFloat(payload, 8, 12.5f);
+  platform::WriteLe32(payload, 44, 0x00010081);  // the instrument's status, its own bit 7 set
   for (int i = 0; i < 2; ++i) StoreFile(0, MakeRecordBytes(0, 1, payload));
   // The program's bit 7 (temporary files) stays; the rest is the instrument's.
   EXPECT_EQ(data_->StatusWord(), 0x00010081u);
@@ -349,7 +349,7 @@ TEST_F(TargetDataMgrTest, RunTimeDataSetsTheStatusWordAndFeedsTheLogger) {
   ASSERT_EQ(services_->runData.size(), 2u);
   EXPECT_EQ(services_->runData[0], payload);
 
-  PutLe32(payload, 44, 0x00000001);
+  platform::WriteLe32(payload, 44, 0x00000001);
   StoreFile(0, MakeRecordBytes(0, 1, payload));
   EXPECT_EQ(data_->StatusWord(), 0x00000081u);
 }
@@ -611,9 +611,9 @@ TEST_F(TargetDataMgrTest, AuxiliaryValuesComeFromFileFour) {
   EXPECT_EQ(data_->GetAuxSum(), 0.0f);
   EXPECT_EQ(data_->GetAuxValue(), 0.0f);
   std::vector<std::uint8_t> aux(40, 0);
-  PutLeFloat(aux, 12, 2.5f);
-  PutLeFloat(aux, 16, 1.25f);
-  PutLeFloat(aux, 20, 0.5f);
+  platform::WriteLeFloat(aux, 12, 2.5f);
+  platform::WriteLeFloat(aux, 16, 1.25f);
+  platform::WriteLeFloat(aux, 20, 0.5f);
   data_->SetRecord(4, FileRecordFromBytes(MakeRecordBytes(4, 2, aux)));
   EXPECT_EQ(data_->GetAuxValue(), 2.5f);
   EXPECT_EQ(data_->GetAuxSum(), 1.75f);

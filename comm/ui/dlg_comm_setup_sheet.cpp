@@ -17,7 +17,7 @@
 #include "comm/target_data_texts.h"
 #include "comm/ui/comm_ui_text_ids.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"

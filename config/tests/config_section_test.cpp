@@ -50,16 +50,16 @@ TEST_F(ConfigSectionTest, TheResourceTemplateHoldsTheTables) {
   CXmlConfigFile file;
   file.LoadText(RenderConfigTemplate().c_str());
   EXPECT_EQ(prompt_->AskedCount(), 0u);
-  EXPECT_EQ(GetLe16(file.GetSysParam(), 2), 1000);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 1000);
   EXPECT_EQ(GetText(file.GetSysConfig(), 8, 20), "ml/min");
   EXPECT_EQ(GetText(file.GetSysConfig(), 82, 20), "ml");
-  EXPECT_EQ(GetLeFloat(file.GetSysConfig(), 104), 0.1666666667f);
-  EXPECT_EQ(static_cast<std::int16_t>(GetLe16(file.GetSysConfig(), 62)), -10);
-  EXPECT_EQ(GetLe16(file.GetSysConfig(), 128), 1);
-  EXPECT_EQ(GetLe16(file.GetSysAuxCfg(), 6), 0x0101);
-  EXPECT_EQ(GetLeFloat(file.GetSysAuxCfg(), 32), 80.5f);
-  EXPECT_EQ(GetLe16(file.GetSysOutput(), 4), 0x3201);
-  EXPECT_EQ(GetLe16(file.GetHrdwrConfig(), 24), 4096);
+  EXPECT_EQ(platform::ReadLeFloat(file.GetSysConfig(), 104), 0.1666666667f);
+  EXPECT_EQ(static_cast<std::int16_t>(platform::ReadLe16(file.GetSysConfig(), 62)), -10);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysConfig(), 128), 1);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysAuxCfg(), 6), 0x0101);
+  EXPECT_EQ(platform::ReadLeFloat(file.GetSysAuxCfg(), 32), 80.5f);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysOutput(), 4), 0x3201);
+  EXPECT_EQ(platform::ReadLe16(file.GetHrdwrConfig(), 24), 4096);
   const std::span<std::uint8_t> userData = file.GetUserData();
   EXPECT_EQ(std::count(userData.begin(), userData.end(), 0), 256) << "\"None\" leaves the block as it was";
   for (const ConfigSection& section : ConfigSections()) {
@@ -137,12 +137,12 @@ TEST_F(ConfigSectionTest, PackedFieldsChangeOnlyTheirBits) {
     SCOPED_TRACE(c.field);
     const ConfigSection* section = FindConfigSection(c.fileId);
     std::vector<std::uint8_t> payload(section->payloadBytes, 0xA5);
-    PutLe16(payload, c.word, c.before);
+    platform::WriteLe16(payload, c.word, c.before);
     CXmlConfigFile file;
     file.SetSection(c.fileId, payload);
     file.LoadText(Node(c.fileId, c.field).c_str());
 
-    PutLe16(payload, c.word, c.after);
+    platform::WriteLe16(payload, c.word, c.after);
     const std::span<std::uint8_t> read = file.Section(c.fileId);
     EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), payload);
     const std::string tag = c.field.substr(1, c.field.find('>') - 1);
@@ -165,7 +165,7 @@ TEST_F(ConfigSectionTest, TextFieldsStayInsideTheirBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<std::uint8_t> payload(160, 0x41);
-    PutLeFloat(payload, 28, 1.25f);
+    platform::WriteLeFloat(payload, 28, 1.25f);
     CXmlConfigFile file;
     file.SetSysConfig(payload);
     file.LoadText(Node(6, "<FlowUnits>" + c.text + "</FlowUnits>").c_str());
@@ -176,14 +176,14 @@ TEST_F(ConfigSectionTest, TextFieldsStayInsideTheirBytes) {
     if (c.keepsTail) {
       EXPECT_EQ(read[8 + c.stored.size() + 1], 0x41);
     }
-    EXPECT_EQ(GetLeFloat(read, 28), 1.25f) << "the next field is untouched";
+    EXPECT_EQ(platform::ReadLeFloat(read, 28), 1.25f) << "the next field is untouched";
     EXPECT_EQ(ExportedValue(Export(file), "FlowUnits"), c.stored);
   }
 
   // A field without its zero is written up to its own end, never into the next field.
   std::vector<std::uint8_t> full(160, 0);
   std::fill(full.begin() + 8, full.begin() + 28, 'x');
-  PutLeFloat(full, 28, 1.0f);
+  platform::WriteLeFloat(full, 28, 1.0f);
   CXmlConfigFile file;
   file.SetSysConfig(full);
   EXPECT_EQ(ExportedValue(Export(file), "FlowUnits"), std::string(20, 'x'));
@@ -196,7 +196,7 @@ TEST_F(ConfigSectionTest, AFreshSectionKeepsItsUnnamedBytesZero) {
                          "<AuxInMaxValue>-1</AuxInMaxValue>")
                     .c_str());
   std::vector<std::uint8_t> expected(46, 0);
-  for (std::size_t offset : {0, 4, 14, 16, 22, 24}) PutLe16(expected, offset, 0xFFFF);
+  for (std::size_t offset : {0, 4, 14, 16, 22, 24}) platform::WriteLe16(expected, offset, 0xFFFF);
   const std::span<std::uint8_t> read = file.GetHrdwrConfig();
   EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), expected);
 }
@@ -213,7 +213,7 @@ std::vector<std::uint8_t> RandomPayload(const ConfigSection& section, std::mt199
       do {
         value = std::bit_cast<float>(std::uniform_int_distribution<std::uint32_t>()(random));
       } while (!std::isfinite(value));
-      PutLeFloat(payload, tag.offset, value);
+      platform::WriteLeFloat(payload, tag.offset, value);
     } else if (tag.type == FieldType::Text) {
       const std::size_t length = std::uniform_int_distribution<std::size_t>(0, tag.size - 1u)(random);
       for (std::size_t i = 0; i < length; ++i) {

@@ -171,13 +171,13 @@ TEST_F(LinearizationImportTest, PointCountsFromTwoToAThousand) {
     ASSERT_EQ(FileRecordPayloadBytes(record.get()), 76 + 8 * c.points);
     const std::span<const std::uint8_t> payload(FileRecordPayload(record.get()), 76 + 8 * c.points);
     EXPECT_EQ(std::count(payload.begin(), payload.begin() + 64, 0), 64);
-    EXPECT_EQ(GetLe16(payload, 64), c.points);
-    EXPECT_EQ(GetLe16(payload, 66), 0);
-    EXPECT_EQ(GetLeFloat(payload, 68), 0.0f);
+    EXPECT_EQ(platform::ReadLe16(payload, 64), c.points);
+    EXPECT_EQ(platform::ReadLe16(payload, 66), 0);
+    EXPECT_EQ(platform::ReadLeFloat(payload, 68), 0.0f);
     EXPECT_EQ(std::count(payload.begin() + 72, payload.begin() + 76, 0), 4);
     const std::size_t last = c.points - 1;
-    EXPECT_EQ(GetLeFloat(payload, 76 + 8 * last), last + 0.5f);
-    EXPECT_EQ(GetLeFloat(payload, 80 + 8 * last), 10.0f * last);
+    EXPECT_EQ(platform::ReadLeFloat(payload, 76 + 8 * last), last + 0.5f);
+    EXPECT_EQ(platform::ReadLeFloat(payload, 80 + 8 * last), 10.0f * last);
   }
 }
 
@@ -186,11 +186,11 @@ TEST_F(LinearizationImportTest, TravelTimeLandsInTheRecord) {
   file.ImportFile(kLinearTableFileId, Write("DeltaT,FlowRate,TravelT\n-2.5,100,81.75\n2.5,200\n"));
   const FlashFileRecordPtr record = file.GetRecord(kLinearTableFileId);
   const std::span<const std::uint8_t> payload(FileRecordPayload(record.get()), 92);
-  EXPECT_EQ(GetLeFloat(payload, 68), 81.75f);
-  EXPECT_EQ(GetLeFloat(payload, 76), -2.5f);
-  EXPECT_EQ(GetLeFloat(payload, 80), 100.0f);
-  EXPECT_EQ(GetLeFloat(payload, 84), 2.5f);
-  EXPECT_EQ(GetLeFloat(payload, 88), 200.0f);
+  EXPECT_EQ(platform::ReadLeFloat(payload, 68), 81.75f);
+  EXPECT_EQ(platform::ReadLeFloat(payload, 76), -2.5f);
+  EXPECT_EQ(platform::ReadLeFloat(payload, 80), 100.0f);
+  EXPECT_EQ(platform::ReadLeFloat(payload, 84), 2.5f);
+  EXPECT_EQ(platform::ReadLeFloat(payload, 88), 200.0f);
 }
 
 TEST_F(LinearizationImportTest, ErrorsLeaveEverySlotAsItWas) {

@@ -17,7 +17,7 @@
 #include "config/config_file_dialogs.h"
 #include "config/config_section.h"
 #include "config/hmi_section.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "config/snapshot_file.h"
 #include "config/xml_config_file.h"
 #include "platform/compound_file.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "comm/crc16.h"
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
 #include "platform/tests/support/temp_dir.h"
 #include "platform/text.h"
@@ -32,8 +32,8 @@ Bytes FileStream(const Bytes& block, std::uint32_t id, std::uint32_t size,
                  const char* tag = "QFLE") {
   Bytes out(12);
   std::memcpy(out.data(), tag, 4);
-  PutLe32(&out[4], id);
-  PutLe32(&out[8], size);
+  platform::WriteLe32(out, 4, id);
+  platform::WriteLe32(out, 8, size);
   out.insert(out.end(), block.begin(), block.end());
   return out;
 }
@@ -384,9 +384,9 @@ TEST(DataSnapshot, RoundTripThroughTheInstrumentDataObject) {
   Streams streams = ReadStreams(path);
   const Bytes& hist = streams["HistData"];
   ASSERT_EQ(hist.size(), 20u + 4 * 5000);
-  EXPECT_EQ(GetLe32(&hist[0]), 5000u);
-  EXPECT_EQ(GetLe32(&hist[4]), 12003u);
-  EXPECT_EQ(GetLe32(&hist[8]), 2u);
+  EXPECT_EQ(platform::ReadLe32(hist, 0), 5000u);
+  EXPECT_EQ(platform::ReadLe32(hist, 4), 12003u);
+  EXPECT_EQ(platform::ReadLe32(hist, 8), 2u);
   EXPECT_EQ(streams["A2dData"].size(), 20u + 4 * 4);
   EXPECT_EQ(streams["Description"].size(), SnapshotDescription::kBytes);
 
@@ -443,7 +443,7 @@ TEST(DataSnapshot, LoadingDamagedCapturesAndHistories) {
   }
   const Streams base = ReadStreams(written);
   auto setCount = [](const char* stream, std::int32_t count) {
-    return [=](Streams& s) { PutLe32(&s[stream][0], static_cast<std::uint32_t>(count)); };
+    return [=](Streams& s) { platform::WriteLe32(s[stream], 0, static_cast<std::uint32_t>(count)); };
   };
   auto erase = [](const char* stream) { return [=](Streams& s) { s.erase(stream); }; };
 
@@ -523,12 +523,12 @@ TEST(DescriptionRecord, CommentIsCutToTheFieldAndReadWithinIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto bytes = SnapshotDescription{39874.378506944444, c.comment}.Encode();
-    EXPECT_EQ(std::bit_cast<double>(static_cast<std::uint64_t>(GetLe32(&bytes[0])) |
-                                    static_cast<std::uint64_t>(GetLe32(&bytes[4])) << 32),
+    EXPECT_EQ(std::bit_cast<double>(static_cast<std::uint64_t>(platform::ReadLe32(bytes, 0)) |
+                                    static_cast<std::uint64_t>(platform::ReadLe32(bytes, 4)) << 32),
               39874.378506944444);
     const std::u16string units = platform::Utf8ToUtf16(c.stored);
     for (std::size_t i = 0; i < SnapshotDescription::kCommentUnits; ++i)
-      ASSERT_EQ(GetLe16(&bytes[8 + 2 * i]), i < units.size() ? units[i] : 0) << i;
+      ASSERT_EQ(platform::ReadLe16(bytes, 8 + 2 * i), i < units.size() ? units[i] : 0) << i;
     EXPECT_EQ(SnapshotDescription::Decode(bytes).comment, c.stored);
     EXPECT_EQ(SnapshotDescription::Now(c.comment).comment, c.stored);
   }

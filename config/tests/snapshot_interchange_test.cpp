@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/little_endian.h"
+#include "platform/byte_codec.h"
 #include "config/snapshot_file.h"
 #include "config/snapshot_records.h"
 #include "platform/tests/support/temp_dir.h"
@@ -80,17 +80,17 @@ for path in ole.listdir(streams=False, storages=True):
 Bytes FileStreamBytes(const FlashFileRecordPtr& record) {
   const Bytes block = BlockOf(record);
   Bytes out = {'Q', 'F', 'L', 'E', 0, 0, 0, 0, 0, 0, 0, 0};
-  PutLe32(&out[4], static_cast<std::uint32_t>(record->FileId()));
-  PutLe32(&out[8], static_cast<std::uint32_t>(block.size()));
+  platform::WriteLe32(out, 4, static_cast<std::uint32_t>(record->FileId()));
+  platform::WriteLe32(out, 8, static_cast<std::uint32_t>(block.size()));
   out.insert(out.end(), block.begin(), block.end());
   return out;
 }
 
 Bytes CountHeader(std::int32_t a, std::int32_t b, std::int32_t c) {
   Bytes out(20, 0);
-  PutLe32(&out[0], static_cast<std::uint32_t>(a));
-  PutLe32(&out[4], static_cast<std::uint32_t>(b));
-  PutLe32(&out[8], static_cast<std::uint32_t>(c));
+  platform::WriteLe32(out, 0, static_cast<std::uint32_t>(a));
+  platform::WriteLe32(out, 4, static_cast<std::uint32_t>(b));
+  platform::WriteLe32(out, 8, static_cast<std::uint32_t>(c));
   return out;
 }
 
@@ -129,8 +129,8 @@ Streams ExpectedDataSnapshot(FakeInstrument& data, const SnapshotDescription& de
   s["HistData"] = hist;
   Bytes desc(520, 0);
   const auto bits = std::bit_cast<std::uint64_t>(description.time);
-  PutLe32(&desc[0], static_cast<std::uint32_t>(bits));
-  PutLe32(&desc[4], static_cast<std::uint32_t>(bits >> 32));
+  platform::WriteLe32(desc, 0, static_cast<std::uint32_t>(bits));
+  platform::WriteLe32(desc, 4, static_cast<std::uint32_t>(bits >> 32));
   for (std::size_t i = 0; i < description.comment.size(); ++i)
     desc[8 + 2 * i] = static_cast<std::uint8_t>(description.comment[i]);  // ASCII here
   s["Description"] = desc;

@@ -100,7 +100,7 @@ TEST_F(XmlConfigFileTest, RootVersionBelowOneAsksBeforeLoading) {
       EXPECT_EQ(prompt->Asked()[0].type & MB_TYPEMASK, MB_YESNO);
     }
     EXPECT_EQ(result, !c.asked || c.answer == IDYES);
-    const std::uint16_t rxBufSize = GetLe16(file.GetSysParam(), 2);
+    const std::uint16_t rxBufSize = platform::ReadLe16(file.GetSysParam(), 2);
     EXPECT_EQ(rxBufSize, c.loaded ? 1234 : 0xEEEE);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(XmlConfigFileTest, TextLoadsWithoutTheVersionQuestion) {
   CXmlConfigFile file;
   file.LoadText(Root(SysParamNode("77"), "").c_str());
   EXPECT_EQ(prompt_->AskedCount(), 0u);
-  EXPECT_EQ(GetLe16(file.GetSysParam(), 2), 77);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 77);
 }
 
 TEST_F(XmlConfigFileTest, WrongNodeVersionIsReportedAndStillRead) {
@@ -124,9 +124,9 @@ TEST_F(XmlConfigFileTest, WrongNodeVersionIsReportedAndStillRead) {
                             "Incompatible file version(1 expected: 2) for SysAuxCfg.",
                             "Incompatible file version(0 expected: 1) for SysOutput.",
                         }));
-  EXPECT_EQ(GetLe16(file.GetSysParam(), 2), 12);
-  EXPECT_EQ(GetLe16(file.GetSysAuxCfg(), 2), 9);
-  EXPECT_EQ(GetLe16(file.GetSysOutput(), 0), 4);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 12);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysAuxCfg(), 2), 9);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysOutput(), 0), 4);
 }
 
 TEST_F(XmlConfigFileTest, FileIdsTheFormatDoesNotKnowPassThroughUnchanged) {
@@ -158,7 +158,7 @@ TEST_F(XmlConfigFileTest, NodeWithoutValidFileIdStopsTheLoad) {
     const std::string text = Root(SysParamNode("3") + "<Broken " + attributes + "/>" +
                                   R"(<C FileID="6" Version="1"><Filter>1</Filter></C>)");
     EXPECT_EQ(ErrorOf([&] { file.LoadText(text.c_str()); }), "FileNode 'Broken': missing or invalid FileID");
-    EXPECT_EQ(GetLe16(file.GetRecord(10)->Buffer().subspan(8), 2), 3) << "nodes before it stay read";
+    EXPECT_EQ(platform::ReadLe16(file.GetRecord(10)->Buffer().subspan(8), 2), 3) << "nodes before it stay read";
     EXPECT_FALSE(file.GetRecord(6));
   }
 }
@@ -166,8 +166,8 @@ TEST_F(XmlConfigFileTest, NodeWithoutValidFileIdStopsTheLoad) {
 TEST_F(XmlConfigFileTest, TagsAndAttributeNamesMatchIgnoringCase) {
   CXmlConfigFile file;
   file.LoadText(Root(R"(<S fileID="10" version="1"><rxbufsize>21</rxbufsize><CENTROIDMODE>2</CENTROIDMODE></S>)").c_str());
-  EXPECT_EQ(GetLe16(file.GetSysParam(), 2), 21);
-  EXPECT_EQ(GetLe16(file.GetSysParam(), 18), 2);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 21);
+  EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 18), 2);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -211,20 +211,20 @@ TEST_F(XmlConfigFileTest, ValueTextsConvertOnlyWhenWholeAndInRange) {
     const std::span<std::uint8_t> payload = sysParam ? file.GetSysParam() : file.GetSysConfig();
     const std::size_t after = sysParam ? 18 : 66;  // the field that follows in the node
     double read = 0;
-    if (std::string(c.tag) == "RxBufSize") read = GetLe16(payload, 2);
-    if (std::string(c.tag) == "DeltatMin") read = static_cast<std::int16_t>(GetLe16(payload, 62));
-    if (std::string(c.tag) == "FlowCoefficient") read = GetLeFloat(payload, 28);
+    if (std::string(c.tag) == "RxBufSize") read = platform::ReadLe16(payload, 2);
+    if (std::string(c.tag) == "DeltatMin") read = static_cast<std::int16_t>(platform::ReadLe16(payload, 62));
+    if (std::string(c.tag) == "FlowCoefficient") read = platform::ReadLeFloat(payload, 28);
     if (c.value) {
       EXPECT_TRUE(prompt->Asked().empty());
       EXPECT_FLOAT_EQ(read, *c.value);
-      EXPECT_EQ(GetLe16(payload, after), 5);
+      EXPECT_EQ(platform::ReadLe16(payload, after), 5);
     } else {
       ASSERT_EQ(prompt->AskedCount(), 1u);
       EXPECT_EQ(prompt->Asked()[0].text, kBadValue);
       EXPECT_EQ(read, 0);
-      EXPECT_EQ(GetLe16(payload, after), 0) << "the rest of the node is skipped";
+      EXPECT_EQ(platform::ReadLe16(payload, after), 0) << "the rest of the node is skipped";
     }
-    EXPECT_EQ(GetLe16(file.GetSysOutput(), 0), 3) << "the next node is still read";
+    EXPECT_EQ(platform::ReadLe16(file.GetSysOutput(), 0), 3) << "the next node is still read";
     EXPECT_TRUE(IsValidFileRecord(file.GetRecord(sysParam ? 10 : 6).get()));
   }
 }
@@ -233,17 +233,17 @@ TEST_F(XmlConfigFileTest, FloatsOfErasedFlashComeBack) {
   CXmlConfigFile file;
   std::span<std::uint8_t> sysConfig = file.GetSysConfig();
   std::fill(sysConfig.begin() + 28, sysConfig.begin() + 32, 0xFF);  // FlowCoefficient: a NaN
-  PutLeFloat(sysConfig, 32, -INFINITY);
-  PutLeFloat(sysConfig, 36, 7.0f);
+  platform::WriteLeFloat(sysConfig, 32, -INFINITY);
+  platform::WriteLeFloat(sysConfig, 36, 7.0f);
   const std::string out = ExportWith(file, RenderConfigTemplate());
   EXPECT_NE(out.find(">-nan</FlowCoefficient>"), std::string::npos);
   EXPECT_NE(out.find("<FlowMin>-inf</FlowMin>"), std::string::npos);
 
   CXmlConfigFile reread;
   reread.LoadText(out.c_str());
-  EXPECT_TRUE(std::isnan(GetLeFloat(reread.GetSysConfig(), 28)));
-  EXPECT_EQ(GetLeFloat(reread.GetSysConfig(), 32), -INFINITY);
-  EXPECT_EQ(GetLeFloat(reread.GetSysConfig(), 36), 7.0f) << "the rest of the node is read";
+  EXPECT_TRUE(std::isnan(platform::ReadLeFloat(reread.GetSysConfig(), 28)));
+  EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 32), -INFINITY);
+  EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 36), 7.0f) << "the rest of the node is read";
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -273,11 +273,11 @@ TEST_F(XmlConfigFileTest, ErrorsInsideANodeEndOnlyThatNode) {
     ASSERT_EQ(prompt->AskedCount(), 1u);
     EXPECT_EQ(prompt->Asked()[0].text, c.message);
     const std::span<std::uint8_t> sysConfig = file.GetSysConfig();
-    EXPECT_EQ(GetLe16(sysConfig, 0), 1);
-    EXPECT_EQ(GetLe16(sysConfig, 4), 2);
-    EXPECT_EQ(GetLe16(sysConfig, 6), 0);
+    EXPECT_EQ(platform::ReadLe16(sysConfig, 0), 1);
+    EXPECT_EQ(platform::ReadLe16(sysConfig, 4), 2);
+    EXPECT_EQ(platform::ReadLe16(sysConfig, 6), 0);
     EXPECT_TRUE(IsValidFileRecord(file.GetRecord(6).get()));
-    EXPECT_EQ(GetLe16(file.GetSysParam(), 2), 9);
+    EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 9);
   }
 
   // Writing needs a field with exactly one text to replace.
@@ -495,7 +495,7 @@ TEST_F(XmlConfigFileTest, NumbersIgnoreAGermanProcessLocale) {
   reread.LoadText(Root(R"(<C FileID="6" Version="1"><FlowCoefficient>1.5</FlowCoefficient>)"
                        R"(<TotalCoefficient>2,5</TotalCoefficient></C>)")
                       .c_str());
-  EXPECT_EQ(GetLeFloat(reread.GetSysConfig(), 28), 1.5f);
+  EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 28), 1.5f);
   EXPECT_EQ(Messages(), std::vector<std::string>{kBadValue});
 }
 

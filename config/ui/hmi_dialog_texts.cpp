@@ -1,5 +1,5 @@
 #include "config/ui/hmi_dialog_texts.h"
 
-#include "config/translated_strings.h"
+#include "toolkit/translated_strings.h"
 
 QString HmiDialogText(const char* text) { return QString::fromUtf8(TranslateText(text)); }

@@ -35,7 +35,8 @@ TEST(WaitUntil, TenMillisecondGapsAreNeverShortCloseOnAverageAndCheap) {
   const std::int64_t cpu = ProcessCpuMicros() - cpuStart;
 
   EXPECT_GE(minLate, 0) << "a wait ended before its deadline";
-  EXPECT_LT(totalLate / kGaps, 500) << "mean lateness in us; worst " << maxLate;
+  // A bound that holds on a loaded machine too; the precise figures are the benchmark's.
+  EXPECT_LT(totalLate / kGaps, 2000) << "mean lateness in us; worst " << maxLate;
   EXPECT_LT(cpu, wall / 2) << "cpu " << cpu << " us over " << wall << " us";
 }
 

@@ -1,6 +1,6 @@
 // The instrument's file memory: which writes it takes, how FLASH fills up and empties, what
 // temporary files do, and the memory classes and identification record behind them.
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "sim/file_store.h"
 
 #include <cstring>
@@ -10,9 +10,6 @@
 
 #include "sim/unit_info.h"
 
-using quorin::ReadLe16;
-using quorin::ReadLe32;
-using quorin::WriteLe16;
 
 namespace sim {
 namespace {
@@ -29,10 +26,10 @@ TEST(FileRecordTest, BuildsTheWireLayout) {
   const std::uint8_t payload[] = {1, 2, 3};  // odd: padded to two words
   const RecordBytes r = BuildFileRecord(15, 2, payload, /*temporary=*/true);
   ASSERT_EQ(r.size(), 14u);
-  EXPECT_EQ(ReadLe16(r, 0), 0x5444);
-  EXPECT_EQ(ReadLe16(r, 2), 0x8F02);  // version 2 | id 15 << 8 | temporary
-  EXPECT_EQ(ReadLe16(r, 4), 2);
-  EXPECT_EQ(ReadLe16(r, 6), 0x5444);
+  EXPECT_EQ(platform::ReadLe16(r, 0), 0x5444);
+  EXPECT_EQ(platform::ReadLe16(r, 2), 0x8F02);  // version 2 | id 15 << 8 | temporary
+  EXPECT_EQ(platform::ReadLe16(r, 4), 2);
+  EXPECT_EQ(platform::ReadLe16(r, 6), 0x5444);
   EXPECT_THAT(RecordPayload(r), ::testing::ElementsAre(1, 2, 3, 0));
   EXPECT_TRUE(IsIntactFileRecord(r));
   EXPECT_EQ(RecordFileId(r), 15);
@@ -42,9 +39,9 @@ TEST(FileStoreTest, WritesAreCheckedBeforeTheyAreStored) {
   RecordBytes badCrc = Record(9, 8);
   badCrc[9] ^= 1;
   RecordBytes lengthTooLong = Record(9, 8);
-  WriteLe16(lengthTooLong, 4, 5);  // claims a word more than it holds
+  platform::WriteLe16(lengthTooLong, 4, 5);  // claims a word more than it holds
   RecordBytes secondMagic = Record(9, 8);
-  WriteLe16(secondMagic, 6, 0x5445);
+  platform::WriteLe16(secondMagic, 6, 0x5445);
   struct Case {
     const char* name;
     int id;
@@ -141,11 +138,11 @@ TEST(FileStoreTest, DirectoryHoldsOneEntryPerFileId) {
   ASSERT_EQ(store.Write(9, Record(9, 4, 0x55, true)), WriteOutcome::Stored);
   const std::vector<std::uint8_t> dir = store.Directory();
   ASSERT_EQ(dir.size(), 20u * 8);
-  EXPECT_EQ(ReadLe16(dir, 6 * 8 + 0), 0x5444);
-  EXPECT_EQ(ReadLe16(dir, 6 * 8 + 2), 0x0601);
-  EXPECT_EQ(ReadLe16(dir, 6 * 8 + 4), 80);
-  EXPECT_EQ(ReadLe16(dir, 6 * 8 + 6), RecordCheckWord(r6));
-  EXPECT_EQ(ReadLe16(dir, 9 * 8 + 2), 0x8901);  // temporary bit shown
+  EXPECT_EQ(platform::ReadLe16(dir, 6 * 8 + 0), 0x5444);
+  EXPECT_EQ(platform::ReadLe16(dir, 6 * 8 + 2), 0x0601);
+  EXPECT_EQ(platform::ReadLe16(dir, 6 * 8 + 4), 80);
+  EXPECT_EQ(platform::ReadLe16(dir, 6 * 8 + 6), RecordCheckWord(r6));
+  EXPECT_EQ(platform::ReadLe16(dir, 9 * 8 + 2), 0x8901);  // temporary bit shown
   for (int absent : {0, 2, 19})
     EXPECT_THAT(std::span(dir).subspan(absent * 8, 8), ::testing::Each(0xFF)) << absent;
 }
@@ -190,24 +187,24 @@ TEST(UnitInfoTest, EncodesBothRecordForms) {
   const std::vector<std::uint8_t> current = EncodeUnitInfo(unit, 1234);
   ASSERT_EQ(current.size(), 52u);
   EXPECT_EQ(std::memcmp(current.data(), "QRNE", 4), 0);
-  EXPECT_EQ(ReadLe16(current, 4), 11);
-  EXPECT_EQ(ReadLe16(current, 8), 2);
-  EXPECT_EQ(ReadLe16(current, 12), 2010);
-  EXPECT_EQ(ReadLe16(current, 14), 401);
+  EXPECT_EQ(platform::ReadLe16(current, 4), 11);
+  EXPECT_EQ(platform::ReadLe16(current, 8), 2);
+  EXPECT_EQ(platform::ReadLe16(current, 12), 2010);
+  EXPECT_EQ(platform::ReadLe16(current, 14), 401);
   EXPECT_EQ(current[16], 0x2A);
-  EXPECT_EQ(ReadLe32(current, 17), 0xCAFE0042u);
-  EXPECT_EQ(ReadLe16(current, 38), 4);
-  EXPECT_EQ(ReadLe16(current, 40), 0x30);  // EEPROM mask bits 4 and 5
-  EXPECT_EQ(ReadLe16(current, 44), 1234);
-  EXPECT_EQ(ReadLe16(current, 46), 16384);
-  EXPECT_EQ(ReadLe16(current, 48), kUnitFlagComB);
+  EXPECT_EQ(platform::ReadLe32(current, 17), 0xCAFE0042u);
+  EXPECT_EQ(platform::ReadLe16(current, 38), 4);
+  EXPECT_EQ(platform::ReadLe16(current, 40), 0x30);  // EEPROM mask bits 4 and 5
+  EXPECT_EQ(platform::ReadLe16(current, 44), 1234);
+  EXPECT_EQ(platform::ReadLe16(current, 46), 16384);
+  EXPECT_EQ(platform::ReadLe16(current, 48), kUnitFlagComB);
 
   unit.form = UnitInfoForm::Old48Orun;
   const std::vector<std::uint8_t> old = EncodeUnitInfo(unit, 1234);
   ASSERT_EQ(old.size(), 48u);
   EXPECT_EQ(std::memcmp(old.data(), "ORUN", 4), 0);
-  EXPECT_EQ(ReadLe16(old, 4), 10);
-  EXPECT_EQ(ReadLe16(old, 44), kUnitFlagComB);  // the older record carries the flags at 44
+  EXPECT_EQ(platform::ReadLe16(old, 4), 10);
+  EXPECT_EQ(platform::ReadLe16(old, 44), kUnitFlagComB);  // the older record carries the flags at 44
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/high_speed_logging.h"
 #include "support/simulator_fixture.h"
 
@@ -14,11 +14,10 @@ namespace sim_test {
 namespace {
 
 using sim::Instrument;
-using quorin::ReadLe16;
 
 Bytes BigEndianWords(std::initializer_list<std::uint16_t> words) {
   Bytes out;
-  for (std::uint16_t w : words) quorin::AppendBe16(out, w);
+  for (std::uint16_t w : words) platform::AppendBe16(out, w);
   return out;
 }
 
@@ -60,7 +59,7 @@ TEST_F(InstrumentRequestsTest, AnswersEachRequestAsTheInstrumentDoes) {
       {"input registers 8-15", ModbusFrame(127, 4, 8, 8),
        [](Instrument& in) {
          Bytes words;
-         for (int r = 8; r < 16; ++r) quorin::AppendBe16(words, in.InputRegister(r, platform::Now()));
+         for (int r = 8; r < 16; ++r) platform::AppendBe16(words, in.InputRegister(r, platform::Now()));
          return WithCrc(Concat({127, 4, 16}, words));
        }},
       {"discrete inputs 0-7", ModbusFrame(127, 2, 0, 8),
@@ -87,12 +86,12 @@ TEST_F(InstrumentRequestsTest, IdentificationAndDirectoryDescribeTheFiles) {
   const Bytes info = ShortData(0x7F);
   ASSERT_EQ(info.size(), 52u);
   EXPECT_EQ(Bytes(info.begin(), info.begin() + 4), (Bytes{'Q', 'R', 'N', 'E'}));
-  EXPECT_EQ(ReadLe16(info, 4), 11);
-  EXPECT_EQ(ReadLe16(info, 8), 2);
-  EXPECT_GE(ReadLe16(info, 12), 2006);
-  EXPECT_EQ(instrument().UsedFlashWords(), ReadLe16(info, 44));
-  EXPECT_GT(ReadLe16(info, 44), 0);
-  EXPECT_LT(ReadLe16(info, 44), ReadLe16(info, 46));
+  EXPECT_EQ(platform::ReadLe16(info, 4), 11);
+  EXPECT_EQ(platform::ReadLe16(info, 8), 2);
+  EXPECT_GE(platform::ReadLe16(info, 12), 2006);
+  EXPECT_EQ(instrument().UsedFlashWords(), platform::ReadLe16(info, 44));
+  EXPECT_GT(platform::ReadLe16(info, 44), 0);
+  EXPECT_LT(platform::ReadLe16(info, 44), platform::ReadLe16(info, 46));
 
   const Bytes dir = LongData(0x03);
   ASSERT_EQ(dir.size(), 160u);
@@ -104,14 +103,14 @@ TEST_F(InstrumentRequestsTest, IdentificationAndDirectoryDescribeTheFiles) {
       EXPECT_THAT(entry, ::testing::Each(0xFF));
       continue;
     }
-    EXPECT_EQ(ReadLe16(entry, 0), 0x5444);
-    EXPECT_EQ(ReadLe16(entry, 2) >> 8 & 0x7F, id);
-    EXPECT_EQ(2u * ReadLe16(entry, 4) + 10, file->size());
-    EXPECT_EQ(ReadLe16(entry, 6), sim::RecordCheckWord(*file));
+    EXPECT_EQ(platform::ReadLe16(entry, 0), 0x5444);
+    EXPECT_EQ(platform::ReadLe16(entry, 2) >> 8 & 0x7F, id);
+    EXPECT_EQ(2u * platform::ReadLe16(entry, 4) + 10, file->size());
+    EXPECT_EQ(platform::ReadLe16(entry, 6), sim::RecordCheckWord(*file));
     // Every file the directory lists reads back as an intact record of that id.
     const Bytes read = LongData(0x01, Le16(static_cast<std::uint16_t>(id)));
     ASSERT_GE(read.size(), 2u);
-    EXPECT_EQ(ReadLe16(read, 0), id);
+    EXPECT_EQ(platform::ReadLe16(read, 0), id);
     EXPECT_TRUE(sim::IsIntactFileRecord(std::span(read).subspan(2)));
   }
   for (int id : {0, 1, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 18, 19})
@@ -127,9 +126,9 @@ TEST_F(InstrumentRequestsTest, RunDataIsWhatTheTestSetOrMovesOnItsOwn) {
   const Bytes file0 = LongData(0x01, Le16(0));
   const std::span<const std::uint8_t> p = sim::RecordPayload(std::span(file0).subspan(2));
   ASSERT_EQ(p.size(), 48u);
-  EXPECT_EQ(quorin::ReadLeFloat(p, 8), 42.5f);
-  EXPECT_EQ(static_cast<std::int32_t>(quorin::ReadLe32(p, 16)), -7);
-  EXPECT_EQ(ReadLe16(p, 44), 1);
+  EXPECT_EQ(platform::ReadLeFloat(p, 8), 42.5f);
+  EXPECT_EQ(static_cast<std::int32_t>(platform::ReadLe32(p, 16)), -7);
+  EXPECT_EQ(platform::ReadLe16(p, 44), 1);
 
   instrument().SetRunDataLive(true, platform::Now());
   const Bytes before = LongData(0x01, Le16(0));
@@ -147,18 +146,18 @@ TEST_F(InstrumentRequestsTest, HistoryContinuesFromTheSequenceAsked) {
     ASSERT_GT(first.size(), 2u);
     ASSERT_EQ((first.size() - 2) % 4, 0u);
     const std::size_t values = (first.size() - 2) / 4;
-    EXPECT_EQ(ReadLe16(first, 0), 0);
+    EXPECT_EQ(platform::ReadLe16(first, 0), 0);
     if (kind == 7) {
       EXPECT_EQ(values % 2, 0u);  // pairs
     } else {
       const float flow = instrument().RunDataAt(platform::Now()).flow;
-      EXPECT_FLOAT_EQ(quorin::ReadLeFloat(first, 2), flow);
+      EXPECT_FLOAT_EQ(platform::ReadLeFloat(first, 2), flow);
     }
     // Asking for the value after the last one sent gets what came since, or nothing yet.
     const std::uint16_t next = static_cast<std::uint16_t>(values);
     const Bytes second = LongData(0x20, Concat(Le16(next), Le16(kind)));
     ASSERT_GE(second.size(), 2u);
-    EXPECT_EQ(ReadLe16(second, 0), next);
+    EXPECT_EQ(platform::ReadLe16(second, 0), next);
   }
 }
 
@@ -188,7 +187,7 @@ TEST_F(InstrumentRequestsTest, HighSpeedStreamOnlyWhileRegister117HoldsTheEnable
     } else {
       EXPECT_LT(values, 20u);
     }
-    EXPECT_FLOAT_EQ(quorin::ReadLeFloat(data, 2), c.stream ? still.deltaT : still.flow);
+    EXPECT_FLOAT_EQ(platform::ReadLeFloat(data, 2), c.stream ? still.deltaT : still.flow);
   }
 }
 
@@ -201,19 +200,19 @@ TEST_F(InstrumentRequestsTest, WaveformsAndKeyedBlocksHaveTheirLayouts) {
     SCOPED_TRACE(c.selector);
     const Bytes data = LongData(0x21, Le16(c.selector));
     EXPECT_EQ(data.size(), 4u + 2 * sim::kA2dSamples);
-    EXPECT_EQ(ReadLe16(data, 0), c.selector);
-    EXPECT_EQ(ReadLe16(data, 2) >> 12, c.clockCode);
+    EXPECT_EQ(platform::ReadLe16(data, 0), c.selector);
+    EXPECT_EQ(platform::ReadLe16(data, 2) >> 12, c.clockCode);
   }
 
   instrument().SetHoldingRegister(sim::kRegSetpoint, 0xFFFF);  // top of file 15's range
   const Bytes block1 = LongData(0x0F, Le16(1));
   ASSERT_EQ(block1.size(), 2u + 24);
-  EXPECT_EQ(ReadLe16(block1, 0), 1);
-  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block1, 2 + 20), 100.0f);
+  EXPECT_EQ(platform::ReadLe16(block1, 0), 1);
+  EXPECT_FLOAT_EQ(platform::ReadLeFloat(block1, 2 + 20), 100.0f);
   const Bytes block2 = LongData(0x0F, Le16(2));
   ASSERT_EQ(block2.size(), 2u + 40);
-  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block2, 2), 100.0f);  // set point
-  EXPECT_FLOAT_EQ(quorin::ReadLeFloat(block2, 6), instrument().RunDataAt(0).flow);
+  EXPECT_FLOAT_EQ(platform::ReadLeFloat(block2, 2), 100.0f);  // set point
+  EXPECT_FLOAT_EQ(platform::ReadLeFloat(block2, 6), instrument().RunDataAt(0).flow);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "sim/default_files.h"
@@ -13,7 +13,6 @@
 namespace sim_test {
 namespace {
 
-using quorin::ReadLe16;
 
 Bytes Payload(std::size_t size, std::uint8_t fill) { return Bytes(size, fill); }
 
@@ -23,9 +22,9 @@ Bytes WriteRequest(int id, const Bytes& record) {
 
 class InstrumentStateTest : public SimulatorTest {
  protected:
-  std::uint16_t DirectoryCheckWord(int id) { return ReadLe16(LongData(0x03), 8 * id + 6); }
-  std::uint16_t DirectoryDescriptor(int id) { return ReadLe16(LongData(0x03), 8 * id + 2); }
-  std::uint16_t UsedFlashOnLine() { return ReadLe16(ShortData(0x7F), 44); }
+  std::uint16_t DirectoryCheckWord(int id) { return platform::ReadLe16(LongData(0x03), 8 * id + 6); }
+  std::uint16_t DirectoryDescriptor(int id) { return platform::ReadLe16(LongData(0x03), 8 * id + 2); }
+  std::uint16_t UsedFlashOnLine() { return platform::ReadLe16(ShortData(0x7F), 44); }
   // Waits out a restart: the instrument answers again.
   bool AnswersAgain() {
     for (int i = 0; i < 40; ++i)
@@ -137,7 +136,7 @@ TEST_F(InstrumentStateTest, AfterAnEraseTheFlashTakesTheFilesAgain) {
   EXPECT_EQ(UsedFlashOnLine(), 0);
   // The instrument's status word reports the configuration it lost.
   const Bytes file0 = LongData(0x01, Le16(0));
-  const std::uint32_t status = quorin::ReadLe32(file0, 2 + 8 + 44);
+  const std::uint32_t status = platform::ReadLe32(file0, 2 + 8 + 44);
   EXPECT_EQ(status & 0x00020000u, 0x00020000u);  // configuration (file 6) missing
   const sim::RecordBytes record = sim::BuildFileRecord(6, 1, Payload(160, 0));
   EXPECT_EQ(Exchange(WriteRequest(6, record)), LongFrame(kAddress, 0x02, Le16(6)));
@@ -172,7 +171,7 @@ TEST_F(InstrumentStateTest, RegistersAndCoilsTakeWritesInRange) {
   EXPECT_FALSE(instrument().Coil(16));
   const Bytes regs = Exchange(ModbusFrame(127, 3, 0, 12));
   ASSERT_EQ(regs.size(), 3u + 24 + 2);
-  EXPECT_EQ(quorin::ReadBe16(regs, 3 + 2 * 10), 7);
+  EXPECT_EQ(platform::ReadBe16(regs, 3 + 2 * 10), 7);
 
   // A restart brings back the power-on values.
   ASSERT_EQ(Exchange(ShortFrame(kAddress, 0x7E, Le16(0))), ShortFrame(kAddress, 0x7E));
@@ -192,7 +191,7 @@ TEST_F(InstrumentStateTest, ABroadcastIsCarriedOutButNeverAnswered) {
 TEST_F(InstrumentStateTest, TotalizerResetNeedsBothSteps) {
   auto total = [this] {
     const Bytes file0 = LongData(0x01, Le16(0));
-    return static_cast<std::int32_t>(quorin::ReadLe32(file0, 2 + 8 + 16));
+    return static_cast<std::int32_t>(platform::ReadLe32(file0, 2 + 8 + 16));
   };
   ASSERT_NE(total(), 0);
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x0A)), ExceptionFrame(kAddress, 0x65, 4));
@@ -207,8 +206,8 @@ TEST_F(InstrumentStateTest, TotalizerResetNeedsBothSteps) {
 TEST_F(InstrumentStateTest, SelfTestAndUpgradePreparationAreAcknowledged) {
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x72)), ShortFrame(kAddress, 0x72));
   const Bytes file3 = LongData(0x01, Le16(3));
-  EXPECT_EQ(ReadLe16(file3, 2 + 8 + sim::kSelfTestCountOffset), 1);
-  EXPECT_EQ(ReadLe16(file3, 2 + 8 + sim::kSelfTestResultOffset), 1);
+  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + sim::kSelfTestCountOffset), 1);
+  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + sim::kSelfTestResultOffset), 1);
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x7D)), ShortFrame(kAddress, 0x7D));
   EXPECT_TRUE(instrument().UpgradePrepared());
 }

@@ -17,7 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "comm/byte_order.h"
+#include "platform/byte_codec.h"
 #include "platform/clock.h"
 #include "platform/tests/support/temp_dir.h"
 #include "support/pty_client.h"
@@ -131,9 +131,9 @@ TEST(QuorinSimProgramTest, ServesWithItsOptionsUntilItsInputEnds) {
   ASSERT_TRUE(client.IsOpen());
   const Bytes info = ReplyData(client.Exchange(ShortFrame(7, 0x7F)));
   ASSERT_EQ(info.size(), 52u);
-  EXPECT_EQ(quorin::ReadLe16(info, 12), 2009);
-  EXPECT_EQ(quorin::ReadLe16(info, 14), 715);
-  EXPECT_EQ(quorin::ReadLe32(info, 17), 0xABCDEF01u);
+  EXPECT_EQ(platform::ReadLe16(info, 12), 2009);
+  EXPECT_EQ(platform::ReadLe16(info, 14), 715);
+  EXPECT_EQ(platform::ReadLe32(info, 17), 0xABCDEF01u);
   EXPECT_TRUE(client.Exchange(ShortFrame(5, 0x7F), 200ms).empty());  // not its address
 
   sim.CloseInput();

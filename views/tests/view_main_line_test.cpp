@@ -13,6 +13,7 @@
 
 #include "comm/target_data_mgr.h"
 #include "platform/clock.h"
+#include "platform/tests/support/test_artifacts.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/view_test_support.h"
 #include "toolkit/ui/dialog_controls.h"
@@ -86,7 +87,7 @@ TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
   CViewCtrlFlow::GraphHist* graph = view_->CtrlFlowView()->Graph();
   EXPECT_TRUE(link_.Ui().DrainUntil([&] { return graph->Channel(0) && graph->GetXLast() > 0; }, 8s));
 
-  const std::filesystem::path picture = ArtifactDir() / "view_main.png";
+  const std::filesystem::path picture = TestArtifactPath("view_main.png");
   EXPECT_TRUE(view_->grab().toImage().save(QString::fromStdString(picture.string())));
 
   run.flow = 7.25f;

@@ -18,6 +18,7 @@
 
 #include "app/local_time.h"
 #include "comm/unit_info.h"
+#include "platform/byte_codec.h"
 #include "platform/clock.h"
 
 // A folder of one test program, emptied when made and removed when it goes.
@@ -77,10 +78,6 @@ inline std::chrono::system_clock::time_point UtcTime(int y, unsigned mon, unsign
          c::seconds{s} + c::milliseconds{ms};
 }
 
-inline void PutLe32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 struct RunTimeValues {
   float deltaT = 1.25f;
   float filteredDeltaT = 1.2f;
@@ -94,13 +91,13 @@ struct RunTimeValues {
 // The 48-byte payload of file 0.
 inline std::array<std::uint8_t, 48> RunTimePayload(const RunTimeValues& v = {}) {
   std::array<std::uint8_t, 48> payload{};
-  PutLe32(&payload[0], std::bit_cast<std::uint32_t>(v.deltaT));
-  PutLe32(&payload[4], std::bit_cast<std::uint32_t>(v.filteredDeltaT));
-  PutLe32(&payload[8], std::bit_cast<std::uint32_t>(v.flow));
-  PutLe32(&payload[12], std::bit_cast<std::uint32_t>(v.signalStrength));
-  PutLe32(&payload[16], static_cast<std::uint32_t>(v.total));
-  PutLe32(&payload[32], std::bit_cast<std::uint32_t>(v.travelTime));
-  PutLe32(&payload[36], std::bit_cast<std::uint32_t>(v.soundSpeed));
+  platform::WriteLe32(payload, 0, std::bit_cast<std::uint32_t>(v.deltaT));
+  platform::WriteLe32(payload, 4, std::bit_cast<std::uint32_t>(v.filteredDeltaT));
+  platform::WriteLe32(payload, 8, std::bit_cast<std::uint32_t>(v.flow));
+  platform::WriteLe32(payload, 12, std::bit_cast<std::uint32_t>(v.signalStrength));
+  platform::WriteLe32(payload, 16, static_cast<std::uint32_t>(v.total));
+  platform::WriteLe32(payload, 32, std::bit_cast<std::uint32_t>(v.travelTime));
+  platform::WriteLe32(payload, 36, std::bit_cast<std::uint32_t>(v.soundSpeed));
   return payload;
 }
 
@@ -108,7 +105,7 @@ inline std::array<std::uint8_t, 48> RunTimePayload(const RunTimeValues& v = {}) 
 inline UnitInfo UnitWithSerial(std::uint32_t serial, std::uint16_t word = 0x0102) {
   std::array<std::uint8_t, UnitInfo::kBytes> bytes{'Q', 'R', 'N', 'E', 11};
   bytes[16] = 0x2A;
-  PutLe32(&bytes[17], serial);
+  platform::WriteLe32(bytes, 17, serial);
   bytes[21] = static_cast<std::uint8_t>(word);
   bytes[22] = static_cast<std::uint8_t>(word >> 8);
   return UnitInfo(bytes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comm/crc16.h"
+#include "platform/byte_codec.h"
 #include "toolkit/db_notify.h"
 
 using RecordBytes = std::vector<std::uint8_t>;
@@ -48,20 +49,6 @@ inline std::vector<std::uint8_t> DirectoryEntryOf(const RecordBytes& record) {
 // The entry of a file the instrument does not hold.
 inline std::vector<std::uint8_t> AbsentDirectoryEntry() {
   return std::vector<std::uint8_t>(8, 0xFF);
-}
-
-inline void PutLe16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-inline void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  PutLe16(bytes, at, static_cast<std::uint16_t>(value));
-  PutLe16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
-inline void PutLeFloat(std::vector<std::uint8_t>& bytes, std::size_t at, float value) {
-  PutLe32(bytes, at, std::bit_cast<std::uint32_t>(value));
 }
 
 // Every notification delivered while it lives, in order.

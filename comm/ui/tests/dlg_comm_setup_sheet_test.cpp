@@ -18,7 +18,7 @@
 
 #include "comm/modbus_thread.h"
 #include "sim/testing/private_registry.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "sim/com_port_registration.h"

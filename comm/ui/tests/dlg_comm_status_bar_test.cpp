@@ -16,7 +16,7 @@
 #include "sim/testing/private_registry.h"
 #include "comm/ui/tests/support/recording_diagnostics.h"
 #include "comm/ui/tests/support/shown_status.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {

@@ -28,26 +28,6 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::uint16_t GetLe16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-void PutLe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-float GetLeFloat(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(GetLe16(bytes, offset)) |
-                              (static_cast<std::uint32_t>(GetLe16(bytes, offset + 2)) << 16));
-}
-
-void PutLeFloat(std::span<std::uint8_t> bytes, std::size_t offset, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  PutLe16(bytes, offset, static_cast<std::uint16_t>(bits));
-  PutLe16(bytes, offset + 2, static_cast<std::uint16_t>(bits >> 16));
-}
-
 std::string GetText(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
   const char* first = reinterpret_cast<const char*>(bytes.data() + offset);
   return std::string(first, strnlen(first, size));
@@ -59,52 +39,52 @@ void PutText(std::span<std::uint8_t> bytes, std::size_t offset, const std::strin
 
 void FillKnownConfiguration(CXmlConfigFile& file) {
   std::span<std::uint8_t> sysParam = file.GetSysParam();
-  PutLe16(sysParam, 0, 0x0021);  // SysParamFlags
-  PutLe16(sysParam, 2, 2000);    // RxBufSize
-  PutLe16(sysParam, 4, 1);       // TransducerType
-  PutLe16(sysParam, 16, 0xFFFF); // PushbuttonDelayToReset -1
-  PutLe16(sysParam, 18, 2);      // CentroidMode
+  platform::WriteLe16(sysParam, 0, 0x0021);  // SysParamFlags
+  platform::WriteLe16(sysParam, 2, 2000);    // RxBufSize
+  platform::WriteLe16(sysParam, 4, 1);       // TransducerType
+  platform::WriteLe16(sysParam, 16, 0xFFFF); // PushbuttonDelayToReset -1
+  platform::WriteLe16(sysParam, 18, 2);      // CentroidMode
 
   std::span<std::uint8_t> auxParam = file.GetSysAuxParam();
-  PutLe16(auxParam, 2, 0xF305);  // Com1 address 5, baud 3, bits 12-15 set
-  PutLe16(auxParam, 4, 0xAB0A);  // Com1TxDelay 10
-  PutLe16(auxParam, 6, 0x027E);  // Com2 address 126, baud 2
+  platform::WriteLe16(auxParam, 2, 0xF305);  // Com1 address 5, baud 3, bits 12-15 set
+  platform::WriteLe16(auxParam, 4, 0xAB0A);  // Com1TxDelay 10
+  platform::WriteLe16(auxParam, 6, 0x027E);  // Com2 address 126, baud 2
 
   std::span<std::uint8_t> sysConfig = file.GetSysConfig();
-  PutLe16(sysConfig, 0, 0x0011);
-  PutLe16(sysConfig, 4, 2);
-  PutLe16(sysConfig, 6, 4);
+  platform::WriteLe16(sysConfig, 0, 0x0011);
+  platform::WriteLe16(sysConfig, 4, 2);
+  platform::WriteLe16(sysConfig, 6, 4);
   PutText(sysConfig, 8, "gal/min");
-  PutLeFloat(sysConfig, 28, 1.0f);            // written as 1
-  PutLeFloat(sysConfig, 32, -1.23457e7f);     // exponent form
-  PutLeFloat(sysConfig, 36, 0.00001f);        // exponent form
-  PutLeFloat(sysConfig, 40, 0.0001f);
-  PutLeFloat(sysConfig, 44, 2.5f);
-  PutLe16(sysConfig, 52, 3);
-  PutLe16(sysConfig, 62, static_cast<std::uint16_t>(-25));
-  PutLe16(sysConfig, 64, 25);
-  PutLe16(sysConfig, 66, 80);
+  platform::WriteLeFloat(sysConfig, 28, 1.0f);            // written as 1
+  platform::WriteLeFloat(sysConfig, 32, -1.23457e7f);     // exponent form
+  platform::WriteLeFloat(sysConfig, 36, 0.00001f);        // exponent form
+  platform::WriteLeFloat(sysConfig, 40, 0.0001f);
+  platform::WriteLeFloat(sysConfig, 44, 2.5f);
+  platform::WriteLe16(sysConfig, 52, 3);
+  platform::WriteLe16(sysConfig, 62, static_cast<std::uint16_t>(-25));
+  platform::WriteLe16(sysConfig, 64, 25);
+  platform::WriteLe16(sysConfig, 66, 80);
   PutText(sysConfig, 82, "gal");
-  PutLeFloat(sysConfig, 104, 0.1666666667f);  // more than six digits: 0.16666667
-  PutLeFloat(sysConfig, 116, 4910.5f);
-  PutLe16(sysConfig, 128, 0xFFFF);            // TransducerMount -1
-  PutLeFloat(sysConfig, 152, 0.1f);
+  platform::WriteLeFloat(sysConfig, 104, 0.1666666667f);  // more than six digits: 0.16666667
+  platform::WriteLeFloat(sysConfig, 116, 4910.5f);
+  platform::WriteLe16(sysConfig, 128, 0xFFFF);            // TransducerMount -1
+  platform::WriteLeFloat(sysConfig, 152, 0.1f);
 
   std::span<std::uint8_t> auxCfg = file.GetSysAuxCfg();
-  PutLe16(auxCfg, 2, 3);
-  PutLe16(auxCfg, 6, 0x0402);  // divide fine 2, coarse 4
-  PutLeFloat(auxCfg, 8, 0.98f);
-  PutLeFloat(auxCfg, 28, 9.5f);
+  platform::WriteLe16(auxCfg, 2, 3);
+  platform::WriteLe16(auxCfg, 6, 0x0402);  // divide fine 2, coarse 4
+  platform::WriteLeFloat(auxCfg, 8, 0.98f);
+  platform::WriteLeFloat(auxCfg, 28, 9.5f);
 
   std::span<std::uint8_t> output = file.GetSysOutput();
-  PutLe16(output, 4, 0x32C2);   // PwmFreqMode 66, bit 7 set, FreqDuty 50
-  PutLe16(output, 18, 10000);
-  PutLe16(output, 20, 0xC016);  // Dig1Mode 22, reverse polarity, bit 15
-  PutLeFloat(output, 24, 150.25f);
+  platform::WriteLe16(output, 4, 0x32C2);   // PwmFreqMode 66, bit 7 set, FreqDuty 50
+  platform::WriteLe16(output, 18, 10000);
+  platform::WriteLe16(output, 20, 0xC016);  // Dig1Mode 22, reverse polarity, bit 15
+  platform::WriteLeFloat(output, 24, 150.25f);
 
   std::span<std::uint8_t> hardware = file.GetHrdwrConfig();
-  PutLe16(hardware, 4, 4095);
-  PutLe16(hardware, 24, static_cast<std::uint16_t>(-300));
+  platform::WriteLe16(hardware, 4, 4095);
+  platform::WriteLe16(hardware, 24, static_cast<std::uint16_t>(-300));
 
   std::span<std::uint8_t> userData = file.GetUserData();
   for (std::size_t i = 0; i < userData.size(); ++i) userData[i] = static_cast<std::uint8_t>(i * 7 + 1);

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "platform/byte_codec.h"
+
 class CXmlConfigFile;
 
 // Stores the known configuration's seven sections in `file`.
@@ -20,9 +22,5 @@ std::filesystem::path ConfigResourcePath(const std::string& name);
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
-std::uint16_t GetLe16(std::span<const std::uint8_t> bytes, std::size_t offset);
-void PutLe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value);
-float GetLeFloat(std::span<const std::uint8_t> bytes, std::size_t offset);
-void PutLeFloat(std::span<std::uint8_t> bytes, std::size_t offset, float value);
 std::string GetText(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size);
 void PutText(std::span<std::uint8_t> bytes, std::size_t offset, const std::string& text);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/support/test_artifacts.h"
 #include "support/graph_test_application.h"
 #include "toolkit/tests/support/recording_painter.h"
 
@@ -32,13 +33,6 @@ class GraphExTest : public testing::Test {
 };
 
 QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-// Where the pictures of the tests go: build/artifacts, beside the build's programs.
-std::filesystem::path ArtifactDir() {
-  std::filesystem::path dir = std::filesystem::path(QUORIN_TEST_BIN_DIR).parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 TEST_F(GraphExTest, AChartTakesItsColoursAndFontsFromTheSchemeAndTheScreen) {
   for (ColourScheme scheme : {ColourScheme::Normal, ColourScheme::White, ColourScheme::Blue}) {
@@ -214,7 +208,7 @@ TEST_F(GraphExTest, WritesAPngAndAnSvgOfAFullChart) {
   chart.SetChannelData(0, up.data(), up.size());
   chart.SetChannelData(1, down.data(), down.size());
 
-  const std::filesystem::path png = ArtifactDir() / "graph_chart.png";
+  const std::filesystem::path png = TestArtifactPath("graph_chart.png");
   ASSERT_TRUE(chart.SavePicture(png.string(), 800, 400));
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(png.string()), "PNG"));
@@ -232,7 +226,7 @@ TEST_F(GraphExTest, WritesAPngAndAnSvgOfAFullChart) {
   EXPECT_GT(down_pixels, 500);
   EXPECT_GT(title_pixels, 20);
 
-  const std::filesystem::path svg = ArtifactDir() / "graph_chart.SVG";
+  const std::filesystem::path svg = TestArtifactPath("graph_chart.SVG");
   ASSERT_TRUE(chart.SavePicture(svg.string(), 800, 400));
   QFile file(QString::fromStdString(svg.string()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -244,13 +238,13 @@ TEST_F(GraphExTest, WritesAPngAndAnSvgOfAFullChart) {
 
 TEST_F(GraphExTest, AFailedPictureLeavesNoFileBehind) {
   CZmGraphEx chart("Graph_A2dData");
-  const std::filesystem::path kept = ArtifactDir() / "graph_kept.png";
+  const std::filesystem::path kept = TestArtifactPath("graph_kept.png");
   ASSERT_TRUE(chart.SavePicture(kept.string(), 10, 10));
   const auto size = std::filesystem::file_size(kept);
   EXPECT_FALSE(chart.SavePicture(kept.string(), 0, 10));
   EXPECT_EQ(std::filesystem::file_size(kept), size);
-  EXPECT_FALSE(chart.SavePicture((ArtifactDir() / "missing" / "chart.png").string(), 10, 10));
-  EXPECT_FALSE(std::filesystem::exists(ArtifactDir() / "missing"));
+  EXPECT_FALSE(chart.SavePicture((TestArtifactPath("missing") / "chart.png").string(), 10, 10));
+  EXPECT_FALSE(std::filesystem::exists(TestArtifactPath("missing")));
   EXPECT_FALSE(chart.SavePicture("", 10, 10));
 }
 

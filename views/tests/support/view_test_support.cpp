@@ -8,7 +8,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
-#include "config/program_strings.h"
+#include "toolkit/program_strings.h"
 #include "sim/testing/private_registry.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
@@ -70,10 +70,3 @@ std::string FieldText(const QWidget* window, int id) {
   return WindowText(FindControl(window, id)).toStdString();
 }
 
-std::filesystem::path ArtifactDir() {
-  const char* bin = std::getenv("QUORIN_TEST_BIN_DIR");
-  std::filesystem::path dir = bin ? std::filesystem::path(bin).parent_path() / "artifacts"
-                                  : std::filesystem::path("artifacts");
-  std::filesystem::create_directories(dir);
-  return dir;
-}

@@ -51,5 +51,3 @@ void IdentifyUnit(CTargetDataMgr& data, std::uint16_t year, std::uint16_t monthD
 std::unique_ptr<QWidget> WindowWithFields(const std::vector<int>& ids);
 std::string FieldText(const QWidget* window, int id);
 
-// The folder for pictures a person can look at after the run.
-std::filesystem::path ArtifactDir();

@@ -1,0 +1,53 @@
+// The fixed-transducer plug-in's own string table: every text it shows by string id, in
+// its own language. The plug-in serves it through the translated-string front end
+// (GetTranslatedString), which prefers a translation when one is bound.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace fixed_text {
+inline constexpr std::uint32_t kCustom = 18003;
+inline constexpr std::uint32_t kSheetCaption = 18010;
+inline constexpr std::uint32_t kFlowGreater = 18012;
+inline constexpr std::uint32_t kFlowLess = 18013;
+inline constexpr std::uint32_t kLoadButton = 18022;
+inline constexpr std::uint32_t kMaxFlowRateGreater = 18023;
+inline constexpr std::uint32_t kNoiseLevelGreater = 18025;
+inline constexpr std::uint32_t kNone = 18026;
+inline constexpr std::uint32_t kOther = 18027;
+inline constexpr std::uint32_t kPidGreater = 18028;
+inline constexpr std::uint32_t kPidLess = 18029;
+inline constexpr std::uint32_t kSelectUnits = 18032;
+inline constexpr std::uint32_t kPosTotalPulse = 18033;
+inline constexpr std::uint32_t kMessageCaption = 18035;
+inline constexpr std::uint32_t kSaveButton = 18039;
+inline constexpr std::uint32_t kSigStrengthLess = 18040;
+inline constexpr std::uint32_t kSoundSpeedBetween = 18043;
+inline constexpr std::uint32_t kLoadIncompatible = 18046;
+inline constexpr std::uint32_t kLoadCorrupted = 18048;
+inline constexpr std::uint32_t kTotalGreater = 18050;
+inline constexpr std::uint32_t kTotalLess = 18051;
+inline constexpr std::uint32_t kDatabaseUnavailable = 18053;
+inline constexpr std::uint32_t kUnexpectedError = 18054;
+inline constexpr std::uint32_t kOperandAnd = 18058;
+inline constexpr std::uint32_t kOperandHysteresis = 18059;
+inline constexpr std::uint32_t kOperandThan = 18060;
+// Our own: the derive step refuses a geometry it cannot compute.
+inline constexpr std::uint32_t kGeometryIncomplete = 18070;
+}  // namespace fixed_text
+
+struct FixedString {
+  std::uint32_t id;
+  std::string_view text;
+};
+
+// The whole table, in ascending id order.
+std::span<const FixedString> FixedStrings();
+std::optional<std::string_view> FindFixedString(std::uint32_t id);
+
+// Makes the table the string table behind this module's texts (LoadText and
+// GetTranslatedString of the module's own copy of the toolkit). Once per process.
+void InstallFixedStrings();

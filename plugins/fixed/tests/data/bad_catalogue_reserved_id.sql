@@ -1,0 +1,1 @@
+INSERT INTO FluidProperties VALUES (1, 'Reserved id', 'R', 4800, 1, 1, 1);
