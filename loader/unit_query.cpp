@@ -5,6 +5,7 @@
 
 #include "loader/loader_texts.h"
 #include "platform/byte_codec.h"
+#include "platform/crc16.h"
 
 namespace loader {
 
@@ -18,26 +19,16 @@ constexpr std::uint32_t kUnitInfoFormat = 11;
 
 std::vector<std::uint8_t> Request(int address, std::uint8_t sub) {
   std::vector<std::uint8_t> frame = {static_cast<std::uint8_t>(address), kFunction, sub, 0x00};
-  const std::uint16_t crc = ModbusCrc16(frame.data(), frame.size());
-  frame.push_back(static_cast<std::uint8_t>(crc));
-  frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+  frame.resize(frame.size() + 2);
+  AppendCrc16(frame.data(), frame.size());
   return frame;
 }
 
 bool CrcHolds(const std::uint8_t* data, std::size_t length) {
-  return length >= 3 && ModbusCrc16(data, length) == 0;
+  return length >= 3 && Crc16(data, length) == 0;
 }
 
 }  // namespace
-
-std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-  }
-  return crc;
-}
 
 UnitQuery::Outcome UnitQuery::Exchange(const std::vector<std::uint8_t>& request,
                                        std::vector<std::uint8_t>& reply) {

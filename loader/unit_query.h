@@ -19,8 +19,6 @@ struct UnitVersion {
   std::int16_t minor = 0;
 };
 
-std::uint16_t ModbusCrc16(const std::uint8_t* data, std::size_t length);
-
 class UnitQuery {
  public:
   explicit UnitQuery(platform::SerialPort& port) : port_(port) {}
