@@ -25,6 +25,7 @@
 #include "app/quorin_link_view.h"
 #include "app/quorin_status_bar.h"
 #include "app/shell_services.h"
+#include "app/view_services.h"
 #include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "comm/modbus_thread.h"
@@ -363,6 +364,22 @@ void CMainFrame::ConnectCommands() {
   AddCommand(kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
              has(&ShellServices::openManufacturingDialog));
   AddCommand(kCmdAbout, [] { GetShellServices()->runAbout(); }, has(&ShellServices::runAbout));
+  AddViewCommandRules();
+}
+
+void CMainFrame::AddViewCommandRules() {
+  auto also = [this](int id, std::function<bool()> rule) {
+    FrameCommand& command = commands_[id];
+    command.available = [before = std::move(command.available), rule = std::move(rule)] {
+      return rule() && (!before || before());
+    };
+  };
+  // While a loaded snapshot is shown, what acts on the instrument waits.
+  for (int id : {kCmdLoadConfig, kCmdTargetClone, kCmdConfiguration, kCmdConfigurationWizard,
+                 kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers,
+                 kCmdResetFlowmeter, kCmdLinearizationTable, kCmdReceiveReferenceWaveform,
+                 kCmdCalibratePwmOutput, kCmdCalibrateDacOutput, kCmdCalibrateAuxInput})
+    also(id, &IsLiveInstrumentShown);
 }
 
 QAction* CMainFrame::MakeAccelerator(int commandId, const QList<QKeySequence>& keys) {

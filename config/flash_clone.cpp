@@ -48,8 +48,19 @@ bool InOtp(std::uint32_t wordAddress) {
 
 }  // namespace
 
-CFlashClone::CFlashClone(CTargetDataMgr& data)
+std::vector<CloneRequestPlan> PlanCloneRequests(std::span<const FlashArea> areas) {
+  std::vector<CloneRequestPlan> plan;
+  for (const FlashArea& area : areas)
+    for (std::uint32_t at = 0; at < area.words; at += kCloneRequestWords)
+      plan.push_back({area.wordAddress + at,
+                      static_cast<std::uint16_t>(std::min<std::uint32_t>(kCloneRequestWords, area.words - at)),
+                      area.label});
+  return plan;
+}
+
+CFlashClone::CFlashClone(CTargetDataMgr& data, std::span<const FlashArea> areas)
     : data_(data),
+      areas_(areas),
       notifier_(std::make_shared<ScanItemNotifierT<CFlashClone>>(this, &CFlashClone::BuildRequest,
                                                                  &CFlashClone::HandleReply)) {}
 
@@ -110,16 +121,15 @@ bool CFlashClone::ReadTargetFlash(ICloneProgress* progress) {
     std::lock_guard lock(mutex_);
     blocks_.clear();
   }
-  for (const FlashArea& area : kFlashAreas)
-    for (std::uint32_t at = 0; at < area.words; at += kCloneRequestWords) {
-      Request r;
-      r.wordAddress = area.wordAddress + at;
-      r.words = static_cast<std::uint16_t>(std::min<std::uint32_t>(kCloneRequestWords, area.words - at));
-      r.label = area.label;
-      r.item = std::make_shared<ScanItemQuorin>(quorin::kConfiguredAddress, kCmdReadFlashWords, 0,
-                                                0, notifier_);
-      requests_.push_back(std::move(r));
-    }
+  for (const CloneRequestPlan& planned : PlanCloneRequests(areas_)) {
+    Request r;
+    r.wordAddress = planned.wordAddress;
+    r.words = planned.words;
+    r.label = planned.label;
+    r.item = std::make_shared<ScanItemQuorin>(quorin::kConfiguredAddress, kCmdReadFlashWords, 0, 0,
+                                              notifier_);
+    requests_.push_back(std::move(r));
+  }
   unit_ = data_.IsUnitValid() ? data_.GetUnitInfo() : UnitInfo();
 
   bool ok = true;

@@ -50,6 +50,16 @@ inline constexpr std::uint32_t kOtpLastWord = 0x3D7BFF;
 inline constexpr std::uint16_t kCloneRequestWords = 64;
 inline constexpr std::uint32_t kOtpSizeFlag = 0x80000000u;
 
+struct CloneRequestPlan {
+  std::uint32_t wordAddress = 0;
+  std::uint16_t words = 0;
+  const char* label = "";
+};
+
+// The read requests of the areas in their order: at most kCloneRequestWords each, at
+// ascending addresses.
+std::vector<CloneRequestPlan> PlanCloneRequests(std::span<const FlashArea> areas);
+
 class CFlashClone {
  public:
   struct Block {
@@ -58,7 +68,9 @@ class CFlashClone {
     std::vector<std::uint8_t> data;
   };
 
-  explicit CFlashClone(CTargetDataMgr& data);
+  // `areas`: what is read (all of kFlashAreas unless a caller reads less); the HEX image
+  // always declares every area.
+  explicit CFlashClone(CTargetDataMgr& data, std::span<const FlashArea> areas = kFlashAreas);
   ~CFlashClone();
 
   // True when every request got its data; polling is off while it runs and restored on
@@ -91,6 +103,7 @@ class CFlashClone {
   Request* RequestOf(const ScanItem& item);
 
   CTargetDataMgr& data_;
+  std::span<const FlashArea> areas_;
   std::vector<Request> requests_;
   std::shared_ptr<ScanItemNotifier> notifier_;
   std::mutex mutex_;  // blocks_ and received flags (worker thread during a read)

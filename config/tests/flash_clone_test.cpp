@@ -43,6 +43,31 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
+// A few requests of the OTP area and of sectors C and A: the whole flash takes 1040
+// exchanges, half a minute on the line.
+constexpr FlashArea kSomeAreas[] = {
+    {"OTP", 0x3D7810, 128, "Loading OTP", 0x7AF000, 2048},
+    {"C", 0x3F0100, 128, "Loading Flash Section C", 0x7E0000, 32768},
+    {"A", 0x3F6000, 128, "Loading Flash Section A", 0x7EC000, 16384},
+};
+
+TEST(FlashClonePlanTest, TheWholeFlashIs1040RequestsInReadOrder) {
+  const auto plan = PlanCloneRequests(kFlashAreas);
+  ASSERT_EQ(plan.size(), 1040u);
+  // OTP: 15 of 64 words and one of 48; E, D and C 256 each; B and A 128 each.
+  EXPECT_EQ(plan[0].wordAddress, 0x3D7810u);
+  EXPECT_EQ(plan[14].words, 64);
+  EXPECT_EQ(plan[15].words, 48);
+  EXPECT_EQ(plan[16].wordAddress, 0x3E8000u);
+  EXPECT_EQ(std::string(plan[16].label), "Loading Flash Section E");
+  EXPECT_EQ(plan[16 + 3 * 256].wordAddress, 0x3F4000u);
+  EXPECT_EQ(plan.back().wordAddress, 0x3F6000u + 8192 - 64);
+  std::size_t codeFileSections = 0;
+  for (const auto& p : plan)
+    if (p.wordAddress < kOtpFirstWord || p.wordAddress > kOtpLastWord) ++codeFileSections;
+  EXPECT_EQ(codeFileSections, 1024u);
+}
+
 class FlashCloneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,11 +78,11 @@ class FlashCloneTest : public ::testing::Test {
 };
 
 TEST_F(FlashCloneTest, CodeFileHoldsTheFlashInReadOrderWithTheTemplatesBootLoader) {
-  CFlashClone clone(instrument_.Data());
+  CFlashClone clone(instrument_.Data(), kSomeAreas);
   const bool polling = instrument_.Data().SetPolling(true);
   ASSERT_TRUE(clone.ReadTargetFlash(nullptr));
   EXPECT_TRUE(instrument_.Data().SetPolling(polling));  // back on
-  EXPECT_EQ(clone.RequestCount(), 1040u);
+  EXPECT_EQ(clone.RequestCount(), 6u);
   const auto path = PrivateRegistryEnvironment::Dir() / "clone.qcf";
   ASSERT_TRUE(clone.WriteCodeFile(path, TemplateBytes()));
 
@@ -66,9 +91,9 @@ TEST_F(FlashCloneTest, CodeFileHoldsTheFlashInReadOrderWithTheTemplatesBootLoade
   EXPECT_EQ(file->ReadImage(codefile::kBootLoaderStream, key).payload, sim::BootCodeImage().payload);
   const codefile::CodeBlock app = file->ReadImage(codefile::kApplicationStream, key);
   const auto sections = codefile::ListCodeBlockSections(app);
-  ASSERT_EQ(sections.size(), 1024u);  // the OTP area stays out
-  EXPECT_EQ(sections.front().wordAddress, 0x3E8000u);
-  EXPECT_EQ(sections.back().wordAddress, 0x3F6000u + 8192 - 64);
+  ASSERT_EQ(sections.size(), 4u);  // the OTP area stays out
+  EXPECT_EQ(sections.front().wordAddress, 0x3F0100u);
+  EXPECT_EQ(sections.back().wordAddress, 0x3F6000u + 64);
   for (const auto& s : sections) {
     ASSERT_EQ(s.byteCount, 128u);
     if (s.wordAddress == 0x3F6000) {
@@ -81,7 +106,7 @@ TEST_F(FlashCloneTest, CodeFileHoldsTheFlashInReadOrderWithTheTemplatesBootLoade
 }
 
 TEST_F(FlashCloneTest, HexFileReadsBackEqual) {
-  CFlashClone clone(instrument_.Data());
+  CFlashClone clone(instrument_.Data(), kSomeAreas);
   ASSERT_TRUE(clone.ReadTargetFlash(nullptr));
   const auto path = PrivateRegistryEnvironment::Dir() / "clone.hex";
   ASSERT_TRUE(clone.WriteCloneHexFile(path));
@@ -103,9 +128,9 @@ TEST_F(FlashCloneTest, RefusedRepliesFailTheClone) {
   refuse.command = 0x667A;
   refuse.count = 3;  // every attempt of one request
   instrument_.Simulator().InjectFault(refuse);
-  CFlashClone clone(instrument_.Data());
+  CFlashClone clone(instrument_.Data(), kSomeAreas);
   EXPECT_FALSE(clone.ReadTargetFlash(nullptr));
-  EXPECT_EQ(clone.Blocks().size(), 1039u);
+  EXPECT_EQ(clone.Blocks().size(), 5u);
   ASSERT_GE(instrument_.Prompts().AskedCount(), 1u);
   EXPECT_EQ(instrument_.Prompts().Asked().back().textId, 18292u);
 }
