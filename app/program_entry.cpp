@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/firmware_commands.h"
 #include "app/frame_dialog_services.h"
 #include "app/run_application.h"
 #include "app/shell_hooks.h"
@@ -50,6 +51,7 @@ int QuorinLinkMain(int argc, char** argv) {
   auto services = std::make_shared<ShellServices>();
   InstallShellDialogServices(*services);
   InstallFrameDialogServices(*services);
+  InstallFirmwareServices(*services);
   InstallViewServices(*services);
   ShellServicesScope servicesScope(services);
 

@@ -71,6 +71,8 @@ class CAsync : public ITransport {
   // Words for the last failure to open, naming the device.
   const std::string& LastErrorText() const { return errorText_; }
   const platform::ComPortMap& PortMap() const { return portMap_; }
+  // The open port itself, lent to the firmware loader while the worker is idle.
+  platform::SerialPort& SerialPortHandle() { return serial_; }
 
  protected:
   // The whole frame's length as its first bytes announce it; 0 when they do not say.

@@ -200,7 +200,10 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
     }
     case kSubIdentify:
       return sink && sink->SetUnitInfo(data);
-    default:  // 10, 16, 114, 125, 126 and anything unknown
+    case kSubPrepareUpgrade:
+      // The unit is entering its boot loader: any well-formed answer is its consent.
+      return true;
+    default:  // 10, 16, 114, 126 and anything unknown
       return false;
   }
 }

@@ -205,6 +205,7 @@ DWORD SerialPort::Configure(const SerialLineSettings& settings) {
                                          " baud on " + device_ + ": " + ErrnoText(err) + ".");
   }
   baudRate_ = settings.baudRate;
+  settings_ = settings;
 
   const DWORD dtr = SetModemLine(TIOCM_DTR, settings.dtr);
   DWORD rts = ERROR_SUCCESS;

@@ -88,6 +88,8 @@ class SerialPort {
   DWORD Configure(const SerialLineSettings& settings);
   // The rate last configured, 0 before.
   std::uint32_t BaudRate() const { return baudRate_; }
+  // The settings last configured (for a borrower that must put them back).
+  const SerialLineSettings& LineSettings() const { return settings_; }
 
   DWORD SetTimeouts(const COMMTIMEOUTS& timeouts);
   COMMTIMEOUTS GetTimeouts() const { return timeouts_; }
@@ -140,6 +142,7 @@ class SerialPort {
   std::string errorText_;
   COMMTIMEOUTS timeouts_{};
   std::uint32_t baudRate_ = 0;
+  SerialLineSettings settings_{};
   bool lowLatency_ = false;
   bool driverRtsToggle_ = false;
   bool softwareRtsToggle_ = false;

@@ -171,6 +171,8 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
     }
     case quorin::kSubPrepareUpgrade:
       upgradePrepared_ = true;
+      if (config_.prepareUpgradeFlag)
+        return Reply(ShortFrame(rq.address, rq.sub | quorin::kExceptionBit, {}));
       return rq.Ack();
     case quorin::kSubSelfTest: {
       ++selfTests_;
@@ -207,8 +209,23 @@ Response Instrument::HandleLong(const Request& rq, std::int64_t now) {
     case quorin::kSubReadKeyedBlock: return ReadKeyedBlock(rq, now);
     case quorin::kSubReadHistory: return ReadHistory(rq, now);
     case quorin::kSubReadA2d: return ReadA2d(rq, now);
+    case quorin::kSubReadFlashWords: return ReadFlashWords(rq);
     default: return rq.Exception(kExceptionIllegalFunction);
   }
+}
+
+Response Instrument::ReadFlashWords(const Request& rq) const {
+  // Word address (32-bit) and word count (16-bit); the reply repeats both before the words.
+  if (rq.data.size() != 6) return rq.Exception(kExceptionIllegalValue);
+  const std::uint32_t address = platform::ReadLe32(rq.data, 0);
+  const std::uint16_t count = platform::ReadLe16(rq.data, 4);
+  if (count > kMaxFlashReadWords) return rq.Exception(kExceptionIllegalValue);
+  Bytes data(rq.data.begin(), rq.data.end());
+  for (std::uint16_t word : flash_.Read(address, count)) {
+    data.push_back(static_cast<std::uint8_t>(word));
+    data.push_back(static_cast<std::uint8_t>(word >> 8));
+  }
+  return Reply(LongFrame(rq.address, rq.sub, data));
 }
 
 Response Instrument::ReadBits(const Request& rq) const {
@@ -542,6 +559,11 @@ float Instrument::Setpoint() const {
 int Instrument::SelfTestsRun() const {
   std::lock_guard lock(mutex_);
   return selfTests_;
+}
+
+void Instrument::SetPrepareUpgradeFlag(bool on) {
+  std::lock_guard lock(mutex_);
+  config_.prepareUpgradeFlag = on;
 }
 
 bool Instrument::UpgradePrepared() const {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sim/file_store.h"
+#include "sim/flash_image.h"
 #include "sim/measurement.h"
 #include "sim/unit_info.h"
 
@@ -57,7 +58,12 @@ struct InstrumentConfig {
   AbsentFileReply absentFile = AbsentFileReply::Exception;
   bool factoryFiles = true;             // start with DefaultFiles(unit)
   std::int64_t eraseMicros = 300'000;   // how long the flash erase takes before the reply
+  // The reply to 0x657D carries the sub-command with bit 7 set (0xFD) instead of 0x7D.
+  bool prepareUpgradeFlag = false;
 };
+
+// Flash reads (0x667A): at most this many words a request.
+constexpr std::uint16_t kMaxFlashReadWords = 64;
 
 // What the instrument does with one request.
 struct Response {
@@ -116,6 +122,9 @@ class Instrument {
   // The set point from holding register 5, scaled to the range of file 15's PID block.
   float Setpoint() const;
 
+  // The program memory the flash reads (0x667A) see and the boot loader writes.
+  FlashImage& Flash() { return flash_; }
+  void SetPrepareUpgradeFlag(bool on);
   // How the received waveforms are captured (length, delay between the directions, clock
   // codes, capture start, amplitude).
   void SetA2dCapture(const A2dCapture& capture);
@@ -145,6 +154,7 @@ class Instrument {
   Response ReadHistory(const Request& rq, std::int64_t now) const;
   Response ReadA2d(const Request& rq, std::int64_t now) const;
   Response ReadKeyedBlock(const Request& rq, std::int64_t now) const;
+  Response ReadFlashWords(const Request& rq) const;
   void RestartLocked(std::int64_t now);
   void PowerOnRegisters();
   void RefreshRunTimeFile(std::int64_t now);
@@ -157,6 +167,7 @@ class Instrument {
   mutable std::mutex mutex_;
   InstrumentConfig config_;
   FileStore files_;
+  FlashImage flash_;
   Measurement measurement_;
   std::array<std::uint16_t, kHoldingRegisterCount> holding_{};
   std::array<bool, kCoilCount> coils_{};

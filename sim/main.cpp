@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/boot_code_image.h"
 #include "sim/pty_simulator.h"
 
 namespace {
@@ -35,12 +36,15 @@ constexpr const char* kUsage =
     "  --blackout MS      how long a restart keeps the instrument silent (default 500)\n"
     "  --link PATH        also make a symbolic link to the device at PATH\n"
     "  --stdin            stop also when standard input reaches its end\n"
+    "  --write-boot-template PATH  write the code file template of the simulator's boot\n"
+    "                     code (scrambled with the default key) to PATH and end\n"
     "  -h, --help         show this text\n";
 
 struct Options {
   sim::InstrumentConfig instrument;
   sim::SimulatorOptions simulator;
   bool stopOnStdinEnd = false;
+  std::string bootTemplate;
 };
 
 template <typename T>
@@ -106,6 +110,8 @@ std::string ParseArguments(int argc, char** argv, Options& options, bool& help) 
       const auto n = Number<unsigned>(value);
       ok = n && *n <= 60'000;
       if (ok) options.simulator.restartBlackoutMicros = std::int64_t{*n} * 1000;
+    } else if (arg == "--write-boot-template") {
+      options.bootTemplate = std::string(value);
     } else if (arg == "--link") {
       options.simulator.linkPath = std::string(value);
     } else {
@@ -142,6 +148,15 @@ int main(int argc, char** argv) {
   if (help) {
     std::cout << kUsage;
     return 0;
+  }
+  if (!options.bootTemplate.empty()) {
+    try {
+      sim::WriteBootTemplate(options.bootTemplate, codefile::MakeScrambleKey(codefile::kDefaultKey));
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "quorin-sim: " << e.what() << "\n";
+      return 1;
+    }
   }
 
   // Blocked before the serving thread starts, so that only signalfd sees them.

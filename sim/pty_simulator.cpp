@@ -19,6 +19,7 @@
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 #include "platform/clock.h"
+#include "platform/tty_line.h"
 
 namespace sim {
 
@@ -62,7 +63,10 @@ std::uint16_t RequestCommand(std::span<const std::uint8_t> frame) {
 }
 
 PtySimulator::PtySimulator(const InstrumentConfig& instrumentConfig, SimulatorOptions options)
-    : options_(std::move(options)), instrument_(instrumentConfig), baudRate_(options_.baudRate) {
+    : options_(std::move(options)),
+      instrument_(instrumentConfig),
+      bootLoader_(instrument_.Flash()),
+      baudRate_(options_.baudRate) {
   try {
     OpenLine();
   } catch (...) {
@@ -190,11 +194,16 @@ void PtySimulator::Serve() {
   std::int64_t lastInput = 0;
   for (;;) {
     const bool waiting = cutter_.Pending() > 0;
-    const std::int64_t limit =
+    std::int64_t limit =
         waiting ? std::max<std::int64_t>(0, lastInput + options_.idleResyncMicros - platform::Now())
                 : -1;
+    if (const auto poll = bootLoader_.NextPollAt()) {
+      const std::int64_t untilPoll = std::max<std::int64_t>(0, *poll - platform::Now());
+      limit = limit < 0 ? untilPoll : std::min(limit, untilPoll);
+    }
     const int ready = WaitFor(master_, POLLIN, stopFd_, limit);
     if (ready < 0) return;
+    SendTargetOutput(bootLoader_.Poll(platform::Now()), 0);
     bool idle = false;
     if (ready == 1) {
       const ssize_t n = ::read(master_, buffer.data(), buffer.size());
@@ -205,6 +214,17 @@ void PtySimulator::Serve() {
         continue;
       }
       lastInput = now;
+      if (bootLoader_.Mode(now) != TargetMode::Application) {
+        // The target answers once the bytes would be through on the line.
+        const std::uint32_t lineBaud = LineBaudRate();
+        const std::int64_t bytePace =
+            options_.requestWireTime && lineBaud ? kBitsPerByte * 1'000'000LL / lineBaud : 0;
+        rxLineFree_ = std::max(now, rxLineFree_) + n * bytePace;
+        SendTargetOutput(bootLoader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now),
+                         rxLineFree_);
+        cutter_.Clear();
+        continue;
+      }
       if (InBlackout()) {
         ignoredBytes_ += static_cast<std::size_t>(n);
         cutter_.Clear();
@@ -307,9 +327,37 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
     record.replyEnd = end;
     record.reply = std::move(reply);
   }
+  if (!record.reply.empty() && RequestCommand(frame.bytes) ==
+                                   quorin::MakeCommand(quorin::kFnShort, quorin::kSubPrepareUpgrade))
+    bootLoader_.EnterRom(record.replyEnd + bootLoader_.Config().enterMicros);
   if (response.restart) blackout = true;
   if (blackout) PowerCycle(blackoutMicros);
   Record(std::move(record));
+}
+
+std::uint32_t PtySimulator::LineBaudRate() const {
+  const std::uint32_t rate = platform::ReportedBaudRate(slave_);
+  return rate != 0 ? rate : baudRate_.load();
+}
+
+void PtySimulator::SendTargetOutput(const std::vector<TargetOutput>& out, std::int64_t notBefore) {
+  if (out.empty()) return;
+  const std::uint32_t baud = LineBaudRate();
+  const std::int64_t perByte = baud == 0 ? 0 : kBitsPerByte * 1'000'000LL / baud;
+  std::int64_t at = std::max(platform::Now(), notBefore);
+  for (const TargetOutput& piece : out) {
+    at += piece.delayMicros;
+    // About a millisecond of bytes at a time, each piece once it would be through.
+    const std::size_t step = static_cast<std::size_t>(
+        perByte == 0 ? piece.bytes.size() : std::max<std::int64_t>(1, kPacingStepMicros / perByte));
+    for (std::size_t i = 0; i < piece.bytes.size(); i += step) {
+      const std::size_t count = std::min(step, piece.bytes.size() - i);
+      if (!SleepUntil(at + perByte * static_cast<std::int64_t>(i + count)) ||
+          !WriteAll(std::span(piece.bytes).subspan(i, count)))
+        return;
+    }
+    at = std::max(platform::Now(), at + perByte * static_cast<std::int64_t>(piece.bytes.size()));
+  }
 }
 
 void PtySimulator::PowerCycle(std::int64_t blackoutMicros) {

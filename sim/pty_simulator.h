@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/boot_loader.h"
 #include "sim/frame_cutter.h"
 #include "sim/instrument.h"
 
@@ -98,6 +99,9 @@ class PtySimulator {
   const std::string& LinkPath() const { return options_.linkPath; }
 
   Instrument& instrument() { return instrument_; }
+  // The processor outside its application: ROM boot loader and downloaded boot code. An
+  // answered 0x657D hands the line to it; its run command (or a power loss) hands it back.
+  BootLoader& bootLoader() { return bootLoader_; }
   void SetBaudRate(std::uint32_t baud) { baudRate_ = baud; }
   std::uint32_t BaudRate() const { return baudRate_; }
 
@@ -136,10 +140,15 @@ class PtySimulator {
   // The time `bytes` take on the line at the current baud rate (0 without pacing).
   std::int64_t WireMicros(std::size_t bytes) const;
   void Record(TrafficRecord record);
+  // Sends the boot loader's bytes, paced at the rate the program set on the line, starting
+  // not before `notBefore`.
+  void SendTargetOutput(const std::vector<TargetOutput>& out, std::int64_t notBefore);
+  std::uint32_t LineBaudRate() const;
   void RemoveLink();
 
   SimulatorOptions options_;
   Instrument instrument_;
+  BootLoader bootLoader_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the master never sees a hang-up when the program closes
   int stopFd_ = -1;

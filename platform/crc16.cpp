@@ -1,4 +1,4 @@
-#include "comm/crc16.h"
+#include "platform/crc16.h"
 
 #include <array>
 
