@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ProgramError", {sim::BootFaultKind::ProgramError, 0x3E8000 + 114}, E_FAIL,
                   "Write Failed, Address = 003e8072, Error = 5\n"},
         FaultCase{"EraseError", {sim::BootFaultKind::EraseError}, E_FAIL, "Erase Failed\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& fault) { return std::string(fault.param.name); });
 
 TEST_F(FirmwareLoadTest, RefusedReplyIsResentWithItsOwnSequence) {
   const FixtureFile file = DefaultFile();
