@@ -76,3 +76,16 @@ void InstallFirmwareServices(ShellServices& services) {
     return hexFile ? clone.WriteCloneHexFile(path) : clone.WriteCodeFile(path);
   };
 }
+
+bool InstallFirmwareUnattended(const std::string& path) {
+  CTargetDataMgr* data = GetTargetDataMgr();
+  if (!data) return false;
+  try {
+    CQuorinSoftwareLoader loader(*data, LoadText(kTextLoaderTitle));
+    SoftwareUpgradeOptions options;
+    options.softwareFile = path;
+    return loader.LoadSoftware(nullptr, &options);
+  } catch (const std::exception&) {
+    return false;  // the remote caller learns of it from the answer
+  }
+}

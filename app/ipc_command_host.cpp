@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "app/firmware_commands.h"
 #include "app/main_frame.h"
 #include "comm/target_data_mgr.h"
 #include "config/ipc_config_commands.h"
@@ -17,7 +18,12 @@ bool CProgramIpcCommandHost::WriteSnapshot(const std::string& path) {
   return CIpcConfigCommands(GetTargetDataMgr()).WriteSnapshot(path);
 }
 
-bool CProgramIpcCommandHost::InstallFirmware(const std::string&) { return false; }
+bool CProgramIpcCommandHost::InstallFirmware(const std::string& path) {
+  // The loader's windows live on the user-interface thread; a load takes its time.
+  bool done = false;
+  UiSend([&] { done = InstallFirmwareUnattended(path); });
+  return done;
+}
 
 std::optional<int> CProgramIpcCommandHost::RunWizard(Wizard wizard, int parameter,
                                                      std::chrono::milliseconds timeout) {
