@@ -12,10 +12,17 @@ namespace {
 using namespace fixed_text;
 
 constexpr std::array kStrings = {
+    FixedString{kCancel, "Cancel"},
     FixedString{kCustom, "Custom"},
+    FixedString{kDeltaT, "DeltaT"},
+    FixedString{kDeltaTAll, "DeltaT (All)"},
+    FixedString{kDisabled, "Disabled"},
     FixedString{kSheetCaption, "Fixed Transducer Configuration"},
     FixedString{kFlowGreater, "Flow Greater"},
     FixedString{kFlowLess, "Flow Less"},
+    FixedString{kFlowRate, "Flow Rate"},
+    FixedString{kFlowRatePref, "Flow Rate Pref"},
+    FixedString{kMassOrVolumetric, "Flow Rate and Totalizer units must be both mass or both volumetric"},
     FixedString{kLoadButton, "Load..."},
     FixedString{kMaxFlowRateGreater, "Max Flow Rate Greater"},
     FixedString{kNoiseLevelGreater, "Noise Level Greater"},
@@ -23,17 +30,22 @@ constexpr std::array kStrings = {
     FixedString{kOther, "Other"},
     FixedString{kPidGreater, "PID Ctrl/Setpoint Greater"},
     FixedString{kPidLess, "PID Ctrl/Setpoint Less"},
+    FixedString{kMinBelowMaxFlow, "Please Enter Min and Max Flow (Max > Min)"},
     FixedString{kSelectUnits, "Please select units"},
     FixedString{kPosTotalPulse, "Pos Total Pulse"},
     FixedString{kMessageCaption, "QuorinLink"},
+    FixedString{kRawDeltaT, "Raw DeltaT"},
     FixedString{kSaveButton, "Save..."},
     FixedString{kSigStrengthLess, "Sig Strength Less"},
+    FixedString{kSignalStrength, "Signal Strength"},
+    FixedString{kSoundSpeed, "Sound Speed"},
     FixedString{kSoundSpeedBetween, "Sound Speed between"},
     FixedString{kLoadIncompatible,
                 "The file loaded does not appear to be compatible with this editor. Do you want to load anyway?"},
     FixedString{kLoadCorrupted, "This file appears to be corrupted. Unable to load"},
     FixedString{kTotalGreater, "Total Greater"},
     FixedString{kTotalLess, "Total Less"},
+    FixedString{kTravelTime, "Travel Time"},
     FixedString{kDatabaseUnavailable, "Unable to open config database"},
     FixedString{kUnexpectedError, "Unexpected error"},
     FixedString{kOperandAnd, "and:"},
@@ -42,6 +54,33 @@ constexpr std::array kStrings = {
     FixedString{kGeometryIncomplete,
                 "The transducer spacing and the fluid sound speed must both be greater than 0. "
                 "The flow constants were not computed."},
+    FixedString{kSelectFluid, "Please select a fluid"},
+    FixedString{21021,
+                "Allows operation under very poor conditions - For extremely noisy or weak signal applications. "
+                "Specifies number of waveforms averaged prior to correlation. Will slow response time substantially."},
+    FixedString{21022,
+                "Statistical filter that removes occasional erroneous data points caused by bubbles, etc. Filter "
+                "efficiency increases with increasing value, but impulse response slows as well."},
+    FixedString{21023,
+                "Non-adaptive data smoothing filter that precedes other filters. Value is normalized to "
+                "milliseconds \u2013 i.e. sample passed to adaptive filter represents n-milliseconds of averaged "
+                "data."},
+    FixedString{21024,
+                "Main adaptive smoothing filter. Smoothes data with the time constant specified. Automatically "
+                "reduces time constant and speeds-up filter in response to changing flow, based on parameters "
+                "below."},
+    FixedString{21025,
+                "Sets the sensitivity (0=off) of the main filter for speed-up. Increasing values (1-10) cause "
+                "speed-up to occur earlier in response to changing flow. Higher sensitivity can be used in more "
+                "stable, constant-flow applications."},
+    FixedString{21026,
+                "Combined with the Sensitivity, controls the speed-up threshold of the main filter expressed as a "
+                "percent of the current flow rate. Smaller values cause speed-up in response to smaller flow "
+                "changes."},
+    FixedString{21027,
+                "Sets speed-up threshold at zero and low flow rates. Increasing value will smooth the output at "
+                "flow rates near zero, but also slow the output slew-rate off of zero."},
+    FixedString{21029, "This is an additional filter for the display and analog output data."},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),
