@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "plugins/fixed/engineering_units.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/up_down_ctrl.h"
@@ -219,6 +220,20 @@ bool CFixedPage::DdxPositiveDouble(int id, double& value, int decimals, bool sav
 bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save) {
   UnitValue unit = section.Unit(at);
   if (!DdxPositiveFloat(id, unit.value, decimals, save)) return false;
-  if (save) section.SetUnit(at, unit);
+  if (!save) return true;
+  // The number was typed in (or shown) in the current units: it is kept under their code,
+  // so that a length typed in millimetres is never read as inches.
+  const bool metric = AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
+  switch (unit.code & unit_code::kKindMask) {
+    case unit_code::kLengthKind:
+      unit.code = metric ? unit_code::kMillimetres : unit_code::kInches;
+      break;
+    case unit_code::kVelocityKind:
+      unit.code = metric ? unit_code::kMetresPerSecond : unit_code::kFeetPerSecond;
+      break;
+    default:
+      break;
+  }
+  section.SetUnit(at, unit);
   return true;
 }
