@@ -62,6 +62,7 @@ void CQuorinConfigPageFlow::InitControls() {
   Spins().AddSpin(kLowSignalCutoff, 0, 60, 0.1, 2);
   Spins().AddSpin(kLowSignalTimeout, 0, 120, 0.1, 1);
   Spins().AddSpinInt(kSubstitute, -10, 10, 1);
+  Spins().ShowSpin(kSubstitute, false);
   ExchangeData(false, kAllControls);
   OnUnitComboChange();
   for (QComboBox* combo : findChildren<QComboBox*>())

@@ -22,6 +22,20 @@ std::uint32_t FirmwareVersion(IQuorinHmiData* data) {
   return unit ? unit->FirmwareDate() : 0;
 }
 
+double StepTableValue(double value, int steps) {
+  static constexpr double kTable[] = {0, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000};
+  constexpr int kLast = 11;
+  int index = kLast;
+  for (int i = 0; i < kLast; ++i) {
+    if (kTable[i] >= value) {
+      index = i;
+      break;
+    }
+  }
+  index += steps;
+  return kTable[index < 0 ? 0 : index > kLast ? kLast : index];
+}
+
 CFixedPage::CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure, ApplyRule applyRule)
     : CConfigPage(dataSet, parent),
       CZmWinDataExchange(this),
@@ -190,6 +204,23 @@ QGroupBox* CFixedPage::AddGroup(int id, const QString& title) {
   if (id != 0) SetControlId(group, id);
   form_->addWidget(group, NextRow(form_), 0, 1, 4);
   return group;
+}
+
+void CFixedPage::AddStepTableSpin(int id) {
+  spins_.AddCustomSpin(id);
+  spins_.SetCustomSpinHandler([this](int editId, double value, int steps) {
+    if (QWidget* edit = FindControl(this, editId))
+      SetWindowText(edit, QString::fromStdString(platform::FormatFixed(StepTableValue(value, steps), 0)));
+  });
+}
+
+void CFixedPage::HideControl(int id) {
+  QWidget* control = FindControl(this, id);
+  if (!control) return;
+  control->hide();
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == control) label->hide();
+  spins_.ShowSpin(id, false);
 }
 
 bool CFixedPage::DdxTenths(int id, std::uint16_t& field, bool save, double maximum) {

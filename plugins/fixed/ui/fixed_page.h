@@ -30,6 +30,10 @@ class QPushButton;
 // Firmware versions as year << 16 | month-day; 0 without an instrument record.
 std::uint32_t FirmwareVersion(IQuorinHmiData* data);
 
+// The averaging times a custom spin steps through (0, 10, 20, 25, 50, ... 5000): the value
+// `steps` entries on from the first entry at least `value`, clamped to the table.
+double StepTableValue(double value, int steps);
+
 class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   Q_OBJECT
 
@@ -86,6 +90,10 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save);
 
   CZmSpinHelper& Spins() { return spins_; }
+  // Registers `id` as a spin stepping through StepTableValue.
+  void AddStepTableSpin(int id);
+  // Hides the control and the label in front of it.
+  void HideControl(int id);
   std::uint32_t Firmware() const { return FirmwareVersion(Data()); }
 
  private:

@@ -1,6 +1,8 @@
 // The configuration sheet's pages in their order.
+#include "plugins/fixed/ui/config_page_advanced.h"
 #include "plugins/fixed/ui/config_page_basic.h"
 #include "plugins/fixed/ui/config_page_display.h"
+#include "plugins/fixed/ui/config_page_filter.h"
 #include "plugins/fixed/ui/config_page_flow.h"
 #include "plugins/fixed/ui/config_page_set.h"
 
@@ -19,5 +21,7 @@ std::vector<ConfigPageSpec> FixedConfigPages() {
       PageSpec<CQuorinConfigPageBasic>("Basic"),
       PageSpec<CQuorinConfigPageFlow>("Flow"),
       PageSpec<CQuorinConfigPageDisplay>("Display"),
+      PageSpec<CQuorinConfigPageFilter>("Filter"),
+      PageSpec<CQuorinConfigPageAdvanced>("Advanced"),
   };
 }
