@@ -4,6 +4,7 @@
 #include "plugins/fixed/ui/config_page_display.h"
 #include "plugins/fixed/ui/config_page_filter.h"
 #include "plugins/fixed/ui/config_page_flow.h"
+#include "plugins/fixed/ui/config_page_output.h"
 #include "plugins/fixed/ui/config_page_set.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::vector<ConfigPageSpec> FixedConfigPages() {
       PageSpec<CQuorinConfigPageBasic>("Basic"),
       PageSpec<CQuorinConfigPageFlow>("Flow"),
       PageSpec<CQuorinConfigPageDisplay>("Display"),
+      PageSpec<CQuorinConfigPageAnalogOut>("Output"),
       PageSpec<CQuorinConfigPageFilter>("Filter"),
       PageSpec<CQuorinConfigPageAdvanced>("Advanced"),
   };
