@@ -5,7 +5,9 @@
 #include "plugins/fixed/ui/config_page_filter.h"
 #include "plugins/fixed/ui/config_page_flow.h"
 #include "plugins/fixed/ui/config_page_output.h"
+#include "plugins/fixed/ui/config_page_pid.h"
 #include "plugins/fixed/ui/config_page_set.h"
+#include "plugins/fixed/ui/config_page_setpoint.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ std::vector<ConfigPageSpec> FixedConfigPages() {
       PageSpec<CQuorinConfigPageDisplay>("Display"),
       PageSpec<CQuorinConfigPageAnalogOut>("Output"),
       PageSpec<CQuorinConfigPageFilter>("Filter"),
+      PageSpec<CQuorinConfigPagePidCtrl>("PID Control", ConfigPageCondition::kNewerThan20061103),
       PageSpec<CQuorinConfigPageAdvanced>("Advanced"),
+      PageSpec<CQuorinConfigPageProgSetpoint>("Auto/Manual Setpoint", ConfigPageCondition::kSetpointFeature),
   };
 }
