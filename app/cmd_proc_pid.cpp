@@ -6,6 +6,7 @@
 #include "app/command_ids.h"
 #include "app/modeless_windows.h"
 #include "app/shell_services.h"
+#include "app/view_services.h"
 #include "comm/target_data_mgr.h"
 #include "config/config_file_dialogs.h"
 #include "toolkit/prompt.h"
@@ -45,7 +46,12 @@ bool CCmdProcPID::ProcessWindowMessage(CmdWindow, std::uint32_t message, std::ui
 void CCmdProcPID::UpdateUI() {
   const std::shared_ptr<ShellServices> services = GetShellServices();
   states_.SetEnabled(kCmdKavixInitialization, static_cast<bool>(services->runKavixWizard));
-  states_.SetEnabled(kCmdPidDiagnostics, PidControlPanel().IsAvailable());
+  // The panel writes to the instrument: it opens only with the data object and while the
+  // views show the instrument, not a loaded snapshot; an open panel can always be closed.
+  states_.SetEnabled(kCmdPidDiagnostics,
+                     PidControlPanel().IsAvailable() &&
+                         (PidControlPanel().IsVisible() ||
+                          (GetTargetDataMgr() != nullptr && IsLiveInstrumentShown())));
   states_.SetChecked(kCmdPidDiagnostics, PidControlPanel().IsVisible());
   states_.SetEnabled(kCmdSaveKavixData,
                      services->saveKavixInitData && KavixInitData() != nullptr);

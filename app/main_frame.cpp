@@ -25,6 +25,7 @@
 #include "app/quorin_link_view.h"
 #include "app/quorin_status_bar.h"
 #include "app/shell_services.h"
+#include "app/view_services.h"
 #include "comm/high_speed_logging.h"
 #include "comm/quorin_protocol.h"
 #include "comm/modbus_thread.h"
@@ -37,6 +38,7 @@
 #include "config/linearization_table.h"
 #include "config/quorin_hmi_data.h"
 #include "platform/ini_file.h"
+#include "toolkit/crash_dump.h"
 #include "toolkit/printf_arguments.h"
 #include "toolkit/prompt.h"
 #include "toolkit/string_lookup.h"
@@ -350,11 +352,34 @@ void CMainFrame::ConnectCommands() {
   for (int id : {kCmdChannel1, kCmdChannel2, kCmdAllChannels})
     AddCommand(id, [this, id] { SelectChannel(id); });
   AddCommand(kCmdCommSetup, [this] { CommSetup(); }, has(&ShellServices::runCommSetup));
-  AddCommand(kCmdCommDebug, [this] { ToggleSerialMonitor(); }, &IsSerialMonitorAvailable);
+  // With Shift and Ctrl held, Debug crashes the program on purpose: a crash report to try.
+  AddCommand(kCmdCommDebug,
+             [this] {
+               const KeyModifiers keys = HeldKeys();
+               if (keys.shift && keys.ctrl) CrashTest();
+               ToggleSerialMonitor();
+             },
+             &IsSerialMonitorAvailable);
 
   AddCommand(kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
              has(&ShellServices::openManufacturingDialog));
   AddCommand(kCmdAbout, [] { GetShellServices()->runAbout(); }, has(&ShellServices::runAbout));
+  AddViewCommandRules();
+}
+
+void CMainFrame::AddViewCommandRules() {
+  auto also = [this](int id, std::function<bool()> rule) {
+    FrameCommand& command = commands_[id];
+    command.available = [before = std::move(command.available), rule = std::move(rule)] {
+      return rule() && (!before || before());
+    };
+  };
+  // While a loaded snapshot is shown, what acts on the instrument waits.
+  for (int id : {kCmdLoadConfig, kCmdTargetClone, kCmdConfiguration, kCmdConfigurationWizard,
+                 kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers,
+                 kCmdResetFlowmeter, kCmdLinearizationTable, kCmdReceiveReferenceWaveform,
+                 kCmdCalibratePwmOutput, kCmdCalibrateDacOutput, kCmdCalibrateAuxInput})
+    also(id, &IsLiveInstrumentShown);
 }
 
 QAction* CMainFrame::MakeAccelerator(int commandId, const QList<QKeySequence>& keys) {

@@ -102,6 +102,8 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   void CreateStatusBarPane();
   void CreateMainView();
   void ConnectCommands();
+  // Enable rules of the commands the live views add to or restrict.
+  void AddViewCommandRules();
   void AddCommand(int commandId, std::function<void()> run,
                   std::function<bool()> available = {});
   void ConnectActions();

@@ -12,6 +12,7 @@
 #include "app/shell_parts.h"
 #include "app/shell_services.h"
 #include "app/startup_options.h"
+#include "app/view_services.h"
 #include "toolkit/program_strings.h"
 #include "platform/named_mutex.h"
 #include "toolkit/sys_settings.h"
@@ -49,6 +50,7 @@ int QuorinLinkMain(int argc, char** argv) {
   auto services = std::make_shared<ShellServices>();
   InstallShellDialogServices(*services);
   InstallFrameDialogServices(*services);
+  InstallViewServices(*services);
   ShellServicesScope servicesScope(services);
 
   ShellParts parts(hooks);

@@ -9,6 +9,7 @@
 #include "app/api_error.h"
 #include "app/cmd_proc_logging.h"
 #include "app/edition_options.h"
+#include "app/ipc_command_host.h"
 #include "app/main_frame.h"
 #include "app/program_resources.h"
 #include "app/program_version.h"
@@ -17,12 +18,14 @@
 #include "app/special_features.h"
 #include "app/splash_screen.h"
 #include "app/timed_capture.h"
+#include "comm/auto_start_end.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/dlg_comm_setup_sheet.h"
 #include "toolkit/colour_scheme.h"
 #include "toolkit/crash_dump.h"
 #include "toolkit/crash_report_check.h"
 #include "toolkit/ui_hooks.h"
+#include "platform/reg_free_activation.h"
 #include "views/sub_view_run_data.h"
 
 ShellParts::ShellParts(ShellHooks& hooks) : hooks_(hooks) {}
@@ -35,7 +38,11 @@ void ShellParts::InstallCrashHandler() {
   CheckCrashReports();
 }
 
-void ShellParts::StartServices() {}
+void ShellParts::StartServices() {
+  // The program's controls (the serial monitor) come from beside the executable.
+  platform::InstallRegFreeActivation();
+  ProgramIpcServer();  // on the start-and-end list before StartAll
+}
 
 void ShellParts::EndServices() {}
 
@@ -76,9 +83,13 @@ void ShellParts::CreateScheduleWorker() { schedule_ = std::make_unique<CSpecialF
 
 int ShellParts::RunMessageLoop() {
   if (const auto capture = TimedCaptureFromEnvironment()) ArmTimedCapture(frame_.get(), *capture);
+  ProgramIpcServer().SetCommandHost(std::make_shared<CProgramIpcCommandHost>(frame_.get()));
+  CAutoStartEnd::StartAll();
   const int exitCode = QApplication::exec();
   // Workers waiting for the user interface stop waiting from here on.
   SetMainWindowGone(true);
+  CAutoStartEnd::EndAll();
+  ProgramIpcServer().SetCommandHost(nullptr);
   return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/module.h"
 #include "platform/paths.h"
+#include "platform/reg_free_activation.h"
 
 namespace platform {
 
@@ -31,7 +32,8 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t /*co
                          const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  std::optional<std::filesystem::path> library = ClassMap::Instance().Find(clsid);
+  if (IsNullGuid(clsid)) return E_NOINTERFACE;
+  std::optional<std::filesystem::path> library = FindClassModule(clsid);
   if (!library) return REGDB_E_CLASSNOTREG;
   // The library stays loaded when `module` goes: objects it made outlive this call.
   Module module;

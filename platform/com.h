@@ -46,6 +46,15 @@ struct IClassFactory : IUnknown {
   ~IClassFactory() = default;
 };
 
+// Whether an interface's operations set rich error information (S_OK yes, S_FALSE no).
+struct ISupportErrorInfo : IUnknown {
+  static constexpr IID Iid = platform::MakeGuid("{DF0B3D60-548F-101B-8E65-08002B2BD119}");
+  virtual HRESULT InterfaceSupportsErrorInfo(const IID& iid) = 0;
+
+ protected:
+  ~ISupportErrorInfo() = default;
+};
+
 // Slot 0 AddRef, slot 1 Release: the objects of the libraries' CreateObjImpl factories.
 struct IRefCounted {
   virtual ULONG AddRef() = 0;

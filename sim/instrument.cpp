@@ -134,7 +134,7 @@ Response Instrument::HandleLocked(const Request& rq, std::int64_t now) {
     case quorin::kFnReadHoldingRegisters:
     case quorin::kFnReadInputRegisters: return ReadRegisters(rq, now);
     case quorin::kFnWriteSingleCoil: return WriteCoil(rq);
-    case quorin::kFnWriteSingleRegister: return WriteRegister(rq);
+    case quorin::kFnWriteSingleRegister: return WriteRegister(rq, now);
     case quorin::kFnShort: return HandleShort(rq, now);
     case quorin::kFnLong: return HandleLong(rq, now);
     default: return rq.Exception(kExceptionIllegalFunction);
@@ -242,11 +242,12 @@ Response Instrument::WriteCoil(const Request& rq) {
   return Reply(Sealed(std::move(echo)));
 }
 
-Response Instrument::WriteRegister(const Request& rq) {
+Response Instrument::WriteRegister(const Request& rq, std::int64_t now) {
   if (rq.first >= kHoldingRegisterCount) return rq.Exception(kExceptionIllegalAddress);
   if (rq.first == quorin::kRegTurnAround && rq.second > kMaxTurnAroundMs)
     return rq.Exception(kExceptionIllegalValue);
   holding_[rq.first] = rq.second;
+  if (rq.first == kRegManualOutput) measurement_.SetLoopOutput(rq.second, now);
   Bytes echo{rq.address, rq.function};
   platform::AppendBe16(echo, rq.first);
   platform::AppendBe16(echo, rq.second);
@@ -540,6 +541,21 @@ int Instrument::SelfTestsRun() const {
 bool Instrument::UpgradePrepared() const {
   std::lock_guard lock(mutex_);
   return upgradePrepared_;
+}
+
+void Instrument::SetA2dCapture(const A2dCapture& capture) {
+  std::lock_guard lock(mutex_);
+  measurement_.SetA2dCapture(capture);
+}
+
+A2dCapture Instrument::GetA2dCapture() const {
+  std::lock_guard lock(mutex_);
+  return measurement_.Capture();
+}
+
+double Instrument::LoopFlow(std::int64_t now) const {
+  std::lock_guard lock(mutex_);
+  return measurement_.LoopFlow(now);
 }
 
 int Instrument::Restarts() const {

@@ -116,6 +116,14 @@ class Instrument {
   // The set point from holding register 5, scaled to the range of file 15's PID block.
   float Setpoint() const;
 
+  // How the received waveforms are captured (length, delay between the directions, clock
+  // codes, capture start, amplitude).
+  void SetA2dCapture(const A2dCapture& capture);
+  A2dCapture GetA2dCapture() const;
+  // The flow the PID loop has reached, following register 4 with a first-order lag (the
+  // run data's flow until register 4 is written).
+  double LoopFlow(std::int64_t now) const;
+
   // Counters of what was carried out, for tests.
   int SelfTestsRun() const;
   bool UpgradePrepared() const;
@@ -131,7 +139,7 @@ class Instrument {
   Response ReadBits(const Request& rq) const;
   Response ReadRegisters(const Request& rq, std::int64_t now) const;
   Response WriteCoil(const Request& rq);
-  Response WriteRegister(const Request& rq);
+  Response WriteRegister(const Request& rq, std::int64_t now);
   Response ReadFile(const Request& rq, std::int64_t now);
   Response WriteFile(const Request& rq);
   Response ReadHistory(const Request& rq, std::int64_t now) const;

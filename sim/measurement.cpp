@@ -70,6 +70,7 @@ void Measurement::ResetTotal(std::int64_t now) {
 
 void Measurement::Restart(std::int64_t now) {
   values_ = At(now);
+  loopDriven_ = false;
   base_ = now;
   start_ = now;
 }
@@ -85,6 +86,8 @@ RunData Measurement::At(std::int64_t now) const {
   v.travelTime = static_cast<float>(values_.travelTime + 0.05 * Ripple(now, 17, 0.5));
   v.soundSpeed = static_cast<float>(values_.soundSpeed - 2.0 * Ripple(now, 17, 0.5));
   v.total = ToInt32(TotalAt(now));
+  // A flow driven by the output follows the loop, in the run data as in the PID block.
+  if (loopDriven_) v.flow = static_cast<float>(LoopFlow(now));
   return v;
 }
 
@@ -148,36 +151,58 @@ std::vector<std::uint8_t> Measurement::HistoryData(std::uint16_t nextSequence, s
 
 std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int64_t now) const {
   const RunData v = At(now);
+  const A2dCapture& c = capture_;
   const bool coarse = selector & kA2dCoarseBit;
-  const std::uint16_t clockCode = coarse ? 1 : 4;  // 12.5 or 50 MHz
-  const double mhz = coarse ? 12.5 : 50.0;
-  // The capture starts half a window before the echo is due.
-  const long start =
-      std::clamp(std::lround(v.travelTime * mhz) - static_cast<long>(kA2dSamples / 2), 0L, 0xFFFL);
-  const double amplitude = std::clamp(18.0 * v.signalStrength, 0.0, 2000.0);
+  const std::uint16_t clockCode = coarse ? c.coarseClockCode : c.fineClockCode;
+  // A clock code of 0 is what a damaged instrument reports; its samples still come at 12.5 MHz.
+  const double mhz = 12.5 * std::max<std::uint16_t>(clockCode, 1);
+  const auto n = static_cast<long>(c.samples);
+  // The capture starts half a window before the echo is due, unless set.
+  const long start = c.captureStart >= 0
+                         ? std::min(c.captureStart, 0xFFF)
+                         : std::clamp(std::lround(v.travelTime - n / 2.0 / mhz), 0L, 0xFFFL);
+  const double amplitude =
+      c.amplitude >= 0 ? c.amplitude : std::clamp(18.0 * v.signalStrength, 0.0, 2000.0);
   const auto slot = static_cast<std::uint64_t>(now / 100'000);  // a new capture every 0.1 s
+  const double width = c.envelopeMicros > 0 ? c.envelopeMicros : 1.0;
 
-  // Received burst of 1 MHz centred in the window; downstream arrives delta T earlier.
-  auto sample = [&](std::size_t i, double shiftMicros) {
-    const double t = (static_cast<double>(i) - kA2dSamples / 2.0) / mhz + shiftMicros;
-    const double s = amplitude * std::exp(-t * t) * std::sin(kTwoPi * t) + 8 * Noise(i, slot);
+  // One burst centred in the window; the downstream copy is the same burst, later.
+  auto burst = [&](long i) {
+    const double t = (static_cast<double>(i) - n / 2.0) / mhz;
+    const double envelope = std::exp(-(t / width) * (t / width));
+    const double s = amplitude * envelope * std::sin(kTwoPi * c.burstMhz * t) +
+                     8 * Noise(static_cast<std::uint64_t>(i + n), slot);
     return static_cast<std::int16_t>(std::clamp(std::lround(s), -2047L, 2047L));
   };
-  const double shift = v.deltaT / 1000.0;
 
   std::vector<std::uint8_t> out;
   platform::AppendLe16(out, selector);
-  platform::AppendLe16(out, static_cast<std::uint16_t>(clockCode << 12 | start));
+  platform::AppendLe16(out, static_cast<std::uint16_t>((clockCode & 0xF) << 12 | start));
   const std::uint16_t channel = selector & 0x0F;
-  for (std::size_t i = 0; i < kA2dSamples; ++i) {
+  for (long i = 0; i < n; ++i) {
+    const std::int16_t up = burst(i);
+    const std::int16_t down = burst(i - c.delaySamples);
     if (channel == 2) {
-      out.push_back(static_cast<std::uint8_t>(sample(i, 0) >> 4));
-      out.push_back(static_cast<std::uint8_t>(sample(i, shift) >> 4));
+      out.push_back(static_cast<std::uint8_t>(up >> 4));
+      out.push_back(static_cast<std::uint8_t>(down >> 4));
     } else {
-      platform::AppendLe16(out, static_cast<std::uint16_t>(sample(i, channel == 1 ? shift : 0)));
+      platform::AppendLe16(out, static_cast<std::uint16_t>(channel == 1 ? down : up));
     }
   }
   return out;
+}
+
+void Measurement::SetLoopOutput(std::uint16_t output, std::int64_t now) {
+  loopFrom_ = LoopFlow(now);
+  loopTarget_ = loop_.fullScaleFlow * output / 65520.0;
+  loopSince_ = now;
+  loopDriven_ = true;
+}
+
+double Measurement::LoopFlow(std::int64_t now) const {
+  if (!loopDriven_) return At(now).flow;
+  const double elapsed = std::max(0.0, Seconds(now - loopSince_));
+  return loopTarget_ + (loopFrom_ - loopTarget_) * std::exp(-elapsed / loop_.timeConstantSeconds);
 }
 
 std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_t now) const {
@@ -194,7 +219,7 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
 
 std::vector<std::uint8_t> Measurement::PidBlock(float setpoint, const PidGains& gains,
                                                 std::int64_t now) const {
-  const float flow = At(now).flow;
+  const auto flow = static_cast<float>(LoopFlow(now));
   const float error = setpoint - flow;
   const float p = gains.p * error;
   const float i = gains.i * error;

@@ -29,6 +29,26 @@ constexpr std::size_t kHistoryKeptValues = 4096;  // older values are gone
 constexpr std::uint16_t kA2dCoarseBit = 0x10;
 constexpr std::size_t kA2dSamples = 256;
 
+// How the instrument captures its received waveforms. Both directions are copies of one
+// burst, the downstream one `delaySamples` later, so that their correlation peaks there.
+struct A2dCapture {
+  std::size_t samples = kA2dSamples;  // per direction
+  int delaySamples = 4;
+  std::uint16_t fineClockCode = 4;    // 50 MHz
+  std::uint16_t coarseClockCode = 1;  // 12.5 MHz
+  int captureStart = -1;              // microseconds, 0 to 4095; -1: half a window before the echo
+  double amplitude = -1;              // peak counts; -1: from the signal strength
+  double envelopeMicros = 1.0;        // the burst's width
+  double burstMhz = 1.0;              // the transducer's frequency
+};
+
+// The flow a PID loop drives: it follows the output (holding register 4, 0 to 65520) with a
+// first-order lag, reaching `fullScaleFlow` at full output.
+struct PidLoopModel {
+  double fullScaleFlow = 200.0;
+  double timeConstantSeconds = 0.5;
+};
+
 constexpr std::int64_t kMaxTotalPeriodMicros = 10'000'000;  // one maximum total per 10 s
 
 struct PidGains {
@@ -66,6 +86,14 @@ class Measurement {
   // A/D reply data: u16 selector, u16 header (clock code in bits 12-15, capture start in
   // bits 0-11), then 16-bit samples (selector 0 or 1) or signed 8-bit pairs up, down (2).
   std::vector<std::uint8_t> A2dData(std::uint16_t selector, std::int64_t now) const;
+  void SetA2dCapture(const A2dCapture& capture) { capture_ = capture; }
+  const A2dCapture& Capture() const { return capture_; }
+
+  // The loop's flow from now on heads for what `output` (register 4) asks for.
+  void SetLoopOutput(std::uint16_t output, std::int64_t now);
+  // Whether register 4 was written since power-on, and the flow the loop has reached.
+  bool LoopDriven() const { return loopDriven_; }
+  double LoopFlow(std::int64_t now) const;
 
   // Key 1, 24 bytes: u16 sequence @14 (counts the finished maximum-total periods), i32
   // maximum total @16, f32 set point @20.
@@ -83,6 +111,12 @@ class Measurement {
   std::int64_t base_;   // when the base values were set
   RunData values_;
   bool live_ = true;
+  A2dCapture capture_;
+  PidLoopModel loop_;
+  bool loopDriven_ = false;
+  double loopFrom_ = 0;     // the flow when the output last changed
+  double loopTarget_ = 0;   // where it heads
+  std::int64_t loopSince_ = 0;
 };
 
 }  // namespace sim

@@ -36,12 +36,12 @@
 #include "views/scale_format.h"
 #include "views/table_text.h"
 #include "views/view_text_ids.h"
+#include "views/zoom_choices.h"
 
 namespace {
 
 constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5", "1.0",  "5.0",  "10",
                                          "50",   "100",  "500", "1000", "5000", "10000"};
-constexpr const char* kZoomChoices[] = {"x1", "x2", "x5", "x10", "x20", "x50", "x100"};
 
 constexpr int kFilterSpinMaximum = 100;
 constexpr int kInitialFilterLength = 20;
@@ -54,13 +54,6 @@ constexpr std::size_t kSysConfigBytes = 160;
 constexpr std::size_t kHistPeriodOffset = 80;
 
 bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
-
-// The number after the "x" of a zoom choice; 1 for anything else.
-int ZoomFactor(const QString& choice) {
-  bool ok = false;
-  const int factor = choice.mid(1).toInt(&ok);
-  return ok && factor > 0 ? factor : 1;
-}
 
 // The period in milliseconds from file 6; 1 when the file cannot be read.
 int HistorySamplePeriod(const CTargetDataMgr& data) {
@@ -289,7 +282,7 @@ void CViewCtrlFlow::OnInitDialog() {
   graph_->SetVerticalScale(ScaleOfChoice(scaleIndex));
   graph_->ShowLines(true, false);
 
-  for (const char* choice : kZoomChoices) zoom_->addItem(QString::fromLatin1(choice));
+  FillZoomChoices(*zoom_);
   zoom_->setCurrentIndex(kInitialZoomIndex);
 
   filterSpin_->setRange(0, kFilterSpinMaximum);
@@ -366,7 +359,7 @@ void CViewCtrlFlow::OnZoomChanged() {
   CSysSettings& settings = GetSysSettings();
   settings.histGraphScaleX = index;
   settings.SaveToRegistry();
-  graph_->SetZoom(ZoomFactor(zoom_->itemText(index)));
+  graph_->SetZoom(ZoomFactorOf(zoom_->itemText(index)));
 }
 
 void CViewCtrlFlow::OnScaleChanged() {

@@ -58,7 +58,7 @@ class ScriptedCalibration : public IFlowRateCalibration {
   int& runs_;
 };
 
-class MainFrameLineTest : public testing::Test {
+class MainFrameLineTest : public testing::Test, protected FrameShellScopes {
  protected:
   MainFrameLineTest() {
     GetSysSettings().comPortAddress = 127;
@@ -110,14 +110,6 @@ class MainFrameLineTest : public testing::Test {
   }
 
   SimulatedLine line_{kComPort};
-  std::shared_ptr<QtUiDispatcher> dispatcher_ = std::make_shared<QtUiDispatcher>();
-  UiDispatcherScope dispatcherScope_{dispatcher_};
-  std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
-  PromptServiceScope promptScope_{prompts_};
-  std::shared_ptr<ScriptedFileQuestions> dialogs_ = std::make_shared<ScriptedFileQuestions>();
-  ConfigFileDialogsScope dialogsScope_{dialogs_};
-  std::shared_ptr<ShellServices> services_ = std::make_shared<ShellServices>();
-  ShellServicesScope servicesScope_{services_};
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<CTargetDataMgr> data_;
 };

@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
+#include "app/qt_ui_dispatcher.h"
+#include "app/shell_services.h"
 #include "comm/flash_file_record.h"
 #include "sim/unit_info.h"
 #include "app/update_ui_table.h"
@@ -93,6 +95,19 @@ class ScriptedFileQuestions : public IConfigFileDialogs {
   KeyModifiers keys_;
   std::deque<std::string> paths_;
   std::vector<ConfigFileQuestion> asked_;
+};
+
+// The shell's services as the line tests install them: the Qt dispatcher, scripted boxes
+// (No unless told otherwise), scripted file questions and an empty set of shell services.
+struct FrameShellScopes {
+  std::shared_ptr<QtUiDispatcher> dispatcher_ = std::make_shared<QtUiDispatcher>();
+  UiDispatcherScope dispatcherScope_{dispatcher_};
+  std::shared_ptr<ScriptedPrompt> prompts_ = std::make_shared<ScriptedPrompt>(IDNO);
+  PromptServiceScope promptScope_{prompts_};
+  std::shared_ptr<ScriptedFileQuestions> dialogs_ = std::make_shared<ScriptedFileQuestions>();
+  ConfigFileDialogsScope dialogsScope_{dialogs_};
+  std::shared_ptr<ShellServices> services_ = std::make_shared<ShellServices>();
+  ShellServicesScope servicesScope_{services_};
 };
 
 // Runs the event loop until `done` holds; false when the time ran out first.
