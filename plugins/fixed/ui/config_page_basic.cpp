@@ -18,15 +18,9 @@ namespace {
 
 using namespace setup_record;
 
+using namespace setup_controls;
+
 constexpr int kUnits = 2185;
-constexpr int kTransducer = 2194;
-constexpr int kMount = 2195;
-constexpr int kSpacing = 2196;
-constexpr int kDiameter = 2184;
-constexpr int kFluid = 2191;
-constexpr int kSoundSpeed = 2192;
-constexpr int kViscosity = 2178;
-constexpr int kGravity = 2180;
 
 bool Metric(const SectionView& setup) { return setup.U16(kUnitSystem) == 1; }
 std::uint32_t LengthUnit(const SectionView& setup) {
@@ -107,6 +101,38 @@ void ConvertShownUnitValues(CFixedPage& page, SectionView& setup) {
   }
 }
 
+bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control, bool save) {
+  if (CFixedPage::Includes(control, kTransducer)) {
+    auto type = static_cast<std::int32_t>(setup.U32(kTransducerTypeId));
+    if (!page.DdxComboItemData<std::int32_t>(kTransducer, type, save, 0)) return false;
+    if (save) setup.SetU32(kTransducerTypeId, static_cast<std::uint32_t>(type));
+  }
+  if (CFixedPage::Includes(control, kMount)) {
+    std::uint8_t mount = setup.U8(kMountTraverses);
+    if (!page.DdxComboItemData<std::uint8_t>(kMount, mount, save, 0)) return false;
+    if (save) setup.SetU8(kMountTraverses, mount);
+  }
+  if (CFixedPage::Includes(control, kSpacing) && !page.DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, save)) return false;
+  if (CFixedPage::Includes(control, kDiameter) && !page.DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, save)) return false;
+  return true;
+}
+
+bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool save) {
+  if (CFixedPage::Includes(control, kFluid)) {
+    std::uint16_t fluid = setup.U16(kFluidTypeId);
+    if (!page.DdxComboItemData<std::uint16_t>(kFluid, fluid, save, 0)) return false;
+    if (save) setup.SetU16(kFluidTypeId, fluid);
+  }
+  if (CFixedPage::Includes(control, kSoundSpeed) && !page.DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, save)) return false;
+  if (CFixedPage::Includes(control, kViscosity) && !page.DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, save)) return false;
+  if (CFixedPage::Includes(control, kGravity)) {
+    double gravity = setup.F64(kSpecificGravity);
+    if (!page.DdxPositive(kGravity, gravity, 3, save)) return false;
+    if (save) setup.SetF64(kSpecificGravity, gravity);
+  }
+  return true;
+}
+
 CQuorinConfigPageBasic::CQuorinConfigPageBasic(IQuorinHmiData* dataSet, QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kSave), database_(ProcessPropertyDatabase()) {
   AddCombo(kUnits, "Units:");
@@ -148,34 +174,15 @@ bool CQuorinConfigPageBasic::ExchangeData(bool save, int control) {
     if (!DdxComboIndex(kUnits, units, save)) return false;
     if (save) setup.SetU16(kUnitSystem, static_cast<std::uint16_t>(units));
   }
-  if (Includes(control, kTransducer)) {
-    auto type = static_cast<std::int32_t>(setup.U32(kTransducerTypeId));
-    if (!DdxComboItemData<std::int32_t>(kTransducer, type, save, 0)) return false;
-    if (save) setup.SetU32(kTransducerTypeId, static_cast<std::uint32_t>(type));
-  }
-  if (Includes(control, kMount)) {
-    std::uint8_t mount = setup.U8(kMountTraverses);
-    if (!DdxComboItemData<std::uint8_t>(kMount, mount, save, 0)) return false;
-    if (save) setup.SetU8(kMountTraverses, mount);
-  }
-  if (Includes(control, kSpacing) && !DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, save)) return false;
-  if (Includes(control, kDiameter) && !DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, save)) return false;
-  if (Includes(control, kFluid)) {
-    std::uint16_t fluid = setup.U16(kFluidTypeId);
-    if (!DdxComboItemData<std::uint16_t>(kFluid, fluid, save, 0)) return false;
-    if (save) setup.SetU16(kFluidTypeId, fluid);
+  if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
+  if (save && control == kAllControls && Includes(control, kFluid)) {
     // A fluid never chosen leaves its edits disabled and empty: say what is missing
     // rather than beep at a control the operator cannot reach.
-    if (save && control == kAllControls && fluid == 0) return FailWithMessage(kFluid);
+    std::uint16_t fluid = setup.U16(kFluidTypeId);
+    if (!DdxComboItemData<std::uint16_t>(kFluid, fluid, true, 0)) return false;
+    if (fluid == 0) return FailWithMessage(kFluid);
   }
-  if (Includes(control, kSoundSpeed) && !DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, save)) return false;
-  if (Includes(control, kViscosity) && !DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, save)) return false;
-  if (Includes(control, kGravity)) {
-    double gravity = setup.F64(kSpecificGravity);
-    if (!DdxPositiveDouble(kGravity, gravity, 3, save)) return false;
-    if (save) setup.SetF64(kSpecificGravity, gravity);
-  }
-  return true;
+  return ExchangeFluidRows(*this, setup, control, save);
 }
 
 void CQuorinConfigPageBasic::OnTransducerChange() {

@@ -7,6 +7,18 @@
 
 class CPropertyDatabase;
 
+// The controls of the set-up record that the Basic page and the set-up wizard share.
+namespace setup_controls {
+inline constexpr int kTransducer = 2194;
+inline constexpr int kMount = 2195;
+inline constexpr int kSpacing = 2196;
+inline constexpr int kDiameter = 2184;
+inline constexpr int kFluid = 2191;
+inline constexpr int kSoundSpeed = 2192;
+inline constexpr int kViscosity = 2178;
+inline constexpr int kGravity = 2180;
+}  // namespace setup_controls
+
 class CQuorinConfigPageBasic : public CFixedPage {
   Q_OBJECT
 
@@ -31,6 +43,10 @@ class CQuorinConfigPageBasic : public CFixedPage {
 // units. Both save the combo first.
 void ShowTransducerChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup);
 void ShowFluidChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup);
+// The transducer rows (type, mount, spacing, inside diameter) and the fluid rows (type,
+// sound speed, viscosity, specific gravity) of section 9, for one control or all.
+bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control, bool save);
+bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool save);
 // Converts the three unit values shown in their edits to the current unit system, storing
 // each number under the new code, and shows them converted.
 void ConvertShownUnitValues(CFixedPage& page, SectionView& setup);

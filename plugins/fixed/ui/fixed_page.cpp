@@ -232,25 +232,14 @@ bool CFixedPage::DdxTenths(int id, std::uint16_t& field, bool save, double maxim
   return true;
 }
 
-bool CFixedPage::DdxPositiveFloat(int id, float& value, int decimals, bool save) {
-  if (!save && !(value > 0)) {
-    if (QWidget* control = FindControl(this, id)) SetWindowText(control, QString());
-    return true;
-  }
-  return DdxFloat(id, value, save, FloatFormat::Fixed(decimals));
-}
-
-bool CFixedPage::DdxPositiveDouble(int id, double& value, int decimals, bool save) {
-  if (!save && !(value > 0)) {
-    if (QWidget* control = FindControl(this, id)) SetWindowText(control, QString());
-    return true;
-  }
-  return DdxFloat(id, value, save, FloatFormat::Fixed(decimals));
+bool CFixedPage::ClearEdit(int id) {
+  if (QWidget* control = FindControl(this, id)) SetWindowText(control, QString());
+  return true;
 }
 
 bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save) {
   UnitValue unit = section.Unit(at);
-  if (!DdxPositiveFloat(id, unit.value, decimals, save)) return false;
+  if (!DdxPositive(id, unit.value, decimals, save)) return false;
   if (!save) return true;
   // The number was typed in (or shown) in the current units: it is kept under their code,
   // so that a length typed in millimetres is never read as inches.

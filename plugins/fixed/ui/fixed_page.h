@@ -59,10 +59,24 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   int Beeps() const { return beeps_; }
   int LastFailedControl() const { return lastFailed_; }
 
- protected:
   // Whether an exchange of `control` (kAllControls or one id) includes `id`.
   static bool Includes(int control, int id) { return control == kAllControls || control == id; }
 
+  // Edits that show a value kept in tenths ("%.1f" of field / 10) and store the typed
+  // value × 10 rounded to the nearest tenth; `maximum` in the shown unit.
+  bool DdxTenths(int id, std::uint16_t& field, bool save, double maximum);
+  // Float edits that stay empty while the value was never entered (0 or below).
+  template <std::floating_point T>
+  bool DdxPositive(int id, T& value, int decimals, bool save) {
+    if (!save && !(value > 0)) return ClearEdit(id);
+    return DdxFloat(id, value, save, FloatFormat::Fixed(decimals));
+  }
+  // A unit value's number, as DdxPositiveFloat.
+  bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save);
+
+  bool ClearEdit(int id);
+
+ protected:
   void OnDataExchangeError(int id, Failure failure) override;
   // Shows the control's message, focuses it and fails.
   bool FailWithMessage(int id);
@@ -79,15 +93,6 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   QLabel* AddText(int id, const QString& text, QGroupBox* group = nullptr);
   QGroupBox* AddGroup(int id, const QString& title);
   QLabel* AddUnitLabel(QWidget* parent, const QString& unit);
-
-  // Edits that show a value kept in tenths ("%.1f" of field / 10) and store the typed
-  // value × 10 rounded to the nearest tenth; `maximum` in the shown unit.
-  bool DdxTenths(int id, std::uint16_t& field, bool save, double maximum);
-  // Float edits that stay empty while the value was never entered (0 or below).
-  bool DdxPositiveFloat(int id, float& value, int decimals, bool save);
-  bool DdxPositiveDouble(int id, double& value, int decimals, bool save);
-  // A unit value's number, as DdxPositiveFloat.
-  bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save);
 
   CZmSpinHelper& Spins() { return spins_; }
   // Registers `id` as a spin stepping through StepTableValue.

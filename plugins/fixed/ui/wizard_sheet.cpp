@@ -22,20 +22,13 @@
 namespace {
 
 namespace sr = setup_record;
+using namespace setup_controls;
 
 constexpr int kCommText = 1010;
 constexpr int kCommButton = 1009;
 constexpr int kFirstRadio = 21001;
 constexpr int kFrequency = 1029;
 constexpr int kTxWaveform = 1011;
-constexpr int kTransducer = 2194;
-constexpr int kMount = 2195;
-constexpr int kSpacing = 2196;
-constexpr int kDiameter = 2184;
-constexpr int kFluid = 2191;
-constexpr int kSoundSpeed = 2192;
-constexpr int kViscosity = 2178;
-constexpr int kGravity = 2180;
 constexpr int kMaxFlow = 2066;
 constexpr int kTxWaveformFile = 12;
 
@@ -191,18 +184,7 @@ void CQuorinWizardPageTransducer::OnSetActive() {
 
 bool CQuorinWizardPageTransducer::ExchangeData(bool save, int control) {
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  if (Includes(control, kTransducer)) {
-    auto type = static_cast<std::int32_t>(setup.U32(sr::kTransducerTypeId));
-    if (!DdxComboItemData<std::int32_t>(kTransducer, type, save, 0)) return false;
-    if (save) setup.SetU32(sr::kTransducerTypeId, static_cast<std::uint32_t>(type));
-  }
-  if (Includes(control, kMount)) {
-    std::uint8_t mount = setup.U8(sr::kMountTraverses);
-    if (!DdxComboItemData<std::uint8_t>(kMount, mount, save, 0)) return false;
-    if (save) setup.SetU8(sr::kMountTraverses, mount);
-  }
-  if (Includes(control, kSpacing) && !DdxUnitValue(setup, sr::kTransducerSpacing, kSpacing, 3, save)) return false;
-  if (Includes(control, kDiameter) && !DdxUnitValue(setup, sr::kInsideDiameter, kDiameter, 3, save)) return false;
+  if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
   if (Includes(control, kFrequency)) {
     auto khz = static_cast<std::int32_t>(setup.U32(sr::kFrequencyKhz));
     if (!save && khz <= 0) {
@@ -264,19 +246,7 @@ void CQuorinWizardPageFluid::OnSetActive() {
 
 bool CQuorinWizardPageFluid::ExchangeData(bool save, int control) {
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  if (Includes(control, kFluid)) {
-    std::uint16_t fluid = setup.U16(sr::kFluidTypeId);
-    if (!DdxComboItemData<std::uint16_t>(kFluid, fluid, save, 0)) return false;
-    if (save) setup.SetU16(sr::kFluidTypeId, fluid);
-  }
-  if (Includes(control, kSoundSpeed) && !DdxUnitValue(setup, sr::kFluidSoundSpeed, kSoundSpeed, 1, save)) return false;
-  if (Includes(control, kViscosity) && !DdxUnitValue(setup, sr::kFluidViscosity, kViscosity, 2, save)) return false;
-  if (Includes(control, kGravity)) {
-    double gravity = setup.F64(sr::kSpecificGravity);
-    if (!DdxPositiveDouble(kGravity, gravity, 3, save)) return false;
-    if (save) setup.SetF64(sr::kSpecificGravity, gravity);
-  }
-  return true;
+  return ExchangeFluidRows(*this, setup, control, save);
 }
 
 // ---- step 4 ----
@@ -291,7 +261,7 @@ bool CQuorinWizardPageFlow::ExchangeData(bool save, int control) {
   SectionView config = AccessSection<CSysConfigSection>(Data(), false);
   if (!Includes(control, kMaxFlow)) return true;
   float maxFlow = config.F32(measurement_config::kMaxFlow);
-  if (!DdxPositiveFloat(kMaxFlow, maxFlow, 0, save)) return false;
+  if (!DdxPositive(kMaxFlow, maxFlow, 0, save)) return false;
   if (save) config.SetF32(measurement_config::kMaxFlow, maxFlow);
   return true;
 }
