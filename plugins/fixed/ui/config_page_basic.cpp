@@ -172,7 +172,8 @@ bool CQuorinConfigPageBasic::ExchangeData(bool save, int control) {
   if (Includes(control, kUnits)) {
     std::int32_t units = setup.U16(kUnitSystem);
     if (!DdxComboIndex(kUnits, units, save)) return false;
-    if (save) setup.SetU16(kUnitSystem, static_cast<std::uint16_t>(units));
+    // No selection keeps the stored system rather than storing -1.
+    if (save && units >= 0) setup.SetU16(kUnitSystem, static_cast<std::uint16_t>(units));
   }
   if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
   if (save && control == kAllControls && Includes(control, kFluid)) {

@@ -44,6 +44,14 @@ TEST_F(ConfigPages, OutputFrequencyModeStoresRangesAndDuty) {
   EXPECT_TRUE(data_.Bytes(15).empty());
 }
 
+TEST_F(ConfigPages, OutputPidDialogByFirmware) {
+  for (auto [year, monthDay, dialog] : {std::tuple{0, 0, 118}, {2006, 1103, 118}, {2006, 1104, 121}}) {
+    data_.SetFirmware(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(monthDay));
+    CQuorinConfigPageAnalogOutPid pid(&data_);
+    EXPECT_EQ(pid.DialogId(), dialog) << year << "." << monthDay;
+  }
+}
+
 TEST_F(ConfigPages, OutputOlderPidDialogCreatesItsRecord) {
   auto& page = Open<CQuorinConfigPageAnalogOut>();  // no instrument record: version 0
   ModeOf(&page)->setCurrentIndex(3);

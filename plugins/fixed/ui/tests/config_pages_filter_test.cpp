@@ -19,7 +19,8 @@ QStringList Items(QComboBox* combo) {
 void Check(QWidget& page, int id, bool on) { FindControlAs<QCheckBox>(&page, id)->setChecked(on); }
 
 std::filesystem::path PresetFile(const std::string& name, const std::string& presets) {
-  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / name;
+  const std::filesystem::path file =
+      std::filesystem::path(testing::TempDir()) / (std::to_string(::getpid()) + "_" + name);
   std::ofstream(file) << "<QuorinDefaults><FilterDefaults>" << presets << "</FilterDefaults></QuorinDefaults>";
   return file;
 }

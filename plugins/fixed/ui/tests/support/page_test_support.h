@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "platform/tests/support/test_artifacts.h"
 #include "plugins/fixed/engineering_units.h"
@@ -29,7 +31,9 @@ namespace fs = std::filesystem;
 // The shipped tables with one catalogued transducer (1000: V mount, spacing 1.0 in, pipe
 // 0.5 in) and one fluid (1000: water).
 inline fs::path CatalogueDatabase() {
-  const fs::path file = fs::path(testing::TempDir()) / "config_pages_catalogue.db";
+  // One file per test process: the cases of a program run side by side.
+  const fs::path file =
+      fs::path(testing::TempDir()) / ("config_pages_catalogue_" + std::to_string(::getpid()) + ".db");
   fs::remove(file);
   auto read = [](const fs::path& path) {
     std::ifstream in(path);
@@ -63,8 +67,15 @@ class ConfigPages : public testing::Test {
   ConfigPages() : promptScope_(prompt_) {
     InstallFixedStrings();
     previousMass_ = SetMassUnitSwitch([] { return true; });
-    static const fs::path database = CatalogueDatabase();
-    ProcessPropertyDatabase().UseFile(database);
+    // Read once into the process's caches; the file is not needed after that.
+    static const bool loaded = [] {
+      const fs::path database = CatalogueDatabase();
+      ProcessPropertyDatabase().UseFile(database);
+      ProcessPropertyDatabase().EnsureLoaded();
+      fs::remove(database);
+      return true;
+    }();
+    (void)loaded;
     PrepareConfiguration(&data_);
   }
   ~ConfigPages() override { SetMassUnitSwitch(previousMass_); }
