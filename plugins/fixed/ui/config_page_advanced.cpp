@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,14 +71,14 @@ bool DdxWord(CFixedPage& page, SectionView& section, std::size_t at, int id, int
 
 CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kMessage, ApplyRule::kSave) {
-  QGroupBox* acquisition = AddGroup(0, "Acquisition");
+  QGroupBox* acquisition = AddGroupAt(0, "Acquisition", 0, 0);
   AddCombo(kCoarseRate, "Coarse Sampling Freq:", acquisition);
   AddCombo(kFineRate, "Fine Sampling Freq.:", acquisition);
   AddEdit(kBufferSize, "Acquisition Buffer Size:", {}, true, acquisition);
   AddCombo(kPinTimeout, "Total Reset and Zero Set Pin Timeout:", acquisition);
   AddButton(kFactoryDefaults, "Factory Defaults", acquisition)->hide();
 
-  QGroupBox* manual = AddGroup(0, "Manual Mode");
+  QGroupBox* manual = AddGroupAt(0, "Manual Mode", 1, 0);
   AddCheck(kManualRxDelay, "Manual RxDelay:", manual);
   AddEdit(kRxDelay, "RxDelay:", "us", true, manual);
   AddCheck(kManualGain, "Manual Gain:", manual);
@@ -92,18 +94,26 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   AddCheck(kNoSoundSpeedCorrection, "Disable Sound Speed Correction:", manual);
   AddCheck(kNoAutozero, "Disable Autozero:", manual);
 
-  QGroupBox* history = AddGroup(0, "Historical Data");
+  QGroupBox* history = AddGroupAt(0, "Historical Data", 0, 1);
   AddEdit(kAverageTime, "Historical Data Avg Time:", "ms", true, history);
   AddCombo(kDataType, "Historical Data Type:", history);
 
+  QWidget* ports = new QWidget(this);
+  auto* portColumn = new QVBoxLayout(ports);
+  portColumn->setContentsMargins(0, 0, 0, 0);
+  static_cast<QGridLayout*>(layout())->addWidget(ports, 1, 4, 1, 4);
   for (auto [title, address, baud, delay] : {std::tuple{"Sensor Serial Port A", 1035, 1037, 1036},
                                              std::tuple{"Sensor Serial Port B", 1038, 1039, 1040}}) {
-    QGroupBox* port = AddGroup(0, title);
+    QGroupBox* port = new QGroupBox(title, ports);
+    portColumn->addWidget(port);
     AddEdit(address, "Address:", {}, false, port);
     AddCombo(baud, "Baud Rate:", port);
     AddEdit(delay, "TurnAround Delay:", "ms", true, port);
   }
-  AddText(0, "Changes to the sensor serial ports take effect after the module is restarted.");
+  auto* note = new QLabel("Changes to the sensor serial ports take effect after the module is restarted.", ports);
+  note->setWordWrap(true);
+  portColumn->addWidget(note);
+  portColumn->addStretch(1);
 }
 
 void CQuorinConfigPageAdvanced::InitControls() {

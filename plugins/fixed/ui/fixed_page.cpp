@@ -220,7 +220,20 @@ void CFixedPage::HideControl(int id) {
   control->hide();
   for (QLabel* label : findChildren<QLabel*>())
     if (label->buddy() == control) label->hide();
-  spins_.ShowSpin(id, false);
+  // The up-down control that follows the edit, registered or not.
+  if (QWidget* parent = control->parentWidget()) {
+    const QObjectList& siblings = parent->children();
+    const qsizetype at = siblings.indexOf(control);
+    if (at >= 0 && at + 1 < siblings.size())
+      if (auto* spin = qobject_cast<CUpDownCtrl*>(siblings[at + 1])) spin->hide();
+  }
+}
+
+QGroupBox* CFixedPage::AddGroupAt(int id, const QString& title, int row, int column) {
+  auto* group = new QGroupBox(title, this);
+  if (id != 0) SetControlId(group, id);
+  form_->addWidget(group, row, column * 4, 1, 4);
+  return group;
 }
 
 bool CFixedPage::DdxTenths(int id, std::uint16_t& field, bool save, double maximum) {

@@ -92,6 +92,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   QPushButton* AddButton(int id, const QString& text, QGroupBox* group = nullptr);
   QLabel* AddText(int id, const QString& text, QGroupBox* group = nullptr);
   QGroupBox* AddGroup(int id, const QString& title);
+  // A group at a cell of a two-column page.
+  QGroupBox* AddGroupAt(int id, const QString& title, int row, int column);
   QLabel* AddUnitLabel(QWidget* parent, const QString& unit);
 
   CZmSpinHelper& Spins() { return spins_; }

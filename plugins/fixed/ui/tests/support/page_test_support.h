@@ -101,7 +101,11 @@ class ConfigPages : public testing::Test {
       if (of.contains(label->text())) texts << label->text();
     return texts;
   }
-  void Picture(QWidget& page, const char* name) { page.grab().save(QString::fromStdString(TestArtifactPath(name).string())); }
+  // At the size the page asks for, as the sheet gives it.
+  void Picture(QWidget& page, const char* name) {
+    page.resize(page.sizeHint().expandedTo(page.size()));
+    page.grab().save(QString::fromStdString(TestArtifactPath(name).string()));
+  }
 
   FakeHmiData data_;
   QWidget window_;
