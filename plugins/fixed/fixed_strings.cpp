@@ -73,6 +73,8 @@ constexpr std::array kStrings = {
                 "The transducer spacing and the fluid sound speed must both be greater than 0. "
                 "The flow constants were not computed."},
     FixedString{kSelectFluid, "Please select a fluid"},
+    FixedString{kControlListDamaged,
+                "The PID parameters were not stored: the control records of this configuration are damaged."},
     FixedString{21021,
                 "Allows operation under very poor conditions - For extremely noisy or weak signal applications. "
                 "Specifies number of waveforms averaged prior to correlation. Will slow response time substantially."},

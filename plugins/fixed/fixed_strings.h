@@ -67,6 +67,7 @@ inline constexpr std::uint32_t kOperandThan = 18060;
 // Our own: the derive step refuses a geometry it cannot compute.
 inline constexpr std::uint32_t kGeometryIncomplete = 18070;
 inline constexpr std::uint32_t kSelectFluid = 18071;
+inline constexpr std::uint32_t kControlListDamaged = 18072;
 // Help texts beside the filter parameters: 21021 to 21029.
 inline constexpr std::uint32_t kFilterHelpFirst = 21021;
 inline constexpr std::uint32_t kFilterHelpLast = 21029;

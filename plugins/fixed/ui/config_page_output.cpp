@@ -170,7 +170,7 @@ bool CQuorinConfigPageAnalogOutPid::ExchangeData(bool save, int) {
   copy.SetU16(4, flags);
   copy.SetF32(28, output.F32(oc::kAnalogOutMinFlow));
   copy.SetF32(24, output.F32(oc::kAnalogOutMaxFlow));
-  return StorePidRecord(Data(), record_) == StoreRecordResult::kStored;
+  return StorePidRecordOrReport(record_);
 }
 
 // ---- digital outputs ----

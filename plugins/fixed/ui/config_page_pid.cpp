@@ -154,7 +154,7 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(bool save, int) {
   copy.SetU16(0, static_cast<std::uint16_t>(kPidRecordBytes / 2));
   copy.SetU16(2, kPidRecordId);
   copy.SetU16(4, static_cast<std::uint16_t>((flags & ~kLayoutBits) | 1 << 3));
-  return StorePidRecord(Data(), record_) == StoreRecordResult::kStored;
+  return StorePidRecordOrReport(record_);
 }
 
 void CQuorinConfigPagePidCtrl::OnSourceChange() {

@@ -12,7 +12,10 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "plugins/fixed/control_record_list.h"
 #include "plugins/fixed/engineering_units.h"
+#include "plugins/fixed/fixed_messages.h"
+#include "plugins/fixed/fixed_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/up_down_ctrl.h"
@@ -243,6 +246,12 @@ bool CFixedPage::DdxTenths(int id, std::uint16_t& field, bool save, double maxim
   // The typed tenth is kept: 0.7 is 7, never 6 through a product just below it.
   field = static_cast<std::uint16_t>(std::lround(shown * 10.0));
   return true;
+}
+
+bool CFixedPage::StorePidRecordOrReport(std::span<const std::uint8_t> record) {
+  if (StorePidRecord(Data(), record) == StoreRecordResult::kStored) return true;
+  ShowMessage(fixed_text::kControlListDamaged, MB_OK | MB_ICONEXCLAMATION, this);
+  return false;
 }
 
 bool CFixedPage::ClearEdit(int id) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save);
 
   bool ClearEdit(int id);
+  // Stores the PID record in section 15; a list that does not hold together is reported.
+  bool StorePidRecordOrReport(std::span<const std::uint8_t> record);
 
  protected:
   void OnDataExchangeError(int id, Failure failure) override;

@@ -55,6 +55,20 @@ TEST_F(ConfigPages, PidOlderRecordStartsEnabledAndIsRewrittenWithLayout1) {
   EXPECT_TRUE(FindControlAs<QCheckBox>(&newer, 1030)->isChecked());
 }
 
+TEST_F(ConfigPages, PidRecordIntoADamagedListIsReportedAndNothingChanges) {
+  data_.SetFirmware(2008, 901);
+  std::vector<std::uint8_t> damaged(12, 0);
+  damaged[0] = 40;  // a record longer than the section
+  damaged[2] = 2;
+  data_.Put(15, damaged, 2);
+  auto& page = Open<CQuorinConfigPagePidCtrl>();
+  EXPECT_FALSE(page.OnKillActive());
+  ASSERT_EQ(prompt_->AskedCount(), 1u);
+  EXPECT_EQ(prompt_->Asked()[0].text,
+            "The PID parameters were not stored: the control records of this configuration are damaged.");
+  EXPECT_EQ(data_.Bytes(15), damaged);
+}
+
 TEST_F(ConfigPages, PidRangeTextKeepsToTheArgumentsOfItsFormat) {
   data_.SetFirmware(2008, 901);
   SectionView output = AccessSection<CSysOutputSection>(&data_, true);
