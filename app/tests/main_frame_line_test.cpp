@@ -1,7 +1,13 @@
 // The main window's instrument commands end to end: the frame starts communication
 // through the real serial code with the simulated instrument on a pseudo-terminal, and
 // its commands reset, configure, calibrate and leave it.
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -11,11 +17,18 @@
 #include "app/qt_ui_dispatcher.h"
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
+#include "config/hmi_plugin_dialogs.h"
+#include "config/hmi_plugin_host.h"
 #include "config/linearization_table.h"
 #include "toolkit/program_strings.h"
 #include "platform/clock.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/frame_test_support.h"
+#include "toolkit/ui/dialog_controls.h"
+
+#ifndef QUORIN_TEST_FIXED_PLUGIN_FOLDER
+#define QUORIN_TEST_FIXED_PLUGIN_FOLDER ""  // a build without the plug-in
+#endif
 
 namespace {
 
@@ -197,6 +210,79 @@ TEST_F(MainFrameLineTest, ConfigurationsLoadFromXmlAndSnapshotFilesAndSaveBack) 
   dialogs_->Answer(again);
   frame_->OnCommand(kCmdSaveConfig);
   EXPECT_EQ(ReadFile(again), savedXml);
+}
+
+// Picks the first editor the selection offers.
+class FirstEditor : public IHmiPluginDialogs {
+ public:
+  std::optional<HmiEditorChoice> ChooseEditor(const std::vector<std::string>&) override { return HmiEditorChoice{}; }
+  std::optional<int> ChooseWizard(const std::vector<std::string>&) override { return std::nullopt; }
+  void WarnAdvancedEditor() override {}
+};
+
+TEST_F(MainFrameLineTest, AFlowPageChangeInTheFixedTransducerEditorReachesTheInstrument) {
+  const std::filesystem::path folder = std::filesystem::path(QUORIN_TEST_FIXED_PLUGIN_FOLDER);
+  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so")) GTEST_SKIP() << "no plug-in in " << folder;
+  CHmiPluginHost host(folder, [] { return FlashFileRecordPtr(); });
+  HmiPluginDialogsScope choiceScope(std::make_shared<FirstEditor>());
+  MainFrameOptions options = TestFrameOptions();
+  options.pluginHost = &host;
+  frame_ = std::make_unique<CMainFrame>(options);
+  frame_->show();
+  Connect();
+
+  // The operator completes the Basic page of a new installation, moves to the Flow page,
+  // sets the damping and presses OK; every control is found by its id, as the editor's
+  // classes live in the plug-in.
+  bool driven = false;
+  QString failure;
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!sheet) return;
+    timer->stop();
+    timer->deleteLater();
+    auto type = [&](int id, const char* text) {
+      if (auto* edit = FindControlAs<QLineEdit>(sheet, id)) edit->setText(text);
+      else failure += QString(" no edit %1").arg(id);
+    };
+    auto choose = [&](int id, int data) {
+      auto* combo = FindControlAs<QComboBox>(sheet, id);
+      if (combo) combo->setCurrentIndex(combo->findData(data));
+      else failure += QString(" no combo %1").arg(id);
+    };
+    choose(2194, 1);
+    choose(2195, 2);
+    type(2196, "2");
+    type(2184, "4");
+    choose(2191, 1);
+    type(2192, "4863.2");
+    type(2178, "1.00");
+    type(2180, "1.000");
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+    type(2064, "0");
+    type(2066, "100");
+    type(2067, "2.3");
+    driven = true;
+    QMetaObject::invokeMethod(sheet, "accept");
+    if (sheet->isVisible()) {
+      failure += " the sheet stayed open";
+      sheet->reject();
+    }
+  });
+  timer->start(10);
+  QTimer::singleShot(8000, timer, [timer] { timer->stop(); });
+  frame_->OnCommand(kCmdConfiguration);
+  ASSERT_TRUE(driven);
+  EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+  constexpr std::size_t kDamping = 66;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        const std::optional<Bytes> file = Instrument().File(6);
+        return file && file->size() > kRecordHeaderBytes + kDamping + 1 &&
+               (*file)[kRecordHeaderBytes + kDamping] == 23 && (*file)[kRecordHeaderBytes + kDamping + 1] == 0;
+      },
+      5s));
 }
 
 TEST_F(MainFrameLineTest, ALinearizationTableThatFailsToDownloadIsOfferedAgain) {

@@ -128,10 +128,21 @@ inline constexpr std::size_t kUnitNameBytes = 20;
 inline constexpr std::size_t kFlowUnitFactor = 28;
 inline constexpr std::size_t kMinFlow = 32;
 inline constexpr std::size_t kMaxFlow = 36;
+inline constexpr std::size_t kLowFlowCutoff = 40;
+inline constexpr std::size_t kLowSignalCutoff = 44;
+inline constexpr std::size_t kSubstituteFlow = 48;
+inline constexpr std::size_t kLowSignalTimeout = 52;
+inline constexpr std::size_t kPrefilterAverageTime = 54;
 inline constexpr std::size_t kTravelTimeMin = 58;
 inline constexpr std::size_t kTravelTimeMax = 60;
 inline constexpr std::size_t kDeltaTimeLow = 62;
 inline constexpr std::size_t kDeltaTimeHigh = 64;
+inline constexpr std::size_t kDamping = 66;
+inline constexpr std::size_t kFilterSensitivity = 68;
+inline constexpr std::size_t kFilterHysteresis = 70;
+inline constexpr std::size_t kFilterMinHysteresis = 72;
+inline constexpr std::size_t kBadDataRejection = 74;
+inline constexpr std::size_t kTimeDomainFilter = 76;
 inline constexpr std::size_t kHistoricalDataType = 78;
 inline constexpr std::size_t kHistoricalAverageTime = 80;
 inline constexpr std::size_t kTotalizerUnitName = 82;
@@ -157,9 +168,35 @@ inline constexpr std::size_t kAcquisitionReserved = 4;
 inline constexpr std::size_t kPinTimeout = 16;
 }  // namespace acquisition_config
 
+// Section 4: manual acquisition overrides and the PID set point.
+namespace aux_config {
+inline constexpr std::size_t kManualFlags = 0;
+inline constexpr std::size_t kManualGain = 2;
+inline constexpr std::size_t kManualRxDelay = 4;
+inline constexpr std::size_t kTxDivide = 6;
+inline constexpr std::size_t kSetpointValue = 36;
+}  // namespace aux_config
+
+// Section 5: the instrument's two serial ports.
+namespace port_config {
+inline constexpr std::size_t kPortAConfig = 2;
+inline constexpr std::size_t kPortATurnaround = 4;
+inline constexpr std::size_t kPortBConfig = 6;
+inline constexpr std::size_t kPortBTurnaround = 8;
+}  // namespace port_config
+
 // Section 7: outputs and display.
 namespace output_config {
+inline constexpr std::size_t kOutputFilterTime = 0;
+inline constexpr std::size_t kAnalogOutMode = 4;
+inline constexpr std::size_t kAnalogOutMinFlow = 8;
+inline constexpr std::size_t kAnalogOutMaxFlow = 12;
+inline constexpr std::size_t kFreqOutMinHz = 16;
+inline constexpr std::size_t kFreqOutMaxHz = 18;
+inline constexpr std::size_t kDigitalOut = 20;  // two entries of 12 bytes
+inline constexpr std::size_t kDigitalOutBytes = 12;
 inline constexpr std::size_t kDisplayFlags = 44;
+inline constexpr std::size_t kDisplayDwellTime = 46;
 }  // namespace output_config
 
 // The identifier this plug-in writes into section 9 and knows its own records by.

@@ -1,7 +1,7 @@
 #include "plugins/fixed/ui/config_page_set.h"
 
 std::vector<ConfigPageSpec>& ConfigPageCatalogue() {
-  static std::vector<ConfigPageSpec> catalogue;
+  static std::vector<ConfigPageSpec> catalogue = FixedConfigPages();
   return catalogue;
 }
 

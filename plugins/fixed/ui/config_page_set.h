@@ -28,8 +28,10 @@ struct ConfigPageSpec {
   std::function<CConfigPage*(IQuorinHmiData* data, QWidget* parent)> create;
 };
 
-// The pages the plug-in offers, in sheet order; pages add themselves here.
+// The pages the plug-in offers, in sheet order.
 std::vector<ConfigPageSpec>& ConfigPageCatalogue();
+// The editor's own pages (fixed_pages.cpp), which the catalogue starts with.
+std::vector<ConfigPageSpec> FixedConfigPages();
 
 // The pages of `catalogue` an instrument with this firmware date (year << 16 | month-day)
 // and set-point switch gets.

@@ -11,6 +11,7 @@
 #include "plugins/fixed/fixed_strings.h"
 #include "plugins/fixed/ui/config_page_set.h"
 #include "plugins/fixed/ui/config_sheet.h"
+#include "plugins/fixed/ui/wizard_sheet.h"
 #include "toolkit/ui/message_box.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::int32_t RunEditor(IQuorinHmiData* data, const std::function<int()>& run) {
 }  // namespace
 
 FixedWizardRunner& FixedSetupWizard() {
-  static FixedWizardRunner runner;
+  static FixedWizardRunner runner = RunFixedWizard;
   return runner;
 }
 

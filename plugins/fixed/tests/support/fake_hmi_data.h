@@ -17,7 +17,7 @@
 
 class FakeHmiData final : public IQuorinHmiData {
  public:
-  void IsManufacturingSupport(std::uint8_t* enabled) override { *enabled = 0; }
+  void IsManufacturingSupport(std::uint8_t* enabled) override { *enabled = optionFlag; }
   bool CanEditData(HmiParentWindow) override { return true; }
   const UnitInfo* GetUnitInfo() override { return &unitInfo; }
   bool SaveToFile() override {
@@ -69,6 +69,7 @@ class FakeHmiData final : public IQuorinHmiData {
 
   std::map<int, FlashFileRecordPtr> sections;
   UnitInfo unitInfo;
+  std::uint8_t optionFlag = 0;
   std::function<bool(FakeHmiData&)> load;
   int saves = 0;
 };

@@ -160,6 +160,9 @@ TEST_F(FixedPlugin, AFailureInsideIsShownAndReportedAsFailure) {
 }
 
 TEST_F(FixedPlugin, TheWizardExportRunsTheInstalledWizardUnderTheSameContract) {
+  const FixedWizardRunner installed = FixedSetupWizard();
+  ASSERT_TRUE(installed);  // the plug-in's own
+  FixedSetupWizard() = nullptr;
   HmiPluginInfo info{};
   ASSERT_EQ(FixedPluginGetInfo(0, &info), 0);
   EXPECT_EQ(info.wizardName, nullptr);
@@ -177,5 +180,5 @@ TEST_F(FixedPlugin, TheWizardExportRunsTheInstalledWizardUnderTheSameContract) {
   finish = 1;
   EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), 0);
   EXPECT_GT(AccessSection<CSysConfigSection>(&data_, false).F32(measurement_config::kPathLengthIn), 0.0f);
-  FixedSetupWizard() = nullptr;
+  FixedSetupWizard() = installed;
 }

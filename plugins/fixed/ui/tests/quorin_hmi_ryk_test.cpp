@@ -75,5 +75,5 @@ TEST(QuorinHmiRyk, ShowsOnlyItsExportsAndChecksItsArguments) {
   EXPECT_EQ(binding.config(0, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(binding.wizard(1, nullptr, nullptr), E_INVALIDARG);
   ASSERT_EQ(binding.getInfo(0, &info), 0);
-  EXPECT_EQ(info.wizardName, nullptr);  // no set-up wizard to offer yet
+  EXPECT_STREQ(info.wizardName, "Fixed Transducer");
 }
