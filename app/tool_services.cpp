@@ -6,6 +6,8 @@
 #include "comm/target_data_mgr.h"
 #include "tools/ui/dlg_flow_rate_calibration.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
+#include "tools/ui/target_calib_sound_speed.h"
+#include "toolkit/prompt.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ class FlowRateCalibrationRun : public IFlowRateCalibration {
 
 void InstallToolServices(ShellServices& services) {
   services.createFlowRateCalibration = [] { return std::make_unique<FlowRateCalibrationRun>(); };
+  // The mode is the number of further automatic captures, after which it downloads itself.
+  services.runSoundSpeedCalibration = [](int mode) {
+    CTargetDataMgr* data = GetTargetDataMgr();
+    if (!data) return IDCANCEL;
+    CTargetCalibSoundSpeed dialog(*data, mode, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  };
   services.runOutputCalibrationWizard = [](int kind, const UnitInfo&) {
     // The wizard reads the unit information itself, at the moment it starts.
     if (CTargetDataMgr* data = GetTargetDataMgr())
