@@ -46,18 +46,16 @@ int CorrelationEstimator::EdgeWalk(int index, int direction) const {
   return minimum;
 }
 
-void CorrelationEstimator::Lobe(int& left, int& right, std::int64_t& base) const {
+CorrelationEstimator::LobeEdges CorrelationEstimator::Lobe() const {
   const int centre = (minLag_ + endLag_ + 2 * kOffset + 1) / 2;
-  left = EdgeWalk(centre, -1);
-  right = EdgeWalk(centre, +1);
-  base = std::min(values_[static_cast<std::size_t>(left)], values_[static_cast<std::size_t>(right)]);
+  const int left = EdgeWalk(centre, -1);
+  const int right = EdgeWalk(centre, +1);
+  return {left, right,
+          std::min(values_[static_cast<std::size_t>(left)], values_[static_cast<std::size_t>(right)])};
 }
 
 std::optional<double> CorrelationEstimator::Centroid(int& reference) const {
-  int left = 0;
-  int right = 0;
-  std::int64_t base = 0;
-  Lobe(left, right, base);
+  auto [left, right, base] = Lobe();
   std::int64_t weights = 0;
   std::int64_t moments = 0;
   for (int i = left; i <= right; ++i) {
@@ -72,10 +70,7 @@ std::optional<double> CorrelationEstimator::Centroid(int& reference) const {
 }
 
 std::optional<double> CorrelationEstimator::Balance(int& reference) const {
-  int left = 0;
-  int right = 0;
-  std::int64_t base = 0;
-  Lobe(left, right, base);
+  auto [left, right, base] = Lobe();
   std::int64_t leftSum = 0;
   std::int64_t rightSum = 0;
   do {

@@ -57,7 +57,13 @@ class CorrelationEstimator {
   static constexpr int kOffset = 310;
   int Index(int lag) const { return lag + kOffset; }
   int EdgeWalk(int index, int direction) const;
-  void Lobe(int& left, int& right, std::int64_t& base) const;
+  // The main lobe around the window centre: its edge positions and the lower edge value.
+  struct LobeEdges {
+    int left;
+    int right;
+    std::int64_t base;
+  };
+  LobeEdges Lobe() const;
   std::optional<double> Centroid(int& reference) const;
   std::optional<double> Balance(int& reference) const;
   double Scale() const { return 1000.0 / (12.5 * factor_); }

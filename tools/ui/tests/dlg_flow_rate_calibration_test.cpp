@@ -13,30 +13,8 @@
 #include "config/linearization_table.h"
 #include "platform/tests/support/temp_dir.h"
 #include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
-#include "toolkit/program_strings.h"
-#include "toolkit/ui/tests/support/test_application.h"
 
 namespace {
-
-class DialogTestEnvironment : public PrivateRegistryEnvironment {
- public:
-  DialogTestEnvironment() : PrivateRegistryEnvironment("tools-ui-flow-test") {}
-  void SetUp() override {
-    PrivateRegistryEnvironment::SetUp();
-    InstallProgramStrings();
-    application_.Make();
-  }
-  void TearDown() override {
-    application_.Destroy();
-    PrivateRegistryEnvironment::TearDown();
-  }
-
- private:
-  TestApplication application_{"tools_ui_flow_test"};
-};
-[[maybe_unused]] testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new DialogTestEnvironment);
 
 void Enter(CDlgFlowRateCalibration& dialog, const char* deltaT, const char* flowRate) {
   dialog.DeltaTEdit()->setText(QString::fromLatin1(deltaT));

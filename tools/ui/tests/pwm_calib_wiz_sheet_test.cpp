@@ -15,30 +15,8 @@
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
-#include "toolkit/program_strings.h"
-#include "toolkit/ui/tests/support/test_application.h"
 
 namespace {
-
-class WizardTestEnvironment : public PrivateRegistryEnvironment {
- public:
-  WizardTestEnvironment() : PrivateRegistryEnvironment("tools-ui-test") {}
-  void SetUp() override {
-    PrivateRegistryEnvironment::SetUp();
-    InstallProgramStrings();
-    application_.Make();
-  }
-  void TearDown() override {
-    application_.Destroy();
-    PrivateRegistryEnvironment::TearDown();
-  }
-
- private:
-  TestApplication application_{"tools_ui_test"};
-};
-[[maybe_unused]] testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new WizardTestEnvironment);
 
 double Model(int raw) { return sim::kLoopBackOffset + sim::kLoopBackGain * raw; }
 

@@ -8,30 +8,8 @@
 
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
-#include "toolkit/program_strings.h"
-#include "toolkit/ui/tests/support/test_application.h"
 
 namespace {
-
-class SoundSpeedTestEnvironment : public PrivateRegistryEnvironment {
- public:
-  SoundSpeedTestEnvironment() : PrivateRegistryEnvironment("tools-ui-sound-speed") {}
-  void SetUp() override {
-    PrivateRegistryEnvironment::SetUp();
-    InstallProgramStrings();
-    application_.Make();
-  }
-  void TearDown() override {
-    application_.Destroy();
-    PrivateRegistryEnvironment::TearDown();
-  }
-
- private:
-  TestApplication application_{"tools_ui_sound_speed_test"};
-};
-[[maybe_unused]] testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new SoundSpeedTestEnvironment);
 
 TEST(TargetCalibSoundSpeed, FurtherCapturesAreTakenAndDownloadedByThemselves) {
   ConnectedInstrument instrument(59);
