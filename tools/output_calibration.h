@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "comm/instrument_files.h"
+
 // Sixteen most recent readings. The mean divides by the readings held (not by 16 while
 // fewer arrived) and sits half a count above the plain average, so that truncating it
 // rounds.
@@ -45,9 +47,9 @@ inline constexpr std::array<OutputRange, 5> kOutputRangeTable{{
 const OutputRange& OutputRangeRow(int rangeIndex, bool isDac);
 
 // Hardware configuration (file 19, version 2, 46 bytes): the fields the wizards use.
-constexpr int kHardwareConfigFileId = 19;
-constexpr int kHardwareConfigVersion = 2;
-constexpr std::size_t kHardwareConfigBytes = 46;
+constexpr int kHardwareConfigFileId = kHrdwrCfgFile.id;
+constexpr int kHardwareConfigVersion = kHrdwrCfgFile.version;
+constexpr std::size_t kHardwareConfigBytes = kHrdwrCfgFile.bytes;
 constexpr std::size_t kAuxInMinOffset = 0;
 constexpr std::size_t kAuxZeroClampOffset = 2;
 constexpr std::size_t kAuxInMaxOffset = 4;
@@ -92,9 +94,9 @@ constexpr int kLoopBackHighRaw = 4095;
 
 // The first generation's output calibration in file 4 (version 1, 60 bytes) at byte 40:
 // mode word (bit 0 output test, bits 2 to 7 range index), minimum, maximum, test value.
-constexpr int kAuxSystemFileId = 4;
-constexpr int kAuxSystemVersion = 1;
-constexpr std::size_t kAuxSystemBytes = 60;
+constexpr int kAuxSystemFileId = kSysAuxConfigV1File.id;
+constexpr int kAuxSystemVersion = kSysAuxConfigV1File.version;
+constexpr std::size_t kAuxSystemBytes = kSysAuxConfigV1File.bytes;
 constexpr std::size_t kFirstGenOutputOffset = 40;
 inline constexpr std::array<OutputRange, 4> kFirstGenRangeTable{{
     {4, 20, "mA", 0}, {1, 5, "V", 0}, {0, 5, "V", 0}, {0, 10, "V", 0}}};

@@ -42,7 +42,7 @@ void OutputCalibrationSession::LoadHardwareConfig() {
   }
   payload_.fill(0);
   const QuorinFileMgrPtr files = data_.GetFileMgr();
-  if (files) files->ReadHrdwrCfg(payload_.data(), payload_.size());
+  if (files) files->ReadFile(kHrdwrCfgFile, payload_.data(), payload_.size());
 }
 
 std::uint16_t OutputCalibrationSession::Word(std::size_t offset) const {
@@ -96,7 +96,7 @@ void OutputCalibrationSession::RequestAuxInput() {
 bool OutputCalibrationSession::Finish() {
   const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(true);
   const QuorinFileMgrPtr files = data_.GetFileMgr();
-  if (!files || !files->WriteHrdwrCfg(payload_.data(), false, payload_.size())) return false;
+  if (!files || !files->WriteFile(kHrdwrCfgFile, payload_.data(), false, payload_.size())) return false;
   transfer->QueueFileDownload(kHardwareConfigFileId, files->GetRecord(kHardwareConfigFileId), true);
   return transfer->Finish();
 }

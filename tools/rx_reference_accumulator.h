@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 
-constexpr int kRxReferenceFileId = 13;
-constexpr int kRxReferenceVersion = 1;
+constexpr int kRxReferenceFileId = kRxRefWaveformFile.id;
+constexpr int kRxReferenceVersion = kRxRefWaveformFile.version;
 // A capture must bring more samples than this.
 constexpr std::size_t kMinCaptureSamples = 10;
 // The most samples a record holds (8192 payload bytes).

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 
-constexpr int kTxWaveformFileId = 12;
-constexpr int kTxWaveformVersion = 1;
+constexpr int kTxWaveformFileId = kTransmitWaveformFile.id;
+constexpr int kTxWaveformVersion = kTransmitWaveformFile.version;
 constexpr std::uint16_t kTxWaveformTag = 12738;
 constexpr std::size_t kTxParamsBytes = 30;
 constexpr std::size_t kTxHeaderBytes = 62;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "comm/instrument_files.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
 #include "config/config_file_error.h"
@@ -35,7 +36,7 @@ enum : std::uint32_t {
 constexpr const char* kStartOverText =
     "The Sound speed (travel time) has changed more than 2%. It is recommended that you start over.\n"
     "Do you want to start over?";
-constexpr std::size_t kRunDataBytes = 48;
+constexpr std::size_t kRunDataBytes = kRunTimeDataFile.bytes;
 
 QString Text(std::uint32_t id) { return QString::fromUtf8(GetTranslatedString(id)); }
 
@@ -151,8 +152,8 @@ void CDlgFlowRateCalibration::AddPoint() {
   const float deltaT = Number(deltaT_).value_or(0.0f);
   std::array<std::uint8_t, kRunDataBytes> run{};
   const QuorinFileMgrPtr files = data_ ? data_->GetFileMgr() : nullptr;
-  if (files && files->ReadRunTimeData(run.data(), run.size())) {
-    const float travelTime = platform::ReadLeFloat(run, 32);
+  if (files && files->ReadFile(kRunTimeDataFile, run.data(), run.size())) {
+    const float travelTime = platform::ReadLeFloat(run, run_time_data::kTravelTime);
     if (calibration_.Points().empty()) {
       calibration_.SetReferenceTravelTime(travelTime);
     } else if (calibration_.TravelTimeChanged(travelTime) &&
