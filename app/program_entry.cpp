@@ -13,6 +13,7 @@
 #include "app/shell_parts.h"
 #include "app/shell_services.h"
 #include "app/startup_options.h"
+#include "app/tool_services.h"
 #include "app/view_services.h"
 #include "toolkit/program_strings.h"
 #include "platform/named_mutex.h"
@@ -53,6 +54,7 @@ int QuorinLinkMain(int argc, char** argv) {
   InstallFrameDialogServices(*services);
   InstallFirmwareServices(*services);
   InstallViewServices(*services);
+  InstallToolServices(*services);
   ShellServicesScope servicesScope(services);
 
   ShellParts parts(hooks);

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/util_object.h"
 #include "toolkit/sys_settings.h"
+#include "tools/tx_waveform.h"
 
 namespace {
 
@@ -36,9 +37,17 @@ HRESULT CQuorinLinkObjComm::SetupConnection() {
   return data && data->Connect(settings.comPort, settings.comPortBaudRate) ? S_OK : E_FAIL;
 }
 
-FlashFileRecord* CQuorinLinkObjTxWaveform::CreateTxWaveform(std::int32_t) {
+FlashFileRecord* CQuorinLinkObjTxWaveform::CreateTxWaveform(std::int32_t frequencyKHz) {
   last_.reset();
-  return nullptr;
+  // The default bursts at the carrier frequency; one the parameter block cannot carry
+  // (16 bits) or too low to synthesise gives no record.
+  if (frequencyKHz < 10 || frequencyKHz > 32767) return nullptr;
+  try {
+    last_ = CreateDefaultTxWaveformRecord(frequencyKHz);
+  } catch (const std::exception&) {
+    last_.reset();
+  }
+  return last_.get();
 }
 
 FlashFileRecord* CQuorinLinkObjTxWaveform::EditTxWaveform(const FlashFileRecord*) {

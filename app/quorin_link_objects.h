@@ -15,8 +15,9 @@ class CQuorinLinkObjComm final : public platform::RefCountedImpl<IQuorinLinkObjC
   HRESULT SetupConnection() override;
 };
 
-// Building and editing transmit waveforms needs the transmit-waveform tools; until the
-// program has them both answer null, the result of a cancelled or failed build.
+// Building a transmit waveform gives the default bursts at the frequency asked for; editing
+// one needs the transmit waveform editor, and until the program has it answers null, the
+// result of a cancelled edit.
 class CQuorinLinkObjTxWaveform final : public platform::RefCountedImpl<IQuorinLinkObjTxWaveform> {
  public:
   FlashFileRecord* CreateTxWaveform(std::int32_t waveformType) override;

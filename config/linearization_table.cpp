@@ -1,6 +1,10 @@
 #include "config/linearization_table.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <locale>
+#include <sstream>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -15,6 +19,7 @@ constexpr std::string_view kTwoColumnHeader = "DeltaT,FlowRate";
 constexpr std::string_view kThreeColumnHeader = "DeltaT,FlowRate,TravelT";
 constexpr std::size_t kPointCountOffset = 64;
 constexpr std::size_t kTravelTimeOffset = 68;
+constexpr std::size_t kUnitFactorOffset = 72;
 
 [[noreturn]] void InvalidTable() { throw ConfigFileError("Invalid Linearization table"); }
 
@@ -116,7 +121,10 @@ FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
       CreateFileRecord(kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
   const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
                                         FileRecordPayloadBytes(record.get()));
+  const std::size_t nameBytes = std::min(table.unitName.size(), kLinearTableUnitNameBytes - 1);
+  std::copy_n(table.unitName.begin(), nameBytes, payload.begin());
   platform::WriteLe16(payload, kPointCountOffset, static_cast<std::uint16_t>(count));
+  platform::WriteLeFloat(payload, kUnitFactorOffset, table.unitFactor);
   platform::WriteLeFloat(payload, kTravelTimeOffset, table.travelTime);
   for (std::size_t i = 0; i < count; ++i) {
     platform::WriteLeFloat(payload, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
@@ -124,4 +132,32 @@ FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   }
   SealFileRecord(record.get());
   return record;
+}
+
+std::string FormatLinearizationCsv(const LinearizationTable& table) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << kThreeColumnHeader << '\n';
+  for (std::size_t i = 0; i < table.points.size(); ++i) {
+    out << table.points[i].deltaT << ',' << table.points[i].flowRate;
+    if (i == 0) out << ',' << table.travelTime;
+    out << '\n';
+  }
+  return out.str();
+}
+
+std::optional<LinearizationTable> ReadLinearizationPayload(std::span<const std::uint8_t> payload) {
+  if (payload.size() < kLinearTablePointsOffset) return std::nullopt;
+  LinearizationTable table;
+  const auto* name = reinterpret_cast<const char*>(payload.data());
+  table.unitName.assign(name, strnlen(name, kLinearTableUnitNameBytes));
+  table.travelTime = platform::ReadLeFloat(payload, kTravelTimeOffset);
+  table.unitFactor = platform::ReadLeFloat(payload, kUnitFactorOffset);
+  const std::size_t held = (payload.size() - kLinearTablePointsOffset) / 8;
+  const std::size_t count = std::min<std::size_t>(platform::ReadLe16(payload, kPointCountOffset), held);
+  for (std::size_t i = 0; i < count; ++i) {
+    table.points.push_back({platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i),
+                            platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i + 4)});
+  }
+  return table;
 }

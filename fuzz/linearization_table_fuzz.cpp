@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "support/foreign_locale.h"
 #include "support/fuzz_check.h"
+#include "tools/flow_rate_calibration.h"
 
 namespace {
 
@@ -72,6 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SameFloat(FloatAt(payload, kLinearTablePointsOffset + 8 * i + 4),
                          table.points[i].flowRate));
   }
+
+  // The same file as the flow-rate calibration reads it: its record holds the stored points
+  // and loads back into as many points.
+  const std::vector<CalibrationPoint> points = ParseCalibrationCsv(text);
+  FUZZ_CHECK(points.size() == n);
+  const FlashFileRecordPtr calibration = BuildLinearizationRecord(points, 1);
+  FUZZ_CHECK(IsValidFileRecord(calibration.get()));
+  const std::vector<CalibrationPoint> stored = StoredCalibrationPoints(points);
+  FlowRateCalibration loaded;
+  std::size_t row = 0;
+  FUZZ_CHECK(loaded.Load({FileRecordPayload(calibration.get()), FileRecordPayloadBytes(calibration.get())}, row));
+  FUZZ_CHECK(loaded.Points().size() == stored.size() && row == 1);
+  const std::vector<CalibrationPoint> reread = ParseCalibrationCsv(FormatCalibrationCsv(points));
+  FUZZ_CHECK(reread.size() == n);
 
   // The same table written out by a program and read back.
   const bool withTravelTime = table.travelTime != 0;

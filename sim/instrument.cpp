@@ -269,6 +269,7 @@ Response Instrument::WriteRegister(const Request& rq, std::int64_t now) {
     return rq.Exception(kExceptionIllegalValue);
   holding_[rq.first] = rq.second;
   if (rq.first == kRegManualOutput) measurement_.SetLoopOutput(rq.second, now);
+  if (rq.first == kRegPwmRaw || rq.first == kRegDacRaw) loopBackRegister_ = rq.first;
   Bytes echo{rq.address, rq.function};
   platform::AppendBe16(echo, rq.first);
   platform::AppendBe16(echo, rq.second);
@@ -357,6 +358,14 @@ Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
   return Reply(LongFrame(rq.address, rq.sub, Keyed(key, block)));
 }
 
+std::uint16_t LoopBackAuxCounts(std::uint16_t raw, std::int64_t now) {
+  // A small deterministic noise: a hash of the time, spread over -3 .. 3.
+  const auto h = static_cast<std::uint64_t>(now) * 0x9E3779B97F4A7C15ull;
+  const int noise = static_cast<int>((h >> 59) % 7) - 3;
+  const double counts = kLoopBackOffset + kLoopBackGain * raw + noise;
+  return static_cast<std::uint16_t>(std::clamp(counts, 0.0, 4095.0));
+}
+
 std::uint16_t Instrument::InputRegisterLocked(int index, std::int64_t now) const {
   const RunData v = measurement_.At(now);
   const std::uint32_t flow = std::bit_cast<std::uint32_t>(v.flow);
@@ -364,7 +373,9 @@ std::uint16_t Instrument::InputRegisterLocked(int index, std::int64_t now) const
   switch (index) {
     case 8: return static_cast<std::uint16_t>(v.status);
     case 9: return static_cast<std::uint16_t>(v.status >> 16);
-    case 10: return 2048;  // auxiliary input, raw A/D counts
+    case 10:  // auxiliary input, raw A/D counts
+      return loopBackRegister_ < 0 ? std::uint16_t{2048}
+                                   : LoopBackAuxCounts(holding_[static_cast<std::size_t>(loopBackRegister_)], now);
     case 11: return static_cast<std::uint16_t>(std::clamp(v.signalStrength * 10.0f, 0.0f, 1000.0f));
     case 12: return static_cast<std::uint16_t>(flow >> 16);
     case 13: return static_cast<std::uint16_t>(flow);
@@ -376,6 +387,7 @@ std::uint16_t Instrument::InputRegisterLocked(int index, std::int64_t now) const
 
 void Instrument::PowerOnRegisters() {
   holding_.fill(0);
+  loopBackRegister_ = -1;
   holding_[quorin::kRegTurnAround] = kDefaultTurnAroundMs;
   holding_[kRegSetpoint] = kPowerOnSetpoint;
   coils_.fill(false);

@@ -42,6 +42,8 @@ constexpr int kCoilCount = 128;
 constexpr int kInputRegisterCount = 16;
 constexpr int kDiscreteInputCount = 8;
 constexpr std::uint16_t kRegManualOutput = 4;
+constexpr std::uint16_t kRegPwmRaw = 6;  // raw 12-bit PWM output
+constexpr std::uint16_t kRegDacRaw = 9;  // raw 12-bit DAC output
 constexpr std::uint16_t kRegSetpoint = 5;
 constexpr std::uint16_t kMaxTurnAroundMs = 100;
 constexpr std::uint16_t kDefaultTurnAroundMs = 3;
@@ -177,6 +179,15 @@ class Instrument {
   int selfTests_ = 0;
   bool upgradePrepared_ = false;
   int restarts_ = 0;
+  // The analog output last driven through its raw register (6 PWM, 9 DAC), wired back to
+  // the aux input; -1 while neither was written.
+  int loopBackRegister_ = -1;
 };
+
+// The aux input's A/D counts for a raw 12-bit output value wired back to it: a little gain
+// error and offset, and up to +/-3 counts of noise that changes with `now`.
+std::uint16_t LoopBackAuxCounts(std::uint16_t raw, std::int64_t now);
+constexpr double kLoopBackGain = 0.985;
+constexpr double kLoopBackOffset = 14.0;
 
 }  // namespace sim

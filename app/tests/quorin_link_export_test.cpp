@@ -145,11 +145,19 @@ TEST(QuorinLinkExport, CommObjectReportsTheConnectionAndACancelledSetup) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST(QuorinLinkExport, TxWaveformObjectFailsUntilThereAreWaveformToolsAndFreesOnlyForeignBlocks) {
+TEST(QuorinLinkExport, TxWaveformObjectBuildsDefaultBurstsAndFreesOnlyForeignBlocks) {
   platform::BaseT<IQuorinLinkObjBase> object = Create(kQuorinLinkObjTxWaveform);
   ASSERT_TRUE(object);
   auto* waveform = static_cast<IQuorinLinkObjTxWaveform*>(object.Get());
-  EXPECT_EQ(waveform->CreateTxWaveform(500), nullptr);
+  FlashFileRecord* created = waveform->CreateTxWaveform(1000);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(IsValidFileRecord(created));
+  EXPECT_EQ(created->FileId(), 12);
+  EXPECT_EQ(FileRecordPayloadBytes(created), 68u + 2 * (133 + 200));
+  void* own = created;
+  EXPECT_EQ(waveform->FreeBuffer(&own), S_OK);  // the object's record: forgotten, not freed
+  EXPECT_EQ(own, nullptr);
+  for (int unusable : {0, 9, 70000}) EXPECT_EQ(waveform->CreateTxWaveform(unusable), nullptr) << unusable;
   EXPECT_EQ(waveform->EditTxWaveform(nullptr), nullptr);
   void* none = nullptr;
   EXPECT_EQ(waveform->FreeBuffer(&none), S_OK);

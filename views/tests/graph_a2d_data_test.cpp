@@ -24,7 +24,7 @@
 #include "support/view_test_support.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/graph_data_storage.h"
-#include "views/a2d_correlation.h"
+#include "toolkit/a2d_correlation.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "views/a2d_correlation.h"
+#include "toolkit/a2d_correlation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "toolkit/correlation_estimator.h"
 
 namespace {
 
@@ -33,15 +35,11 @@ const std::vector<std::int32_t>& A2dCorrelation::Compute(std::span<const std::in
   sums_.assign(n, 0);
   const auto count = static_cast<std::ptrdiff_t>(n);
   const std::ptrdiff_t half = count / 2;
+  const std::span<const std::int32_t> xs(xc_);
+  const std::span<const std::int32_t> ys(yc_);
   for (std::ptrdiff_t lag = -half; lag < half; ++lag) {
-    const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, -lag);
-    const std::ptrdiff_t end = std::min(count, count - lag);
-    const std::int32_t* xs = xc_.data() + first;
-    const std::int32_t* ys = yc_.data() + first + lag;
-    std::int64_t sum = 0;
-    for (std::ptrdiff_t j = 0; j < end - first; ++j)
-      sum += static_cast<std::int64_t>(xs[j]) * ys[j];
-    sums_[static_cast<std::size_t>(half + lag)] = sum;
+    sums_[static_cast<std::size_t>(half + lag)] = SumOverlapProducts<std::int64_t>(
+        xs, ys, lag, [](std::int32_t u, std::int32_t v) { return static_cast<std::int64_t>(u) * v; });
   }
 
   std::int64_t peak = 0;

@@ -1,0 +1,42 @@
+#include "app/tool_services.h"
+
+#include <QApplication>
+
+#include "app/shell_services.h"
+#include "comm/target_data_mgr.h"
+#include "tools/ui/dlg_flow_rate_calibration.h"
+#include "tools/ui/pwm_calib_wiz_sheet.h"
+#include "tools/ui/target_calib_sound_speed.h"
+#include "toolkit/prompt.h"
+
+namespace {
+
+// The dialog object lives for one command and runs again after a failed download.
+class FlowRateCalibrationRun : public IFlowRateCalibration {
+ public:
+  FlowRateCalibrationRun() : dialog_(GetTargetDataMgr(), QApplication::activeWindow()) {}
+  FlashFileRecordPtr Run() override {
+    return dialog_.exec() == QDialog::Accepted ? dialog_.Result() : nullptr;
+  }
+
+ private:
+  CDlgFlowRateCalibration dialog_;
+};
+
+}  // namespace
+
+void InstallToolServices(ShellServices& services) {
+  services.createFlowRateCalibration = [] { return std::make_unique<FlowRateCalibrationRun>(); };
+  // The mode is the number of further automatic captures, after which it downloads itself.
+  services.runSoundSpeedCalibration = [](int mode) {
+    CTargetDataMgr* data = GetTargetDataMgr();
+    if (!data) return IDCANCEL;
+    CTargetCalibSoundSpeed dialog(*data, mode, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+  };
+  services.runOutputCalibrationWizard = [](int kind, const UnitInfo&) {
+    // The wizard reads the unit information itself, at the moment it starts.
+    if (CTargetDataMgr* data = GetTargetDataMgr())
+      RunCalibrationWizard(*data, static_cast<CalibrationKind>(kind), QApplication::activeWindow());
+  };
+}

@@ -1,0 +1,6 @@
+// Installs the calibration tools' entries of the shell services.
+#pragma once
+
+struct ShellServices;
+
+void InstallToolServices(ShellServices& services);

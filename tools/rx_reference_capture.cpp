@@ -1,0 +1,40 @@
+#include "tools/rx_reference_capture.h"
+
+#include "comm/flash_file_transfer.h"
+#include "comm/quorin_file_mgr.h"
+#include "comm/quorin_protocol.h"
+#include "comm/scan_item_quorin.h"
+#include "comm/target_data_mgr.h"
+
+namespace {
+constexpr std::uint16_t kInstrumentAddress = 127;
+}  // namespace
+
+void RxReferenceCapture::LoadStoredReference() {
+  {
+    FlashFileTransfer upload(data_, false, false, false);
+    upload.UploadFiles(kRxReferenceFileId);
+  }
+  const QuorinFileMgrPtr files = data_.GetFileMgr();
+  average_.SetRecord(files ? files->GetRecord(kRxReferenceFileId) : nullptr);
+}
+
+bool RxReferenceCapture::Capture() {
+  for (int attempt = 0; attempt < kCaptureTries; ++attempt) {
+    auto item = MakeScanItem<ScanItemQuorin>(kInstrumentAddress, quorin::kCmdReadA2d, 0, kCaptureArgument);
+    if (!data_.SubmitAndWait(item, kCaptureTimeoutMs)) continue;
+    const A2dRecord capture = data_.GetA2dData();
+    const std::uint32_t word = static_cast<std::uint32_t>(capture.clockCode << 12 | capture.captureStart);
+    if (average_.Add(capture.upstream, word)) return true;
+  }
+  return false;
+}
+
+bool RxReferenceCapture::Download() {
+  const FlashFileRecordPtr record = average_.RecordToDownload();
+  if (!IsValidFileRecord(record)) return false;
+  data_.WriteCoil(kReferenceCoil, true);
+  FlashFileTransfer transfer(data_, false, false, false);
+  transfer.QueueFileDownload(kRxReferenceFileId, record, true);
+  return transfer.DownloadFiles(true);
+}

@@ -1,0 +1,33 @@
+// The "Sound Speed Calibration" dialog: the receive reference waveform captured from the
+// instrument, averaged over the captures, shown and downloaded as file 13.
+#pragma once
+
+#include <QDialog>
+
+#include "tools/rx_reference_capture.h"
+
+class CGraphWindow;
+class QPushButton;
+
+class CTargetCalibSoundSpeed : public QDialog {
+ public:
+  // With `furtherCaptures` above 0 the dialog takes that many captures after the first
+  // and then downloads by itself.
+  CTargetCalibSoundSpeed(CTargetDataMgr& data, int furtherCaptures, QWidget* parent = nullptr);
+
+  void ClearReference();
+  void Capture();
+  void Download();
+  RxReferenceCapture& Work() { return work_; }
+
+ private:
+  void ShowReference();
+  void EnableButtons(bool enable);
+
+  RxReferenceCapture work_;
+  int remaining_;
+  CGraphWindow* graph_;
+  QPushButton* capture_;
+  QPushButton* clear_;
+  QPushButton* download_;
+};
