@@ -1,5 +1,7 @@
 #include "platform/intel_hex_writer.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -63,23 +65,8 @@ std::string IntelHexWriter::Format(std::span<const HexSegment> segments) const {
 
 bool IntelHexWriter::Write(const std::filesystem::path& path,
                            std::span<const HexSegment> segments) const {
-  const std::string text = Format(segments);
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-      std::error_code ec;
-      std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
+  // Through the one atomic writer: a failed write or rename leaves the old file and is false.
+  return WriteFileAtomically(path, Format(segments));
 }
 
 }  // namespace platform
