@@ -158,7 +158,7 @@ void CQuorinStatusBar::ShowOverallState(std::uint32_t id, std::int32_t data) {
     }
   }
   if (record.text.empty()) return;
-  record.toolTip = GetStatusBitTexts(target ? target->StatusWord() : 0);
+  record.toolTip = FormatStatusBits(target ? target->StatusWord() : 0);
   SetPaneRecord(kPaneState, record);
 }
 

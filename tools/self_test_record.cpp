@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "comm/quorin_file_mgr.h"
 #include "platform/byte_codec.h"
 #include "platform/text.h"
 
@@ -133,4 +134,8 @@ int CountSelfTestFailures(std::span<const std::uint8_t> record) {
   const std::vector<SelfTestRow> rows = EvaluateSelfTest(record);
   return static_cast<int>(
       std::count_if(rows.begin(), rows.end(), [](const SelfTestRow& row) { return !row.pass; }));
+}
+
+bool ReadSelfTestRecord(CQuorinFileMgr& files, std::uint8_t* buffer, std::size_t length) {
+  return files.ReadFileData(kSelfTestFileId, 1, kSelfTestRecordBytes, buffer, length);
 }

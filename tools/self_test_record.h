@@ -44,3 +44,9 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record);
 
 // The number of rows that did not pass.
 int CountSelfTestFailures(std::span<const std::uint8_t> record);
+
+class CQuorinFileMgr;
+// Copies the record of file 3 (version 1, converted when the manager holds another one)
+// into buffer[0..length), zero-filled first (length 0: 152 bytes); false when the manager
+// holds no valid record of it.
+bool ReadSelfTestRecord(CQuorinFileMgr& files, std::uint8_t* buffer, std::size_t length = 0);
