@@ -9,7 +9,7 @@
 #include "app/cmd_proc_logging.h"
 #include "app/command_ids.h"
 #include "app/edition_options.h"
-#include "app/quorin_status_bar_overide.h"
+#include "toolkit/quorin_status_bar_overide.h"
 #include "app/status_text_ids.h"
 #include "app/unit_status_text.h"
 #include "comm/flash_file_record.h"

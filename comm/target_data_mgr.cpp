@@ -280,6 +280,11 @@ std::optional<CommStatistics> CTargetDataMgr::GetStatistics() const {
   return statistics;
 }
 
+bool CTargetDataMgr::ResetStatistics() {
+  std::lock_guard lock(workerMutex_);
+  return worker_ && worker_->ResetStatistics();
+}
+
 std::uint8_t CTargetDataMgr::LastOk() const {
   std::lock_guard lock(workerMutex_);
   return worker_ ? worker_->LastOk() : 0;

@@ -58,7 +58,7 @@ Payload AuxData() {
   return Payload(60).F32(0, 12.0f).F32(4, 4.0f).F32(8, 20.0f).F32(12, 25.0f);
 }
 
-Payload SelfTestData() { return Payload(32); }  // no self test run yet
+Payload SelfTestData() { return Payload(kSelfTestPayloadBytes); }  // no self test run yet
 
 Payload SysAuxConfigV2() {
   return Payload(40)
@@ -140,6 +140,23 @@ std::map<int, RecordBytes> DefaultFiles(const UnitInfoConfig& unit) {
   put(18, 1, KavixCfg());
   if (!firstGeneration) put(19, 2, HrdwrCfg());
   return files;
+}
+
+std::vector<std::uint8_t> SelfTestPayload(const SelfTestOutcome& outcome) {
+  std::vector<std::uint8_t> payload(kSelfTestPayloadBytes, 0);
+  const SelfTestOutcome good;
+  const bool passed = (outcome.flags & 0x0007) == 0 && outcome.pinPatterns == good.pinPatterns &&
+                      outcome.signalStrength >= outcome.limit;
+  platform::WriteLe16(payload, kSelfTestResultOffset, passed ? 1 : 0);
+  platform::WriteLe16(payload, 4, outcome.flags);
+  for (std::size_t i = 0; i < 4; ++i) {
+    platform::WriteLe16(payload, 6 + 2 * i, outcome.pinPatterns[i]);
+    platform::WriteLe16(payload, 14 + 2 * i, outcome.loopbacks[i]);
+  }
+  platform::WriteLeFloat(payload, 24, outcome.signalStrength);
+  platform::WriteLeFloat(payload, 28, outcome.limit);
+  platform::WriteLe32(payload, 32, (outcome.flags & 0x4000) ? 1 : 0);
+  return payload;
 }
 
 }  // namespace sim

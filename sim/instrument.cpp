@@ -171,9 +171,8 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
       return rq.Ack();
     case quorin::kSubSelfTest: {
       ++selfTests_;
-      std::vector<std::uint8_t> payload(32, 0);
+      std::vector<std::uint8_t> payload = SelfTestPayload(selfTestOutcome_);
       platform::WriteLe16(payload, kSelfTestCountOffset, static_cast<std::uint16_t>(selfTests_));
-      platform::WriteLe16(payload, kSelfTestResultOffset, 1);  // passed
       files_.Install(3, BuildFileRecord(3, 1, payload));
       return rq.Ack();
     }
@@ -531,6 +530,11 @@ std::int64_t Instrument::TurnAroundMicros() const {
 float Instrument::Setpoint() const {
   std::lock_guard lock(mutex_);
   return SetpointLocked();
+}
+
+void Instrument::SetSelfTestOutcome(const SelfTestOutcome& outcome) {
+  std::lock_guard lock(mutex_);
+  selfTestOutcome_ = outcome;
 }
 
 int Instrument::SelfTestsRun() const {
