@@ -12,6 +12,7 @@
 #include "app/shell_parts.h"
 #include "app/shell_services.h"
 #include "app/startup_options.h"
+#include "app/tool_services.h"
 #include "app/view_services.h"
 #include "toolkit/program_strings.h"
 #include "platform/named_mutex.h"
@@ -51,8 +52,11 @@ int QuorinLinkMain(int argc, char** argv) {
   InstallShellDialogServices(*services);
   InstallFrameDialogServices(*services);
   InstallViewServices(*services);
+  InstallToolServices(*services);
   ShellServicesScope servicesScope(services);
 
   ShellParts parts(hooks);
-  return RunApplication(parts, options);
+  const int result = RunApplication(parts, options);
+  RemoveToolServices();  // its window goes while the application still exists
+  return result;
 }

@@ -77,11 +77,23 @@ CTargetDiagSheet::CTargetDiagSheet(QWidget* parent)
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tabs_);
   // A page shows its state when it comes to the front.
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
-    if (page == kDiagPageErrors) errors_->Refresh();
-    if (page == kDiagPageComm) comm_->Refresh();
-    if (page == kDiagPageFiles) files_->Refresh(0);
-  });
+  connect(tabs_, &QTabWidget::currentChanged, this, &CTargetDiagSheet::RefreshPage);
+}
+
+void CTargetDiagSheet::RefreshPage(int page) {
+  switch (page) {
+    case kDiagPageData: data_->Refresh(); break;
+    case kDiagPageErrors: errors_->Refresh(); break;
+    case kDiagPageComm: comm_->Refresh(); break;
+    case kDiagPageFiles: files_->Refresh(0); break;
+    default: break;
+  }
+}
+
+void CTargetDiagSheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Notifications reached only the visible window: catch up with what came meanwhile.
+  RefreshPage(tabs_->currentIndex());
 }
 
 CTargetDiagSheet::~CTargetDiagSheet() = default;
@@ -140,6 +152,12 @@ CTargetDiagPageTarget::CTargetDiagPageTarget(QWidget* parent) : QWidget(parent) 
   AddField(right, "Cur Filt Coef:", kIdFilterCoefficient);
   AddField(right, "DT AutoZero:", kIdAutoZero);
   AddField(right, "Aux Analog In:", kIdAuxInput);
+}
+
+void CTargetDiagPageTarget::Refresh() {
+  ShowRunData(this);
+  ShowRunDataExtended(this);
+  OnNotify(kDbNotifyKeyedBlock, kDataBlockKind1);
 }
 
 void CTargetDiagPageTarget::OnNotify(std::uint32_t id, std::int32_t data) {
@@ -236,6 +254,8 @@ CTargetDiagPageTargetFiles::CTargetDiagPageTargetFiles(QWidget* parent) : QWidge
   list_->setHeaderLabels({"ID", "Description", "Loc", "Ver", "Size"});
   list_->headerItem()->setTextAlignment(3, Qt::AlignRight);
   list_->headerItem()->setTextAlignment(4, Qt::AlignRight);
+  list_->header()->setStretchLastSection(false);
+  list_->header()->setSectionResizeMode(4, QHeaderView::Stretch);
   auto* erase = new QPushButton("Erase ALL files");
   SetControlId(erase, kIdDiagEraseAll);
   connect(erase, &QPushButton::clicked, this, &CTargetDiagPageTargetFiles::EraseAll);
@@ -254,6 +274,15 @@ CTargetDiagPageTargetFiles::CTargetDiagPageTargetFiles(QWidget* parent) : QWidge
 
 void CTargetDiagPageTargetFiles::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  SizeColumns();
+}
+
+void CTargetDiagPageTargetFiles::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  SizeColumns();
+}
+
+void CTargetDiagPageTargetFiles::SizeColumns() {
   // Shares of the list's width; the last column takes the rest.
   const int width = list_->viewport()->width();
   const int shares[] = {10, 35, 28, 14};

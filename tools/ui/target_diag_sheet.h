@@ -65,8 +65,10 @@ class CTargetDiagSheet : public QDialog, private CDbNotify {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void RefreshPage(int page);
   void OnDbNotify(std::uint32_t id, std::int32_t data) override;
 
   QTabWidget* tabs_ = nullptr;
@@ -81,6 +83,7 @@ class CTargetDiagPageTarget : public QWidget {
   Q_OBJECT
  public:
   explicit CTargetDiagPageTarget(QWidget* parent = nullptr);
+  void Refresh();
   void OnNotify(std::uint32_t id, std::int32_t data);
 };
 
@@ -124,8 +127,11 @@ class CTargetDiagPageTargetFiles : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void SizeColumns();
+
   QTreeWidget* list_ = nullptr;
   std::vector<std::pair<std::uint16_t, std::uint16_t>> listed_;  // descriptor, length
   bool everListed_ = false;

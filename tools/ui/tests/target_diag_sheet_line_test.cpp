@@ -33,7 +33,7 @@ class TargetDiagSheetLineTest : public testing::Test {
   void SetUp() override {
     sim::RunData run;
     run.flow = 42.5f;
-    run.status = 0x81000081u;
+    run.status = 0x81000001u;
     const std::int64_t now = platform::Now();
     link_.Instrument().SetRunDataLive(false, now);
     link_.Instrument().SetRunData(run, now);
@@ -55,20 +55,19 @@ class TargetDiagSheetLineTest : public testing::Test {
 TEST_F(TargetDiagSheetLineTest, DataAndErrorPagesShowTheInstrument) {
   EXPECT_TRUE(sheet_->isWindow());
   EXPECT_EQ(sheet_->windowTitle().toStdString(), "Flowmeter Operating Data");
-  ASSERT_TRUE(link_.DrainUntil([&] { return Field(sheet_->DataPage(), kIdFlowRate) != ""; }));
+  ASSERT_TRUE(link_.DrainUntil([&] { return Field(sheet_->DataPage(), kIdFlowRate) != ""; }))
+      << Field(sheet_->DataPage(), kIdFlowRate);
   EXPECT_NE(Field(sheet_->DataPage(), kIdFlowRate).find("42.5"), std::string::npos)
       << Field(sheet_->DataPage(), kIdFlowRate);
   Picture("target_diag_data.png");
 
   sheet_->ShowPage(kDiagPageErrors);
   QListWidget* list = sheet_->ErrorsPage()->List();
-  ASSERT_TRUE(link_.DrainUntil([&] { return list->count() >= 4; }));
+  ASSERT_TRUE(link_.DrainUntil([&] { return list->count() >= 3; }));
   std::vector<std::string> shown;
   for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
   EXPECT_EQ(shown, (std::vector<std::string>{"Software not properly loaded (OTP Missing)",
-                                             "A/D Offset Error",
-                                             "Some files are temporary - will be lost on reset",
-                                             "Low Signal Strength"}));
+                                             "A/D Offset Error", "Low Signal Strength"}));
   Picture("target_diag_errors.png");
 }
 

@@ -1,0 +1,9 @@
+// The calibration, diagnostics and manufacturing tools behind the shell's commands: the
+// target diagnostics window, made on its first show with the main window as its owner.
+#pragma once
+
+struct ShellServices;
+
+// Installs the tools for the life of the program; undone by RemoveToolServices.
+void InstallToolServices(ShellServices& services);
+void RemoveToolServices();
