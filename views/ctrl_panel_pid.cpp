@@ -35,7 +35,9 @@
 #include "toolkit/ui/format_string.h"
 #include "toolkit/ui/graph_window.h"
 #include "toolkit/ui/popup_edit.h"
+#include "toolkit/ui/up_down_ctrl.h"
 #include "toolkit/ui/zm_set_dir.h"
+#include "toolkit/ui/zm_spin_helper.h"
 #include "views/run_data_display.h"
 #include "views/scale_format.h"
 #include "views/table_text.h"
@@ -122,24 +124,27 @@ void CCtrlPanelPid::BuildLayout() {
     values->addWidget(new QLabel(TableQText(labels[k]), this), row, column);
     values->addWidget(field, row, column + 1);
   }
-  auto addPopup = [this](int id) {
-    auto* edit = new QLineEdit(this);
+  // An edit with, right after it among its siblings (where the spin helper looks), its
+  // up-down control.
+  auto addEntry = [this](QWidget* parent, int id, int spinId) {
+    auto* row = new QWidget(parent);
+    auto* edit = new QLineEdit(row);
     SetControlId(edit, id);
-    auto* popup = new CPopupEdit(edit);
-    popup->SubclassWindow(edit);
-    popup->SetValueHandler(
-        [this](int controlId, const std::string& text) { return OnPopupValue(controlId, text); });
-    return std::pair{edit, popup};
+    auto* spin = new CUpDownCtrl(row);
+    SetControlId(spin, spinId);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    rowLayout->addWidget(edit);
+    rowLayout->addWidget(spin);
+    return row;
   };
-  auto [setpointEdit, setpointPopup] = addPopup(kIdSetpointEdit);
-  auto [outputEdit, outputPopup] = addPopup(kIdManualOutput);
-  setpointPopup_ = setpointPopup;
-  outputPopup_ = outputPopup;
-  setpointEdit->setEnabled(false);
+  QWidget* setpointRow = addEntry(this, kIdSetpointEdit, kIdSetpointSpin);
+  QWidget* outputRow = addEntry(this, kIdManualOutput, kIdManualOutputSpin);
   values->addWidget(new QLabel(TableQText(kTextLabelNewSetpoint), this), 0, 4);
-  values->addWidget(setpointEdit, 0, 5);
+  values->addWidget(setpointRow, 0, 5);
   values->addWidget(new QLabel(TableQText(kTextLabelManualOutput), this), 1, 4);
-  values->addWidget(outputEdit, 1, 5);
+  values->addWidget(outputRow, 1, 5);
 
   auto* traces = new QVBoxLayout;
   for (int k = 0; k < kTraceCount; ++k) {
@@ -195,15 +200,8 @@ void CCtrlPanelPid::BuildLayout() {
   const std::array<std::pair<int, std::uint32_t>, 4> parameters{
       {{kIdP, kTextLabelP}, {kIdI, kTextLabelI}, {kIdD, kTextLabelD}, {kIdICorrection, kTextLabelICorrection}}};
   for (std::size_t k = 0; k < parameters.size(); ++k) {
-    auto* edit = new QLineEdit(frame);
-    SetControlId(edit, parameters[k].first);
-    auto* popup = new CPopupEdit(edit);
-    popup->SubclassWindow(edit);
-    popup->SetValueHandler(
-        [this](int controlId, const std::string& text) { return OnPopupValue(controlId, text); });
-    parameterPopups_[k] = popup;
     frameLayout->addWidget(new QLabel(TableQText(parameters[k].second), frame));
-    frameLayout->addWidget(edit);
+    frameLayout->addWidget(addEntry(frame, parameters[k].first, kParameterSpins[k]));
   }
   auto* groupLayout = new QVBoxLayout(group_);
   groupLayout->addWidget(enablePid_);
@@ -215,6 +213,25 @@ void CCtrlPanelPid::BuildLayout() {
   layout->addLayout(chartRow, 1);
   layout->addWidget(temporary_);
   layout->addWidget(group_);
+
+  // The spin ranges of the dialog's set-up; the setpoint's becomes its range once enabled.
+  spin_ = std::make_unique<CZmSpinHelper>(this);
+  spin_->AddSpin(kIdSetpointEdit, 0, 1000, 1, 2);
+  spin_->AddSpinInt(kIdManualOutput, 0, 4095, 1);
+  for (int id : {kIdP, kIdI, kIdD, kIdICorrection}) spin_->AddSpin(id, 0, 100, 0.1, 2);
+  EnableEntry(kIdSetpointEdit, false);
+  // The popup entries come after the spins, so that their arrow-key steps come first, as the
+  // edits' own handling does before their up-down controls'.
+  auto addPopup = [this](int id) {
+    auto* popup = new CPopupEdit(Field(id));
+    popup->SubclassWindow(Field(id));
+    popup->SetValueHandler(
+        [this](int controlId, const std::string& text) { return OnPopupValue(controlId, text); });
+    return popup;
+  };
+  setpointPopup_ = addPopup(kIdSetpointEdit);
+  outputPopup_ = addPopup(kIdManualOutput);
+  for (std::size_t k = 0; k < parameters.size(); ++k) parameterPopups_[k] = addPopup(parameters[k].first);
 
   // As the dialog's first message sets it up.
   traces_[0].box->setChecked(true);
@@ -295,11 +312,10 @@ void CCtrlPanelPid::EnableParameterControls() {
 
 void CCtrlPanelPid::UpdateSetpointEditState() {
   QLineEdit* setpoint = Field(kIdSetpointEdit);
-  QLineEdit* output = Field(kIdManualOutput);
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) {
-    setpoint->setEnabled(false);
-    output->setEnabled(false);
+    EnableEntry(kIdSetpointEdit, false);
+    EnableEntry(kIdManualOutput, false);
     return;
   }
   const std::optional<PidParameterRecord> pid = CurrentPidParameters(*target);
@@ -308,13 +324,19 @@ void CCtrlPanelPid::UpdateSetpointEditState() {
   if (setpointOn) {
     // An older instrument without its system-output record has no range: no setpoint then.
     try {
-      GetSetpointRange(*target);
+      const SetpointRange range = GetSetpointRange(*target);
+      spin_->AddSpin(kIdSetpointEdit, range.lower, range.upper, 1, 2);
     } catch (const std::exception&) {
       setpointOn = false;
     }
   }
-  setpoint->setEnabled(setpointOn);
-  output->setEnabled(UsesFile15Range(*target) && pid && !pid->PidEnabled());
+  EnableEntry(kIdSetpointEdit, setpointOn);
+  EnableEntry(kIdManualOutput, UsesFile15Range(*target) && pid && !pid->PidEnabled());
+}
+
+void CCtrlPanelPid::EnableEntry(int editId, bool enable) {
+  Field(editId)->setEnabled(enable);
+  spin_->EnableSpin(editId, enable);
 }
 
 void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t key) {
@@ -349,8 +371,7 @@ void CCtrlPanelPid::ShowLiveData() {
   if (!parameters || parameters->SetpointSource() == 0 || setpoint->text().isEmpty())
     SetFieldText(kIdSetpointEdit, Fixed2(pid.values[0]));
   for (std::size_t k = 0; k < kValueFields.size(); ++k) Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
-  QLineEdit* output = Field(kIdManualOutput);
-  if (!output->isEnabled())
+  if (!Field(kIdManualOutput)->isEnabled())
     SetFieldText(kIdManualOutput, QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   for (TraceLine& line : traces_) {
     std::shift_left(line.values.begin(), line.values.end(), 1);

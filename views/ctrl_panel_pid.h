@@ -21,6 +21,7 @@
 
 class CGraphWindow;
 class CPopupEdit;
+class CZmSpinHelper;
 class CZmColorStaticCtrl;
 class QCheckBox;
 class QComboBox;
@@ -38,6 +39,11 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   static constexpr int kIdI = 1016;
   static constexpr int kIdD = 1110;
   static constexpr int kIdICorrection = 1115;
+  // The up-down controls beside the edits: those of P, I, D and the correction are the
+  // resource's; the setpoint's and the manual output's are ours.
+  static constexpr int kIdSetpointSpin = 1231;
+  static constexpr int kIdManualOutputSpin = 1232;
+  static constexpr std::array<int, 4> kParameterSpins{1105, 1228, 1229, 1230};
   static constexpr int kIdScale = 2015;
   static constexpr int kIdFreeze = 2310;
   static constexpr int kIdSaveData = 1159;
@@ -96,6 +102,8 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   void ShowParameters();
   void EnableParameterControls();
   void UpdateSetpointEditState();
+  // An entry edit and its up-down control together.
+  void EnableEntry(int editId, bool enable);
   void ShowLiveData();
   void RedrawTraces(bool newScale);
   // Reads the four parameter fields and the PID switch into a copy; nothing when one does
@@ -117,6 +125,7 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   CPopupEdit* setpointPopup_ = nullptr;
   CPopupEdit* outputPopup_ = nullptr;
   std::array<CPopupEdit*, 4> parameterPopups_{};
+  std::unique_ptr<CZmSpinHelper> spin_;
   std::array<TraceLine, kTraceCount> traces_;
   QuorinFileMgrPtr ownFiles_;
   PidParameterRecord parameters_;

@@ -25,6 +25,8 @@ CUpDownCtrl::CUpDownCtrl(QWidget* parent)
 }
 
 void CUpDownCtrl::SetBuddy(QWidget* edit) {
+  // The same buddy again keeps its place among the edit's other filters.
+  if (buddy_ == edit) return;
   if (buddy_) buddy_->removeEventFilter(this);
   buddy_ = edit;
   if (buddy_) buddy_->installEventFilter(this);

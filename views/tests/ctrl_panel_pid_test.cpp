@@ -20,6 +20,7 @@
 #include "sim/testing/connected_instrument.h"
 #include "support/view_test_support.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/up_down_ctrl.h"
 #include "views/pid_parameters.h"
 #include "views/scale_format.h"
 #include "views/view_text_ids.h"
@@ -106,6 +107,27 @@ TEST_F(PidPanelTest, SetpointAndManualOutputReachTheirRegisters) {
       << Field(2354)->text().toStdString() << " " << instrument_.Instrument().LoopFlow(platform::Now());
   panel_->OnPopupValue(CCtrlPanelPid::kIdManualOutput, "-3");
   EXPECT_EQ(SimRegister(4), 0);
+  EXPECT_EQ(instrument_.Prompts().AskedCount(), 0u);
+}
+
+// Each entry has its up-down control; a click steps the edit within its range and sends the
+// value like any other entry of the operator's.
+TEST_F(PidPanelTest, UpDownControlsStepTheirEditsWithinTheirRanges) {
+  Start(0x1, 80, 20);
+  const auto spin = [&](int id) { return FindControlAs<CUpDownCtrl>(panel_.get(), id); };
+  for (int id : {CCtrlPanelPid::kIdSetpointSpin, CCtrlPanelPid::kIdManualOutputSpin, 1105, 1228, 1229, 1230})
+    ASSERT_NE(spin(id), nullptr) << id;
+  EXPECT_TRUE(spin(CCtrlPanelPid::kIdSetpointSpin)->isEnabled()) << "it follows its edit";
+
+  panel_->OnPopupValue(CCtrlPanelPid::kIdSetpointEdit, "79.5");
+  emit spin(CCtrlPanelPid::kIdSetpointSpin)->deltaPos(-1);  // the up arrow, once
+  EXPECT_EQ(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "80.00") << "held to 20 ... 80";
+  EXPECT_EQ(SimRegister(5), 65535);
+
+  panel_->OnPopupValue(CCtrlPanelPid::kIdManualOutput, "10");
+  emit spin(CCtrlPanelPid::kIdManualOutputSpin)->deltaPos(-1);
+  EXPECT_EQ(Field(CCtrlPanelPid::kIdManualOutput)->text().toStdString(), "11");
+  EXPECT_EQ(SimRegister(4), 11 * 16);
   EXPECT_EQ(instrument_.Prompts().AskedCount(), 0u);
 }
 
