@@ -5,6 +5,7 @@
 
 #include "app/shell_services.h"
 #include "comm/ui/target_diagnostics_service.h"
+#include "tools/ui/kavix_config_sheet.h"
 #include "tools/ui/target_diag_sheet.h"
 
 namespace {
@@ -17,6 +18,9 @@ QWidget* MainWindow() {
 
 }  // namespace
 
-void InstallToolServices(ShellServices&) { SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow)); }
+void InstallToolServices(ShellServices& services) {
+  SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
+  services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
+}
 
 void RemoveToolServices() { SetTargetDiagnostics(nullptr); }

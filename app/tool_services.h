@@ -1,5 +1,6 @@
 // The calibration, diagnostics and manufacturing tools behind the shell's commands: the
-// target diagnostics window, made on its first show with the main window as its owner.
+// target diagnostics window, made on its first show with the main window as its owner, and
+// the Kavix auto-initialization wizard.
 #pragma once
 
 struct ShellServices;
