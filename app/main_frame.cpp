@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "app/cmd_proc_logging.h"
 #include "app/cmd_proc_pid.h"
@@ -737,11 +736,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     data->WriteHoldingRegister(quorin::kRegHighSpeedLogging, quorin::kHighSpeedLoggingDisable);
     // Pausing the worker at once could leave that write unsent, and the instrument
     // streaming high-speed data: give the worker a moment to take it first.
-    if (CModbusThread* worker = data->Worker(); worker && !data->IsOffline()) {
-      const auto deadline = std::chrono::steady_clock::now() + kCloseWriteWait;
-      while (worker->Queue().PendingCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (CModbusThread* worker = data->Worker(); worker && !data->IsOffline())
+      worker->WaitUntilQueueTaken(kCloseWriteWait);
     data->SetHold(true);
     data->SetWorkerEnabled(kPollingPaused, true);
   }

@@ -19,22 +19,6 @@
 
 namespace {
 
-// Run-time data payload (file 0): 32-bit floats unless noted.
-constexpr std::size_t kDeltaTOffset = 0;
-constexpr std::size_t kFilteredDeltaTOffset = 4;
-constexpr std::size_t kFlowRateOffset = 8;
-constexpr std::size_t kSignalStrengthOffset = 12;
-constexpr std::size_t kTotalOffset = 16;  // 32-bit signed
-constexpr std::size_t kTravelTimeOffset = 32;
-constexpr std::size_t kSoundSpeedOffset = 36;
-
-// Data block 1.
-constexpr std::uint16_t kMaxTotalBlockKey = 1;
-constexpr std::size_t kMaxTotalBlockBytes = 24;
-constexpr std::size_t kBlockSequenceOffset = 14;
-constexpr std::size_t kBlockMaxTotalOffset = 16;
-constexpr std::size_t kBlockSetpointOffset = 20;
-
 // Rows written per call: one less than this, or an eighth of the queue once it is long.
 constexpr std::size_t kRowBatch = 20;
 constexpr std::size_t kLongQueue = 160;
@@ -97,7 +81,7 @@ RunDataLoggerSources RunDataLoggerSources::FromDataObject() {
   sources.maxTotalBlock = []() -> std::optional<std::vector<std::uint8_t>> {
     CTargetDataMgr* data = GetTargetDataMgr();
     if (!data) return std::nullopt;
-    return data->GetBlock(kMaxTotalBlockKey);
+    return data->GetBlock(max_total_block::kKey);
   };
   sources.formatTotal = [](std::int32_t total) { return FormatTotal(total, false); };
   return sources;
@@ -162,18 +146,17 @@ void CRunDataLogger::LogRunData(const UnitInfo& unit, std::span<const std::uint8
               row.runTimeData.begin());
   if (sources_.maxTotalBlock) {
     const std::optional<std::vector<std::uint8_t>> block = sources_.maxTotalBlock();
-    if (block && block->size() >= kMaxTotalBlockBytes) {
-      const std::uint16_t sequence =
-          platform::ReadLe16(*block, kBlockSequenceOffset);
+    if (block && block->size() >= max_total_block::kBytes) {
+      const std::uint16_t sequence = platform::ReadLe16(*block, max_total_block::kSequence);
       if (!blockSeen_) {
         blockSeen_ = true;
         lastBlockSequence_ = sequence;
       } else if (sequence != lastBlockSequence_) {
         lastBlockSequence_ = sequence;
         row.maxTotalValid = true;
-        row.maxTotal = static_cast<std::int32_t>(platform::ReadLe32(*block, kBlockMaxTotalOffset));
+        row.maxTotal = static_cast<std::int32_t>(platform::ReadLe32(*block, max_total_block::kMaxTotal));
       }
-      row.setpoint = platform::ReadLeFloat(*block, kBlockSetpointOffset);
+      row.setpoint = platform::ReadLeFloat(*block, max_total_block::kSetpoint);
     }
   }
   if (pending_.size() < kMaxPendingRows) pending_.push_back(row);
@@ -212,19 +195,19 @@ std::string CRunDataLogger::FormatRow(const Row& row) const {
     std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d", t.month, t.day, t.year, t.hour,
                   t.minute, t.second);
   const std::span<const std::uint8_t> data(row.runTimeData);
-  const std::int32_t total = static_cast<std::int32_t>(platform::ReadLe32(data, kTotalOffset));
+  const std::int32_t total = static_cast<std::int32_t>(platform::ReadLe32(data, run_time_data::kTotal));
   auto formatTotal = [this](std::int32_t value) {
     return sources_.formatTotal ? sources_.formatTotal(value) : platform::FormatInt(value);
   };
 
   std::string line = time;
   for (const double value :
-       {static_cast<double>(platform::ReadLeFloat(data, kDeltaTOffset)),
-        static_cast<double>(platform::ReadLeFloat(data, kFilteredDeltaTOffset)),
-        static_cast<double>(platform::ReadLeFloat(data, kFlowRateOffset)), row.setpoint,
-        static_cast<double>(platform::ReadLeFloat(data, kTravelTimeOffset)),
-        static_cast<double>(platform::ReadLeFloat(data, kSoundSpeedOffset)),
-        static_cast<double>(platform::ReadLeFloat(data, kSignalStrengthOffset))}) {
+       {static_cast<double>(platform::ReadLeFloat(data, run_time_data::kDeltaT)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kFilteredDeltaT)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kFlowRate)), row.setpoint,
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kTravelTime)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kSoundSpeed)),
+        static_cast<double>(platform::ReadLeFloat(data, run_time_data::kSignalStrength))}) {
     line += ',';
     line += Number(value);
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/local_time.h"
+#include "comm/instrument_files.h"
 #include "comm/target_data_services.h"
 #include "comm/unit_info.h"
 #include "platform/clock.h"
@@ -64,7 +65,7 @@ class CRunDataLogger {
  public:
   static constexpr std::size_t kMaxPendingRows = 10000;
   static constexpr std::size_t kHighSpeedBlockSamples = 1024;
-  static constexpr std::size_t kRunTimeDataBytes = 48;
+  static constexpr std::size_t kRunTimeDataBytes = kRunTimeDataFile.bytes;
 
   CRunDataLogger(platform::IClock& clock, IWallClock& wallClock, RunDataLoggerSources sources);
   CRunDataLogger(const CRunDataLogger&) = delete;

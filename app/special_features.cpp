@@ -14,16 +14,10 @@
 
 namespace {
 
-constexpr int kScheduleFileId = 14;
-constexpr int kCalcDataFileId = 15;
-constexpr int kScheduleRecordVersion = 1;
-constexpr std::size_t kFlagsOffset = 6;
 constexpr std::uint16_t kScheduleEnabled = 0x0001;
-constexpr std::size_t kWindowsOffset = 8;
-constexpr std::size_t kWindowBytes = 12;
 
 // The data object's record of a file when it holds a valid one.
-FlashFileRecordPtr InstrumentFile(CTargetDataMgr& data, int fileId) {
+FlashFileRecordPtr ValidRecord(CTargetDataMgr& data, int fileId) {
   const QuorinFileMgrPtr files = data.GetFileMgr();
   if (!files) return nullptr;
   FlashFileRecordPtr record = files->GetRecord(fileId);
@@ -33,17 +27,19 @@ FlashFileRecordPtr InstrumentFile(CTargetDataMgr& data, int fileId) {
 }  // namespace
 
 std::optional<SetpointSchedule> ReadSetpointSchedule(const FlashFileRecord* file14) {
-  if (!IsValidFileRecord(file14) || file14->Version() != kScheduleRecordVersion) return std::nullopt;
+  if (!IsValidFileRecord(file14) || file14->Version() != kScheduleFile.version) return std::nullopt;
   // A shorter file reads as zeros beyond its end, a longer one is cut.
   std::array<std::uint8_t, SetpointSchedule::kBufferBytes> buffer{};
   if (const std::uint8_t* payload = FileRecordPayload(file14))
     std::memcpy(buffer.data(), payload, std::min(FileRecordPayloadBytes(file14), buffer.size()));
 
   SetpointSchedule schedule;
-  schedule.enabled = (platform::ReadLe16(buffer, kFlagsOffset) & kScheduleEnabled) != 0;
+  schedule.enabled = (platform::ReadLe16(buffer, setpoint_schedule::kFlags) & kScheduleEnabled) != 0;
   for (std::size_t i = 0; i < SetpointSchedule::kMaxWindows; ++i) {
-    const std::size_t at = kWindowsOffset + i * kWindowBytes;
-    ScheduleWindow window{platform::ReadLe16(buffer, at), platform::ReadLe16(buffer, at + 2), platform::ReadLeDouble(buffer, at + 4)};
+    const std::size_t at = setpoint_schedule::kWindows + i * setpoint_schedule::kWindowBytes;
+    ScheduleWindow window{platform::ReadLe16(buffer, at + setpoint_schedule::kWindowStart),
+                          platform::ReadLe16(buffer, at + setpoint_schedule::kWindowDuration),
+                          platform::ReadLeDouble(buffer, at + setpoint_schedule::kWindowSetpoint)};
     if (window.durationSeconds == 0) break;
     schedule.windows.push_back(window);
   }
@@ -96,7 +92,7 @@ void CSpecialFeatures::Run(std::int32_t) {
 void CSpecialFeatures::CheckSchedule() {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data) return;
-  const FlashFileRecordPtr file14 = InstrumentFile(*data, kScheduleFileId);
+  const FlashFileRecordPtr file14 = ValidRecord(*data, kScheduleFile.id);
   const std::optional<SetpointSchedule> schedule = ReadSetpointSchedule(file14.get());
   // A disabled schedule leaves the register as it is, also in the middle of a window.
   if (!schedule || !schedule->enabled) return;
@@ -114,7 +110,7 @@ void CSpecialFeatures::CheckSchedule() {
   // Only the first of back-to-back windows saves: the value to go back to is the one the
   // register had before any window, not the previous window's.
   if (previous < 0) savedSetpoint_ = data->ReadHoldingRegister(kSetpointRegister);
-  const FlashFileRecordPtr file15 = InstrumentFile(*data, kCalcDataFileId);
+  const FlashFileRecordPtr file15 = ValidRecord(*data, kCalcDataFile.id);
   if (!file15) return;
   const std::optional<SetpointRange> range = FindSetpointRange(
       std::span<const std::uint8_t>(FileRecordPayload(file15.get()), FileRecordPayloadBytes(file15.get())));

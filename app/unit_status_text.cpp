@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/status_text_ids.h"
+#include "comm/instrument_files.h"
 #include "comm/target_data_texts.h"
 #include "config/ole_date.h"
 #include "toolkit/translated_strings.h"
@@ -92,14 +93,13 @@ std::string VersionPaneToolTip(const UnitInfo& unit) {
 
 std::string KavixPaneToolTip(std::span<const std::uint8_t> kavixPayload, bool& initialised) {
   // The record starts with its flags word, then the time of the last run as a 32-bit OLE
-  // date at offset 4.
-  constexpr std::size_t kTimeOffset = 4;
-  initialised = kavixPayload.size() >= kTimeOffset + 4 &&
-                (platform::ReadLe16(kavixPayload, 0) & kKavixEnabled) != 0;
+  // date.
+  initialised = kavixPayload.size() >= kavix_cfg::kLastRun + 4 &&
+                (platform::ReadLe16(kavixPayload, kavix_cfg::kFlags) & kKavixEnabled) != 0;
   std::string tip = Text(kTextKavixEnabled);
   if (!initialised) return tip + Text(kTextKavixNotInitialised);
   tip += Text(kTextKavixLastRun);
-  if (std::optional<std::tm> when = TimeFromOleDate(platform::ReadLeFloat(kavixPayload, kTimeOffset))) {
+  if (std::optional<std::tm> when = TimeFromOleDate(platform::ReadLeFloat(kavixPayload, kavix_cfg::kLastRun))) {
     char stamp[32] = {};
     if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M", &*when) > 0) tip += stamp;
   }

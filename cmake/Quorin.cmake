@@ -304,6 +304,20 @@ function(quorin_add_qt_library target)
   quorin_add_tests(${target} LIBS Qt6::Test ${ARG_TEST_LIBS})
 endfunction()
 
+# quorin_add_loadable_library(<target> SOURCES files... LINKS libs... DESCRIPTION text)
+# A library the program loads at run time by full path (<target>.so in the bin folder):
+# only what its sources mark visible is exported, and its own copies of the static
+# libraries it links stay its own, whatever the program exports.
+function(quorin_add_loadable_library target)
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;LINKS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  quorin_warnings(${target})
+  set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+  target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  quorin_version_note(${target} DESCRIPTION "${ARG_DESCRIPTION}")
+endfunction()
+
 # quorin_export_program_objects(<executable>)
 # Exports the program's object factory CreateObjImpl from an executable, and nothing else:
 # a library in the process that carries its own copy of a toolkit piece keeps binding to

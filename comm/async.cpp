@@ -34,7 +34,7 @@ HRESULT CAsync::Open(int port, int baudRate) {
     // COM1 is a Windows habit; here the automatic port starts on the first port that opens.
     for (const platform::ComPortInfo& info : portMap_.PresentPorts()) {
       if (info.number == 1) continue;
-      if (SUCCEEDED(OpenNumber(info.number, baudRate))) return 1;
+      if (SUCCEEDED(OpenNumber(info.number, baudRate))) return S_OK;
     }
     port_ = 1;
     return hr;
@@ -72,7 +72,7 @@ HRESULT CAsync::Reopen() {
 }
 
 HRESULT CAsync::Configure(int baudRate) {
-  if (!serial_.IsOpen()) return 1;
+  if (!serial_.IsOpen()) return S_OK;  // nothing to configure
   platform::SerialLineSettings line;
   line.baudRate = baudRate > 0 ? static_cast<std::uint32_t>(baudRate) : 0;
   line.dtr = true;
@@ -83,7 +83,8 @@ HRESULT CAsync::Configure(int baudRate) {
   }
   serial_.Purge(kPurgeAll);
   baudRate_ = baudRate;
-  return SetTimeouts(readTimeout_, -1, -1);
+  SetTimeouts(readTimeout_, -1, -1);
+  return S_OK;
 }
 
 int CAsync::SetTimeouts(int constant, int multiplier, int interval) {

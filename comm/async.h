@@ -37,14 +37,14 @@ class CAsync : public ITransport {
   bool NeedMoreData(const std::uint8_t*, std::size_t) override { return true; }
 
   // Port kAutoPort sets the automatic flag and opens COM1, or when that cannot be opened
-  // the first present port that can; any other number clears the flag. 1 on success.
+  // the first present port that can; any other number clears the flag. S_OK on success.
   HRESULT Open(int port, int baudRate) override;
   void Close() override;
   bool IsOpen() const override { return serial_.IsOpen(); }
   void AbortRead() override;
 
-  // Rate, 8N1, DTR on, RTS on or toggling; then the time-outs. 1 on success (also when the
-  // port is closed, which changes nothing).
+  // Rate, 8N1, DTR on, RTS on or toggling; then the time-outs. S_OK on success (also when
+  // the port is closed, which changes nothing).
   HRESULT Configure(int baudRate);
   // multiplier -1: 19200 / baud (at least 1), or 2 without a rate; interval -1: 3 x the
   // multiplier; the write constant is 500 ms. 1, or 0 when the port is closed.

@@ -6,6 +6,7 @@
 
 #include "platform/byte_codec.h"
 #include "comm/crc16.h"
+#include "comm/instrument_files.h"
 #include "comm/unit_info.h"
 
 
@@ -20,37 +21,6 @@ bool BlockFits(std::span<const std::uint8_t> bytes) {
 }
 
 bool BlockFits(const FlashFileRecord& record) { return BlockFits(record.Buffer()); }
-
-struct FileIdEntry {
-  int id;
-  const char* name;
-  int version;
-};
-
-// In the order the table is searched.
-constexpr std::array<FileIdEntry, 15> kFileIds{{
-    {0, "RunTimeData", 1},
-    {1, "AuxData", 1},
-    {3, "Mfc. Test Data", 1},
-    {6, "SysConfig", 1},
-    {4, "SysAuxConfig", 2},
-    {5, "SysAuxParam", 1},
-    {9, "UserData1", 1},
-    {10, "SysParam", 1},
-    {7, "SysOutput", 1},
-    {11, "LinearTable", 1},
-    {12, "TransmitWaveform", 1},
-    {13, "RxRefWaveform", 1},
-    {15, "CalcData", 2},
-    {19, "HrdwrCfg", 2},
-    {18, "KavixCfg", 1},
-}};
-
-const FileIdEntry* FindFileId(int fileId) {
-  auto it = std::find_if(kFileIds.begin(), kFileIds.end(),
-                         [fileId](const FileIdEntry& entry) { return entry.id == fileId; });
-  return it == kFileIds.end() ? nullptr : &*it;
-}
 
 // Bits first .. first + count - 1, cut at bit 31.
 std::uint32_t IdRange(unsigned first, unsigned count) {
@@ -150,13 +120,13 @@ FlashFileRecordPtr CopyFileRecord(const FlashFileRecord* record) {
 }
 
 std::string FileIdName(int fileId) {
-  const FileIdEntry* entry = FindFileId(fileId);
-  return entry ? entry->name : "?????";
+  const InstrumentFile* file = FindInstrumentFile(fileId);
+  return file ? file->name : "?????";
 }
 
 int FileIdVersion(int fileId) {
-  const FileIdEntry* entry = FindFileId(fileId);
-  return entry ? entry->version : 0;
+  const InstrumentFile* file = FindInstrumentFile(fileId);
+  return file ? file->version : 0;
 }
 
 FileIdSetMasks FileIdSets(const UnitInfo& unitInfo) { return FileIdSets(unitInfo.Bytes()); }

@@ -105,7 +105,7 @@ std::span<const std::uint8_t> FileRecordBlock(const FlashFileRecord* record);
 // A new record with a byte copy of the block when the source is valid; empty otherwise.
 FlashFileRecordPtr CopyFileRecord(const FlashFileRecord* record);
 
-// The file-id table: the name and current payload version of each known file id.
+// The name and current payload version of a file id, from the file catalogue.
 std::string FileIdName(int fileId);  // "?????" for an id without an entry
 int FileIdVersion(int fileId);       // 0 for an id without an entry
 

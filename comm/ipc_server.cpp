@@ -295,8 +295,8 @@ std::optional<std::size_t> CQuorinLinkIpcServer::UnitInformation(CTargetDataMgr&
 
 std::optional<std::size_t> CQuorinLinkIpcServer::RunTimeData(CTargetDataMgr& data) {
   const QuorinFileMgrPtr files = data.GetFileMgr();
-  std::array<std::uint8_t, kRunTimeDataBytes> runTime{};
-  if (!files || !files->ReadRunTimeData(runTime.data(), runTime.size())) return std::nullopt;
+  std::array<std::uint8_t, kRunTimeDataFile.bytes> runTime{};
+  if (!files || !files->ReadFile(kRunTimeDataFile, runTime.data(), runTime.size())) return std::nullopt;
   const std::optional<ipc::RunTimeAnswer> answer = ipc::RunTimeAnswerFrom(runTime);
   if (!answer) return std::nullopt;
   return PutAnswer(ipc::EncodeRunTimeAnswer(*answer));

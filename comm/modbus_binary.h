@@ -51,7 +51,7 @@ class CModbusBinary {
   // or a negative result.
   int Transact(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
   // Finds the instrument again with this request as the probe (CRC appended here): true
-  // when the automatic port found it. No gap, no statistics.
+  // when the automatic port found it, or a fixed port opened again. No gap, no statistics.
   bool Reconnect(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
   // The transport's first-byte time-out; returns the previous one.
   int SetReadTimeout(int ms);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "comm/async.h"
 #include "comm/scan_item_quorin.h"
@@ -44,6 +43,9 @@ std::int32_t OutcomeOf(int result) {
     default: return kExchangeOtherError;
   }
 }
+
+// Open repeats its abort of the running read at this interval while it waits for the port.
+constexpr auto kReleasePortSlice = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -101,14 +103,15 @@ bool CModbusThread::Open(int port, int baudRate) {
     std::unique_lock portLock(portMutex_, std::defer_lock);
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(kReleasePortWaitMs);
-    while (!portLock.try_lock()) {
+    // The lock is taken the moment the exchange ends. An abort can miss a read that had
+    // not begun yet, so it is repeated for each slice of the wait.
+    while (!portLock.try_lock_for(kReleasePortSlice)) {
       if (std::chrono::steady_clock::now() >= until) {
         ReportThreadWarning("Modbus: the running exchange is slow to end; waiting for it.");
         portLock.lock();
         break;
       }
       if (auto link = Link()) link->AbortRead();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     for (;;) {
       if (SUCCEEDED(transport_->Open(port, baudRate))) break;
@@ -162,8 +165,8 @@ std::uint8_t CModbusThread::LastOk() const {
   return link && link->LastOk() ? 1 : 0;
 }
 
-void CModbusThread::Enqueue(const ScanItemPtr& item, bool high) {
-  queue_.Push(item, high);
+void CModbusThread::Enqueue(const ScanItemPtr& item, QueuePriority priority) {
+  queue_.Push(item, priority);
   Kick();
 }
 
@@ -176,7 +179,7 @@ ScanItemPtr CModbusThread::EnqueueCommand(std::uint16_t command, std::uint16_t r
                                           std::uint32_t argument) {
   ScanItemPtr item =
       MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, command, rate, argument);
-  Enqueue(item, false);
+  Enqueue(item, QueuePriority::kNormal);
   return item;
 }
 
@@ -204,6 +207,16 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
   return item->State() == kScanItemDone;
 }
 
+bool CModbusThread::WaitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(doneMutex_);
+  return done_.wait_for(lock, limit, [this] { return busy_.load() == 0; });
+}
+
+bool CModbusThread::WaitUntilQueueTaken(std::chrono::milliseconds limit) {
+  std::unique_lock lock(doneMutex_);
+  return done_.wait_for(lock, limit, [this] { return queue_.PendingCount() == 0; });
+}
+
 bool CModbusThread::SetCyclicEnabled(bool enabled) {
   const bool previous = queue_.SetCyclicEnabled(enabled);
   Kick();
@@ -225,9 +238,22 @@ void CModbusThread::Kick() {
 }
 
 void CModbusThread::Wait(std::uint32_t ms, const std::function<bool()>& early) {
+  const std::int64_t deadline = clock_.Now() + std::int64_t{ms} * 1000;
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   std::unique_lock lock(wakeMutex_);
-  wake_.wait_for(lock, std::chrono::milliseconds(ms),
-                 [&] { return stop_.load() || (early && early()); });
+  idlePasses_.fetch_add(1);
+  // The wait ends when `ms` have passed on the worker's clock, and never lasts longer than
+  // `ms` of real time. A kick without the wanted condition makes it read the clock again:
+  // a test's clock moves only when the test moves it, and the test then wakes the worker.
+  bool finished = false;
+  auto check = [&] {
+    finished = stop_.load() || (early && early());
+    return finished || kicked_;
+  };
+  while (clock_.Now() < deadline) {
+    if (!wake_.wait_until(lock, latest, check) || finished) return;
+    kicked_ = false;
+  }
 }
 
 void CModbusThread::RunLoop(std::int32_t) {
@@ -284,10 +310,10 @@ bool CModbusThread::Step() {
 
   if (item->Command() == quorin::kCmdRestart) {
     Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdIdentify, 5, 0),
-            false);
+            QueuePriority::kNormal);
     Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdReadDirectory,
                                          5, 0),
-            false);
+            QueuePriority::kNormal);
   }
 
   int attempt = oneShot ? -3 : 0;
@@ -301,7 +327,11 @@ bool CModbusThread::Step() {
       std::lock_guard portLock(portMutex_);
       busy_.store(1);
       ok = Transact(*item);
-      busy_.store(0);
+      {
+        std::lock_guard lock(doneMutex_);
+        busy_.store(0);
+      }
+      done_.notify_all();
     }
     item->SetState(ok ? kScanItemDone : kScanItemFailed);
     const bool again = attempt < limit && item->State() != kScanItemDone &&
@@ -378,8 +408,8 @@ void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes, int cou
 
 HRESULT CModbusThread::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;
-  if (iid == IUnknown::Iid || iid == _IScanRemoteControl::Iid) {
-    *out = static_cast<_IScanRemoteControl*>(this);
+  if (iid == IUnknown::Iid || iid == IScanRemoteControl::Iid) {
+    *out = static_cast<IScanRemoteControl*>(this);
     return S_OK;
   }
   *out = nullptr;

@@ -2,11 +2,12 @@
 // scan queue one at a time, runs each as a request/reply exchange through CModbusBinary,
 // retries it, reports the outcome of every exchange (notification 1), and finds the
 // instrument again after failures. It is the only thread that touches the port. The serial
-// monitor stops, starts and single-steps it through _IScanRemoteControl.
+// monitor stops, starts and single-steps it through IScanRemoteControl.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,7 @@ constexpr int kPollingStep = -1;
 // The question asked when the port does not open (it takes the port number).
 constexpr std::uint32_t kOpenPortFailedTextId = 18288;
 
-class CModbusThread final : public _IScanRemoteControl {
+class CModbusThread final : public IScanRemoteControl {
  public:
   static constexpr std::size_t kFrameBufferBytes = quorin::kFrameBufferBytes;
   static constexpr int kIdentifyAfterErrors = 3;
@@ -68,7 +69,7 @@ class CModbusThread final : public _IScanRemoteControl {
   bool ResetStatistics();
   std::uint8_t LastOk() const;
 
-  void Enqueue(const ScanItemPtr& item, bool high);
+  void Enqueue(const ScanItemPtr& item, QueuePriority priority);
   void AddCyclic(const ScanItemPtr& item);
   // A new ScanItemQuorin for the configured address, enqueued with normal priority.
   ScanItemPtr EnqueueCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);
@@ -82,7 +83,16 @@ class CModbusThread final : public _IScanRemoteControl {
   int Polling() const { return polling_.load(); }
   int SetPolling(int polling);
   bool IsBusy() const { return busy_.load() != 0; }
+  // Waits up to `limit` for a running exchange to end; true when none runs.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
+  // Waits up to `limit` until the worker has taken every queued item; true when it has.
+  bool WaitUntilQueueTaken(std::chrono::milliseconds limit);
   int ConsecutiveErrors() const { return consecutiveErrors_.load(); }
+  // How often the worker has found nothing to do and begun to wait; a test that advances
+  // the worker's clock sees by it that the worker looked at its queue again.
+  std::uint64_t IdlePasses() const { return idlePasses_.load(); }
+  // Makes a waiting worker look at its clock and queue at once.
+  void Wake() { Kick(); }
   ScanQueue& Queue() { return queue_; }
   std::shared_ptr<CModbusBinary> Link() const;
   const std::shared_ptr<ITransport>& Transport() const { return transport_; }
@@ -95,7 +105,7 @@ class CModbusThread final : public _IScanRemoteControl {
   using CommSetupRunner = std::function<bool()>;
   static CommSetupRunner SetCommSetupRunner(CommSetupRunner runner);
 
-  // _IScanRemoteControl; the worker lives as long as the data object, so the counts are
+  // IScanRemoteControl; the worker lives as long as the data object, so the counts are
   // fixed.
   HRESULT QueryInterface(const IID& iid, void** out) override;
   ULONG AddRef() override { return 2; }
@@ -109,7 +119,8 @@ class CModbusThread final : public _IScanRemoteControl {
   bool Step();
   bool Transact(ScanItem& item);
   void Trace(const char* prefix, const std::uint8_t* bytes, int count);
-  // Waits on the wake event up to ms; wakes early on stop, or when `early` says so.
+  // Waits on the wake event until `ms` have passed on the worker's clock; wakes early on
+  // stop, or when `early` says so. A kick makes it read the clock again.
   void Wait(std::uint32_t ms, const std::function<bool()>& early);
   void Kick();
 
@@ -122,12 +133,14 @@ class CModbusThread final : public _IScanRemoteControl {
   std::atomic<int> polling_{kPollingRun};
   std::atomic<int> busy_{0};
   std::atomic<int> consecutiveErrors_{0};
-  // Held by the worker for a whole exchange and by Open while it reopens the port.
-  std::mutex portMutex_;
+  std::atomic<std::uint64_t> idlePasses_{0};
+  // Held by the worker for a whole exchange and by Open while it reopens the port; timed,
+  // so that Open waits for it with a deadline.
+  std::timed_mutex portMutex_;
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool kicked_ = false;
-  // Woken whenever an item finishes, for SubmitAndWait.
+  // Woken whenever an exchange or an item finishes, for SubmitAndWait and WaitUntilIdle.
   std::mutex doneMutex_;
   std::condition_variable done_;
   std::array<std::uint8_t, kFrameBufferBytes> frame_{};

@@ -19,7 +19,7 @@ struct IMonitorWindow2 : IUnknown {
   virtual HRESULT Puts(const char* text) = 0;
   // Appends one frame as a labelled dump ("TX-> ", "RX-> ").
   virtual HRESULT PutData(const char* prefix, const std::uint8_t* bytes, std::int32_t count) = 0;
-  // Registers the remote-control sink, which answers _IScanRemoteControl.
+  // Registers the remote-control sink, which answers IScanRemoteControl.
   virtual HRESULT SetRemoteControl(IUnknown* sink) = 0;
   virtual HRESULT SetTitle(const char* text) = 0;
 
@@ -58,14 +58,16 @@ struct IProtocolEvent : IUnknown {
 };
 
 // What the monitor calls back on the host: stop, start and single-step its polling.
-struct _IScanRemoteControl : IUnknown {
+// The monitor control knows it as _IScanRemoteControl; the interface id is what binds the
+// two, and a name with a leading underscore and capital is reserved in C++.
+struct IScanRemoteControl : IUnknown {
   static constexpr IID Iid = platform::MakeGuid("{34553D78-A704-11D2-9522-00A0C92C1FDA}");
   virtual HRESULT get_ScanEnable(std::int32_t* enable) = 0;
   virtual HRESULT put_ScanEnable(std::int32_t enable) = 0;
   virtual HRESULT ScanStep() = 0;
 
  protected:
-  ~_IScanRemoteControl() = default;
+  ~IScanRemoteControl() = default;
 };
 
 // The monitor control's class id.

@@ -46,10 +46,10 @@ CQuorinFileMgr::CQuorinFileMgr(std::span<const std::uint8_t> unitInfo, int gener
     : generation_(generation) {
   std::copy_n(unitInfo.begin(), std::min(unitInfo.size(), unitInfo_.size()), unitInfo_.begin());
   expectedVersions_.fill(1);
-  expectedVersions_[15] = 2;
+  expectedVersions_[kCalcDataFile.id] = kCalcDataFile.version;
   if (generation_ >= 2) {
-    expectedVersions_[4] = 2;
-    expectedVersions_[19] = 2;
+    expectedVersions_[kSysAuxConfigFile.id] = kSysAuxConfigFile.version;
+    expectedVersions_[kHrdwrCfgFile.id] = kHrdwrCfgFile.version;
   } else {
     peer_ = std::make_shared<CQuorinFileMgr>(unitInfo, 2);
   }
@@ -211,53 +211,19 @@ bool CQuorinFileMgr::WriteFileData(int fileId, int version, std::size_t defaultS
   return true;
 }
 
-bool CQuorinFileMgr::ReadRunTimeData(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(0, 1, kRunTimeDataBytes, buffer, size);
-}
-bool CQuorinFileMgr::ReadSysAuxConfigV1(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(4, 1, kSysAuxConfigV1Bytes, buffer, size);
-}
-bool CQuorinFileMgr::WriteSysAuxConfigV1(const std::uint8_t* data, bool temporary,
-                                         std::size_t size) {
-  return WriteFileData(4, 1, kSysAuxConfigV1Bytes, data, temporary, size);
-}
-bool CQuorinFileMgr::ReadSysAuxConfig(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(4, 2, kSysAuxConfigBytes, buffer, size);
-}
-bool CQuorinFileMgr::WriteSysAuxConfig(const std::uint8_t* data, bool temporary,
-                                       std::size_t size) {
-  return WriteFileData(4, 2, kSysAuxConfigBytes, data, temporary, size);
-}
-bool CQuorinFileMgr::ReadSysParam(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(10, 1, kSysParamBytes, buffer, size);
-}
-bool CQuorinFileMgr::ReadLinearTable(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(11, 1, kLinearTableBytes, buffer, size);
-}
-bool CQuorinFileMgr::WriteLinearTable(const std::uint8_t* data, bool temporary,
-                                      std::size_t size) {
-  return WriteFileData(11, 1, kLinearTableBytes, data, temporary, size);
-}
-bool CQuorinFileMgr::ReadHrdwrCfg(std::uint8_t* buffer, std::size_t size) {
-  return ReadFileData(19, 2, kHrdwrCfgBytes, buffer, size);
-}
-bool CQuorinFileMgr::WriteHrdwrCfg(const std::uint8_t* data, bool temporary, std::size_t size) {
-  return WriteFileData(19, 2, kHrdwrCfgBytes, data, temporary, size);
-}
-
 bool CQuorinFileMgr::NeedsRestart(int fileId) {
   CheckFileId(fileId);
-  if (generation_ == 1) return fileId == 5 || fileId == 10;
-  if (fileId == 10) {
-    std::uint8_t sysParam[kSysParamBytes];
-    if (!ReadSysParam(sysParam, sizeof sysParam)) return true;
+  if (generation_ == 1) return fileId == kSysAuxParamFile.id || fileId == kSysParamFile.id;
+  if (fileId == kSysParamFile.id) {
+    std::uint8_t sysParam[kSysParamFile.bytes];
+    if (!ReadFile(kSysParamFile, sysParam, sizeof sysParam)) return true;
     return platform::ReadLe16(sysParam, 0) != 0 || platform::ReadLe16(sysParam, 2) != 0 || platform::ReadLe16(sysParam, 6) != 0;
   }
-  return fileId == 5 || fileId == 19;
+  return fileId == kSysAuxParamFile.id || fileId == kHrdwrCfgFile.id;
 }
 
 bool CQuorinFileMgr::IsHardwareConfigFile(int fileId) const {
-  return fileId == 19 && generation_ != 1;
+  return fileId == kHrdwrCfgFile.id && generation_ != 1;
 }
 
 int FileMgrGeneration(std::span<const std::uint8_t> unitInfo) {
@@ -311,7 +277,7 @@ bool SyncFileMgr(CQuorinFileMgr& source, CQuorinFileMgr& target) {
     }
   }
 
-  const FlashFileRecordPtr table = source.GetRecord(11);
+  const FlashFileRecordPtr table = source.GetRecord(kLinearTableFile.id);
   if (const std::size_t bytes = FileRecordPayloadBytes(table.get());
       IsValidFileRecord(table.get()) && bytes > 0) {
     LinearizationUnitsNormalizer normalizer;
@@ -320,9 +286,9 @@ bool SyncFileMgr(CQuorinFileMgr& source, CQuorinFileMgr& target) {
       normalizer = LinearizationNormalizer();
     }
     std::vector<std::uint8_t> payload(bytes);
-    if (normalizer && target.ReadLinearTable(payload.data(), payload.size()) &&
+    if (normalizer && target.ReadFile(kLinearTableFile, payload.data(), payload.size()) &&
         normalizer(payload)) {
-      target.WriteLinearTable(payload.data(), false, payload.size());
+      target.WriteFile(kLinearTableFile, payload.data(), false, payload.size());
     }
   }
   return converted;
@@ -330,33 +296,34 @@ bool SyncFileMgr(CQuorinFileMgr& source, CQuorinFileMgr& target) {
 
 bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::lock_guard lock(CQuorinFileMgr::ClassLock());
-  std::uint8_t v1[kSysAuxConfigV1Bytes];
-  if (!source.ReadSysAuxConfigV1(v1, sizeof v1)) return true;
+  std::uint8_t v1[kSysAuxConfigV1File.bytes];
+  if (!source.ReadFile(kSysAuxConfigV1File, v1, sizeof v1)) return true;
 
-  std::uint8_t v2[kSysAuxConfigBytes] = {};
+  std::uint8_t v2[kSysAuxConfigFile.bytes] = {};
   std::memcpy(v2, v1, 7);           // words 0, 2, 4 and byte 6; byte 7 stays 0
   std::memcpy(v2 + 8, v1 + 8, 20);  // floats 8 to 24
   std::memcpy(v2 + 28, v1 + 48, 4);
   std::memcpy(v2 + 32, v1 + 52, 4);
-  if (!target.WriteSysAuxConfig(v2, false, sizeof v2)) return false;
+  if (!target.WriteFile(kSysAuxConfigFile, v2, false, sizeof v2)) return false;
 
-  std::uint8_t hardware[kHrdwrCfgBytes] = {};
+  std::uint8_t hardware[kHrdwrCfgFile.bytes] = {};
   const std::uint16_t flags = platform::ReadLe16(v1, 40);
   platform::WriteLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
   platform::WriteLe16(hardware, 14, platform::ReadLe16(v1, 42));
   platform::WriteLe16(hardware, 16, PeriodWord(platform::ReadLe16(v1, 44)));
-  return target.WriteHrdwrCfg(hardware, false, sizeof hardware);
+  return target.WriteFile(kHrdwrCfgFile, hardware, false, sizeof hardware);
 }
 
 bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::lock_guard lock(CQuorinFileMgr::ClassLock());
-  std::uint8_t v2[kSysAuxConfigBytes];
-  std::uint8_t hardware[kHrdwrCfgBytes];
-  if (!source.ReadSysAuxConfig(v2, sizeof v2) || !source.ReadHrdwrCfg(hardware, sizeof hardware)) {
+  std::uint8_t v2[kSysAuxConfigFile.bytes];
+  std::uint8_t hardware[kHrdwrCfgFile.bytes];
+  if (!source.ReadFile(kSysAuxConfigFile, v2, sizeof v2) ||
+      !source.ReadFile(kHrdwrCfgFile, hardware, sizeof hardware)) {
     return false;
   }
 
-  std::uint8_t v1[kSysAuxConfigV1Bytes] = {};
+  std::uint8_t v1[kSysAuxConfigV1File.bytes] = {};
   std::memcpy(v1, v2, 7);  // words 0, 2, 4 and the low byte of word 6
   std::memcpy(v1 + 8, v2 + 8, 20);
   std::memcpy(v1 + 48, v2 + 28, 4);
@@ -365,9 +332,9 @@ bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   platform::WriteLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
   platform::WriteLe16(v1, 42, platform::ReadLe16(hardware, 14));
   platform::WriteLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(platform::ReadLe16(hardware, 16))));
-  if (!target.WriteSysAuxConfigV1(v1, false, sizeof v1)) return false;
+  if (!target.WriteFile(kSysAuxConfigV1File, v1, false, sizeof v1)) return false;
 
-  for (int id : {15, 19}) {
+  for (int id : {kCalcDataFile.id, kHrdwrCfgFile.id}) {
     if (FlashFileRecordPtr record = source.GetRecord(id)) target.SetRecord(id, std::move(record));
   }
   return true;

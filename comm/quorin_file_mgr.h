@@ -18,17 +18,10 @@
 #include <span>
 
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 
 class CQuorinFileMgr;
 using QuorinFileMgrPtr = std::shared_ptr<CQuorinFileMgr>;
-
-// Payload sizes of the typed files.
-constexpr std::size_t kRunTimeDataBytes = 48;     // file 0 version 1
-constexpr std::size_t kSysAuxConfigV1Bytes = 60;  // file 4 version 1
-constexpr std::size_t kSysAuxConfigBytes = 40;    // file 4 version 2
-constexpr std::size_t kSysParamBytes = 56;        // file 10 version 1
-constexpr std::size_t kLinearTableBytes = 84;     // file 11 version 1, default size
-constexpr std::size_t kHrdwrCfgBytes = 46;        // file 19 version 2
 
 // The generation this program speaks natively.
 constexpr int kNewestFileGeneration = 2;
@@ -83,16 +76,14 @@ class CQuorinFileMgr {
   bool WriteFileData(int fileId, int version, std::size_t defaultSize, const std::uint8_t* data,
                      bool temporary, std::size_t size);
 
-  bool ReadRunTimeData(std::uint8_t* buffer, std::size_t size = 0);
-  bool ReadSysAuxConfigV1(std::uint8_t* buffer, std::size_t size = 0);
-  bool WriteSysAuxConfigV1(const std::uint8_t* data, bool temporary, std::size_t size = 0);
-  bool ReadSysAuxConfig(std::uint8_t* buffer, std::size_t size = 0);
-  bool WriteSysAuxConfig(const std::uint8_t* data, bool temporary, std::size_t size = 0);
-  bool ReadSysParam(std::uint8_t* buffer, std::size_t size = 0);
-  bool ReadLinearTable(std::uint8_t* buffer, std::size_t size = 0);
-  bool WriteLinearTable(const std::uint8_t* data, bool temporary, std::size_t size = 0);
-  bool ReadHrdwrCfg(std::uint8_t* buffer, std::size_t size = 0);
-  bool WriteHrdwrCfg(const std::uint8_t* data, bool temporary, std::size_t size = 0);
+  // The same for a file of the catalogue, in its version and at its default size.
+  bool ReadFile(const InstrumentFile& file, std::uint8_t* buffer, std::size_t size = 0) {
+    return ReadFileData(file.id, file.version, file.bytes, buffer, size);
+  }
+  bool WriteFile(const InstrumentFile& file, const std::uint8_t* data, bool temporary,
+                 std::size_t size = 0) {
+    return WriteFileData(file.id, file.version, file.bytes, data, temporary, size);
+  }
 
   int Generation() const { return generation_; }
   // The version slot i holds in this manager's own layout.

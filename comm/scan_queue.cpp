@@ -15,7 +15,8 @@ bool IsEligible(const ScanItem& item) { return item.Rate() != 0 && item.IsActive
 
 }  // namespace
 
-void ScanQueue::Push(const ScanItemPtr& item, bool high) {
+void ScanQueue::Push(const ScanItemPtr& item, QueuePriority priority) {
+  const bool high = priority == QueuePriority::kHigh;
   if (!item) return;
   std::lock_guard lock(mutex_);
   item->SetAbandoned(false);

@@ -11,11 +11,14 @@
 
 #include "comm/scan_item.h"
 
+// Which one-shot list an item joins: high-priority items run before normal ones.
+enum class QueuePriority : bool { kNormal, kHigh };
+
 class ScanQueue {
  public:
   // Marks the item queued and appends it to the high or normal list. An item that is
   // already waiting in that list keeps its place instead of being added twice.
-  void Push(const ScanItemPtr& item, bool high);
+  void Push(const ScanItemPtr& item, QueuePriority priority);
   // Like a high-priority Push, unless the worker is running the item right now: then
   // nothing is added and false returned (the running exchange will give the answer).
   bool PushUnlessRunning(const ScanItemPtr& item);

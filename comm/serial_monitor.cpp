@@ -52,7 +52,7 @@ void ShowSerialMonitor(bool show) {
   }
   if (show)
     if (CModbusThread* worker = CModbusThread::Instance())
-      monitor->SetRemoteControl(static_cast<_IScanRemoteControl*>(worker));
+      monitor->SetRemoteControl(static_cast<IScanRemoteControl*>(worker));
   monitor->put_Open(show ? 1 : 0);
 }
 
@@ -72,6 +72,6 @@ void ReleaseSerialMonitor() {
   if (monitor) monitor->SetRemoteControl(nullptr);
 }
 
-void RetargetSerialMonitor(_IScanRemoteControl* sink) {
+void RetargetSerialMonitor(IScanRemoteControl* sink) {
   if (platform::BaseT<IMonitorWindow2> monitor = HeldMonitor()) monitor->SetRemoteControl(sink);
 }

@@ -19,4 +19,4 @@ platform::BaseT<IMonitorWindow2> OpenSerialMonitor();
 // Lets go of the monitor (the last worker's destructor) and makes it available again.
 void ReleaseSerialMonitor();
 // Points a held monitor's remote control at another worker.
-void RetargetSerialMonitor(_IScanRemoteControl* sink);
+void RetargetSerialMonitor(IScanRemoteControl* sink);

@@ -5,13 +5,16 @@
 // the observer registry. Views, panels, the file transfer and the IPC server read its
 // records and queue scan items through it. One instance lives for the whole run, reachable
 // through GetTargetDataMgr().
+//
+// It is a façade: the worker lives in TargetWorkerHost, the records in InstrumentImage and
+// the history in HistoryBuffer; this class ties them to the settings, the taps and the
+// notifications, which it always sends with no lock of its own held.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,11 +23,15 @@
 #include <string_view>
 #include <vector>
 
+#include "comm/history_buffer.h"
+#include "comm/instrument_files.h"
+#include "comm/instrument_image.h"
 #include "comm/modbus_binary.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/register_block.h"
 #include "comm/scan_item.h"
 #include "comm/target_data_sink.h"
+#include "comm/target_worker_host.h"
 #include "comm/transport.h"
 #include "comm/unit_info.h"
 
@@ -33,7 +40,8 @@ class CNamedSharedMemory;
 class FlashFileTransfer;
 
 // An object that sees file and history data before the data object stores it (and also
-// while storing is held). Called on the worker thread under the data object's lock.
+// while storing is held). Called on the worker thread, outside the data object's locks;
+// once RemoveTap returns, no call to the tap runs any more.
 class ITargetDataTap {
  public:
   // False vetoes storing these values.
@@ -42,34 +50,6 @@ class ITargetDataTap {
 
  protected:
   ~ITargetDataTap() = default;
-};
-
-// The Modbus register images (a register's value sits at its own number as index).
-enum TargetRegisterBlock : int {
-  kInputRegisterBlock = 0,     // 16 words: input registers 8 to 15
-  kRegisterWriteBlock = 1,     // 128 words: what single-register writes send
-  kHoldingRegisterBlock = 2,   // 128 words: holding registers 0 to 11
-  kCoilWriteBlock = 3,         // 128 words: what coil writes send
-  kDiscreteInputBlock = 4,     // 8 words: discrete inputs 0 to 7 as the bits of word 0
-  kTargetRegisterBlockCount = 5,
-};
-
-// A copy of the history buffer's newest values.
-struct HistDataSnapshot {
-  int values = 0;     // entries in each channel below
-  int fillCount = 0;  // samples the buffer holds (at most its capacity)
-  int kind = 0;       // display-quantity code; 7: two interleaved channels
-  std::vector<float> first;
-  std::vector<float> second;  // second channel (kind 7) or the filtered first channel
-};
-
-// A copy of the last A/D waveform.
-struct A2dRecord {
-  int count = 0;
-  int captureStart = 0;  // low 12 bits of the header word
-  int clockCode = 0;     // top 4 bits of the header word
-  std::vector<std::int16_t> upstream;
-  std::vector<std::int16_t> downstream;
 };
 
 struct DataFileVersionCheck {
@@ -81,7 +61,7 @@ class CTargetDataMgr final : public ITargetDataSink {
  public:
   static constexpr int kSupportedDataFileVersion = 2;
   static constexpr std::size_t kHistoryMinCapacity = 1000;
-  static constexpr std::uint32_t kStatusTemporaryFiles = 0x80;  // set by the program
+  static constexpr std::uint32_t kStatusTemporaryFiles = InstrumentImage::kStatusTemporaryFiles;
 
   CTargetDataMgr();
   ~CTargetDataMgr() override;
@@ -97,8 +77,9 @@ class CTargetDataMgr final : public ITargetDataSink {
   // StartCommunication, then notification 2 sent at once; true.
   bool StartCommunicationAndNotify();
   // Opens the port on the worker and queues the polling plan: the first reads once, and
-  // (only the first time for this worker) the cyclic reads. False, with notification 1
-  // value 1, when there is no worker or opening fails.
+  // (only the first time for this worker) the cyclic reads. A port that does not open is
+  // no failure here: the worker shows itself offline and keeps trying. False, with
+  // notification 1 value 1, only when there is no worker.
   bool Connect(int port, int baudRate);
   // Hold set, no worker, or the worker reports itself disconnected.
   bool IsOffline() const;
@@ -108,7 +89,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   // Switches the worker's cyclic list; returns whether it was on (false without worker).
   bool SetPolling(bool enabled);
   // Stores the worker's polling word (1 run, 0 paused) and returns the old one. Pausing
-  // with `wait` waits up to 2 s, in 100 ms steps, for a running exchange to end.
+  // with `wait` waits up to 2 s for a running exchange to end.
   int SetWorkerEnabled(int value, bool wait);
   // The worker, for its status and statistics; null before StartCommunication.
   CModbusThread* Worker() const;
@@ -130,7 +111,7 @@ class CTargetDataMgr final : public ITargetDataSink {
 
   // --- unit information --------------------------------------------------------------------
   UnitInfo GetUnitInfo() const;
-  bool IsUnitValid() const { return unitValid_.load(); }
+  bool IsUnitValid() const { return image_.IsUnitValid(); }
   std::uint32_t StatusWord() const;
   static int SupportedDataFileVersion() { return kSupportedDataFileVersion; }
   // Firmware dated 2005.0512 or later (false for null).
@@ -149,7 +130,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   // The same for a coil (function 5, 0xFF00 on, 0 off).
   bool WriteCoil(std::size_t index, bool on);
   const RegisterBlockPtr& GetRegisterBlock(TargetRegisterBlock block) const {
-    return registers_[block];
+    return image_.Registers()[block];
   }
 
   // --- history, A/D, keyed blocks ------------------------------------------------------------
@@ -157,11 +138,11 @@ class CTargetDataMgr final : public ITargetDataSink {
   HistDataSnapshot GetHistData(int maximum) const;
   void SetHistFilter(int length);
   void ClearHistory();
-  int HistCapacity() const { return hist_.capacity; }
+  int HistCapacity() const;
   A2dRecord GetA2dData() const;
   std::optional<std::vector<std::uint8_t>> GetBlock(std::uint16_t key) const;
   // The first 40 bytes of keyed block 2 (the PID block); nothing when missing or shorter.
-  std::optional<std::array<std::uint8_t, 40>> GetBlock2() const;
+  std::optional<std::array<std::uint8_t, pid_block::kBytes>> GetBlock2() const;
   // The A/D graphs' coarse-waveform choice.
   void SetCoarse(bool coarse) { coarse_.store(coarse); }
   bool IsCoarse() const { return coarse_.load(); }
@@ -207,59 +188,30 @@ class CTargetDataMgr final : public ITargetDataSink {
   std::shared_ptr<CQuorinFileMgr> CurrentFileMgr() override { return GetFileMgr(); }
 
  private:
-  struct HistBuffer {
-    std::uint16_t sequence = 0;  // next sample number expected from the instrument
-    std::uint16_t kind = 0;      // display-quantity code; 7: two interleaved channels
-    int filterLength = 0;        // moving average over this many samples
-    int capacity = 0;
-    int count = 0;
-    std::vector<float> first;
-    std::vector<float> second;
-  };
-
-  // The Modbus reads of the polling plan: queued once at every connect, and put on the
-  // cyclic list of the current worker only the first time.
-  struct PollingPlan {
-    bool cyclicAdded = false;
-    std::vector<ScanItemPtr> modbusItems;
-  };
-
-  std::shared_ptr<CModbusThread> CurrentWorker() const;
-  void QueuePollingPlan();
   void ShowOldFirmwareWarning(const UnitInfo& unit);
-  void Refilter();  // under lock_
-  // The payload of a valid record of the current manager, zero-filled to `size`.
-  std::optional<std::vector<std::uint8_t>> ReadPayload(int fileId, std::size_t size) const;
   // File 4 in the version-2 layout, whatever the instrument's generation.
-  std::optional<std::array<std::uint8_t, kSysAuxConfigBytes>> ReadAuxConfig() const;
+  std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> ReadAuxConfig() const;
   // The display-quantity code of file 6 (0 without one).
   std::uint16_t DisplayQuantityCode() const;
+  // False when a tap vetoes storing the values.
+  bool PassHistDataToTaps(std::span<const float> values);
+  void PassFileDataToTaps(int index, std::span<const std::uint8_t> record);
 
-  // Guards the records below while the worker writes them and other threads read them.
-  mutable std::recursive_mutex lock_;
   std::atomic<bool> coarse_{false};
   std::atomic<bool> hold_{false};
-  UnitInfo unitInfo_;
-  std::uint32_t statusWord_ = 0;
-  std::atomic<bool> unitValid_{false};
-  std::array<std::array<std::uint8_t, 8>, kFileIdCount> directory_{};
-  HistBuffer hist_;
-  A2dRecord a2d_;
-  QuorinFileMgrPtr fileMgr_;
-  std::map<std::uint16_t, std::vector<std::uint8_t>> blocks_;
-  std::array<RegisterBlockPtr, kTargetRegisterBlockCount> registers_;
+  InstrumentImage image_;
+  mutable std::mutex historyMutex_;
+  HistoryBuffer history_;
+  // Held while taps are called, so that RemoveTap waits for a call in progress; recursive,
+  // so that a tap may add or remove taps from inside its call.
+  std::recursive_mutex tapsMutex_;
   std::vector<ITargetDataTap*> taps_;
   // Set while an old-firmware box waits or shows, so that repeated identifications do
   // not stack boxes; shared with the posted call, which may outlive this object.
   std::shared_ptr<std::atomic<bool>> firmwarePromptShown_;
 
   std::unique_ptr<CNamedSharedMemory> runningMarker_;
-
-  // The worker is replaced on the user-interface thread while other threads queue items;
-  // short calls run under workerMutex_, so the worker never ends while one is inside it.
-  mutable std::mutex workerMutex_;
-  std::shared_ptr<CModbusThread> worker_;
-  PollingPlan plan_;  // under workerMutex_; a new worker starts a new plan
+  TargetWorkerHost workers_;
 };
 
 // The process-wide data object, or null when none exists.

@@ -13,13 +13,13 @@ class ITransport {
  public:
   virtual ~ITransport() = default;
 
-  // Opens the port with the stored number and rate again; 1 on success, a failed HRESULT
-  // otherwise.
+  // Opens the port with the stored number and rate again; S_OK on success, a failed
+  // HRESULT otherwise.
   virtual HRESULT Reopen() = 0;
   // Finds the instrument again with the probe frame (CRC included). A fixed port is closed
-  // and reopened without sending (1 on success); the automatic port probes every present
-  // port and keeps the first whose answer is a valid identification frame (0), E_FAIL when
-  // none answered.
+  // and reopened without sending; the automatic port probes every present port and keeps
+  // the first whose answer is a valid identification frame. S_OK on success, E_FAIL (or
+  // the open's failure) otherwise.
   virtual HRESULT AutoDetect(const std::uint8_t* probe, std::size_t length) = 0;
   // The port number in use, 0 when none.
   virtual int GetPort() const = 0;
@@ -36,7 +36,7 @@ class ITransport {
   // True while bytes[0..count) is not yet a complete frame.
   virtual bool NeedMoreData(const std::uint8_t* bytes, std::size_t count) = 0;
 
-  // Opens port (32021: the automatic port) at baudRate; 1 on success, a failed HRESULT
+  // Opens port (32021: the automatic port) at baudRate; S_OK on success, a failed HRESULT
   // otherwise (the port then stays closed).
   virtual HRESULT Open(int port, int baudRate) = 0;
   virtual void Close() = 0;

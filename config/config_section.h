@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "comm/instrument_files.h"
+
 // How a field's bytes become element text and back. Values are little-endian.
 enum class FieldType : std::uint8_t {
   U16,      // unsigned 16-bit
@@ -56,13 +58,13 @@ struct ConfigSection {
 
 constexpr int kNoVersionCheck = -1;
 
-constexpr int kSysParamFileId = 10;
-constexpr int kSysAuxParamFileId = 5;
-constexpr int kSysConfigFileId = 6;
-constexpr int kSysAuxCfgFileId = 4;
-constexpr int kSysOutputFileId = 7;
-constexpr int kHrdwrConfigFileId = 19;
-constexpr int kUserDataFileId = 9;
+constexpr int kSysParamFileId = kSysParamFile.id;
+constexpr int kSysAuxParamFileId = kSysAuxParamFile.id;
+constexpr int kSysConfigFileId = kSysConfigFile.id;
+constexpr int kSysAuxCfgFileId = kSysAuxConfigFile.id;
+constexpr int kSysOutputFileId = kSysOutputFile.id;
+constexpr int kHrdwrConfigFileId = kHrdwrCfgFile.id;
+constexpr int kUserDataFileId = kUserData1File.id;
 
 // The seven sections in template order (file ids 10, 5, 6, 4, 7, 19, 9).
 std::span<const ConfigSection> ConfigSections();

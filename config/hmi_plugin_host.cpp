@@ -27,7 +27,7 @@ constexpr std::uint32_t kExpectedVersionLs = (2004u << 16) | 906u;
 // A library that answers every index would keep the enumeration going for ever.
 constexpr std::int32_t kMaxEditorsPerLibrary = 256;
 
-constexpr int kUserDataFileId = 9;
+constexpr int kUserDataFileId = kUserData1File.id;
 constexpr std::size_t kModuleConfigIdBytes = 16;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

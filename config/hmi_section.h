@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "config/quorin_hmi_plugin.h"
 #include "platform/byte_codec.h"
@@ -35,17 +36,21 @@ class CHmiSection {
   // The section's payload, at least kMinimumBytes long. A section that is missing or
   // shorter gives null, or with `create` a new zero-filled section of the minimum size
   // (the shorter one's content is lost).
-  std::uint8_t* Access(bool create) const {
-    if (!data_) return nullptr;
+  std::uint8_t* Access(bool create) const { return Bytes(create).data(); }
+
+  // The same with the payload's whole length (at least kMinimumBytes; empty when missing).
+  std::span<std::uint8_t> Bytes(bool create) const {
+    if (!data_) return {};
     FlashFileRecord* record = data_->FindSection(FileId);
     std::size_t bytes = 0;
     std::uint8_t* payload = hmi_section_detail::Payload(record, bytes);
     if (!record || bytes < MinimumBytes) {
-      if (!create) return nullptr;
+      if (!create) return {};
       record = data_->CreateSection(FileId, MinimumBytes, Version);
       payload = hmi_section_detail::Payload(record, bytes);
     }
-    return payload;
+    if (!payload) return {};
+    return {payload, bytes};
   }
 
  private:
@@ -58,3 +63,4 @@ using CSysConfigSection = CHmiSection<6, 160, 1>;
 using CSysOutputSection = CHmiSection<7, 52, 1>;
 using CUserDataSection = CHmiSection<9, 256, 1>;
 using CSysParamSection = CHmiSection<10, 56, 1>;
+using CLinearTableSection = CHmiSection<11, 84, 1>;

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 
-constexpr int kLinearTableFileId = 11;
-constexpr int kTransmitWaveformFileId = 12;
+constexpr int kLinearTableFileId = kLinearTableFile.id;
+constexpr int kTransmitWaveformFileId = kTransmitWaveformFile.id;
 constexpr int kLinearTableVersion = 1;
 constexpr std::size_t kLinearTableMinPoints = 2;
 constexpr std::size_t kLinearTableMaxPoints = 1000;

@@ -33,7 +33,7 @@ constexpr const char* kTemplateType = "RT_XMLDATA";
 constexpr const char* kTemplateName = "XML_CONFIG";
 
 // Downloads from a data set never touch the run-time and factory files below this id.
-constexpr int kFirstDownloadFileId = 4;
+constexpr int kFirstDownloadFileId = kFirstConfigurationFileId;
 
 bool IsSectionId(int fileId) { return fileId >= 0 && fileId < kFileIdCount; }
 

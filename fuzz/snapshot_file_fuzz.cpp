@@ -109,11 +109,11 @@ void ReadAsConfiguration(const std::filesystem::path& path) {
       FUZZ_CHECK(error.Result() == E_FAIL);
     }
   };
-  read([&] { set->ReadSysAuxConfig(buffer.data()); });
-  read([&] { set->ReadSysAuxConfigV1(buffer.data()); });
-  read([&] { set->ReadHrdwrCfg(buffer.data()); });
-  read([&] { set->ReadSysParam(buffer.data()); });
-  read([&] { set->ReadLinearTable(buffer.data(), buffer.size()); });
+  read([&] { set->ReadFile(kSysAuxConfigFile, buffer.data()); });
+  read([&] { set->ReadFile(kSysAuxConfigV1File, buffer.data()); });
+  read([&] { set->ReadFile(kHrdwrCfgFile, buffer.data()); });
+  read([&] { set->ReadFile(kSysParamFile, buffer.data()); });
+  read([&] { set->ReadFile(kLinearTableFile, buffer.data(), buffer.size()); });
   read([&] { set->NeedsRestart(10); });
   set->CloneFileMgr();
 }

@@ -227,7 +227,7 @@ void MonitorFrame::UpdateCommandStates() {
 }
 
 void MonitorFrame::RunCommand(int id) {
-  const auto remote = state_->shuttingDown ? platform::BaseT<_IScanRemoteControl>()
+  const auto remote = state_->shuttingDown ? platform::BaseT<IScanRemoteControl>()
                                            : state_->RemoteControl();
   switch (id) {
     case kCmdGo:
@@ -343,7 +343,7 @@ void MonitorFrame::StoreSettings() {
 }
 
 void MonitorFrame::closeEvent(QCloseEvent* event) {
-  const auto remote = state_->shuttingDown ? platform::BaseT<_IScanRemoteControl>()
+  const auto remote = state_->shuttingDown ? platform::BaseT<IScanRemoteControl>()
                                            : state_->RemoteControl();
   if (remote) {
     std::int32_t on = 0;

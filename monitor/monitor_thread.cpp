@@ -47,8 +47,8 @@ std::size_t MonitorThread::QueuedLines() const {
 
 std::uint64_t MonitorThread::DroppedLines() const { return droppedTotal_.load(); }
 
-void MonitorThread::SetRemoteControl(platform::BaseT<_IScanRemoteControl> remote) {
-  platform::BaseT<_IScanRemoteControl> old;
+void MonitorThread::SetRemoteControl(platform::BaseT<IScanRemoteControl> remote) {
+  platform::BaseT<IScanRemoteControl> old;
   {
     std::lock_guard lock(remoteMutex_);
     old = std::exchange(remote_, std::move(remote));
@@ -56,7 +56,7 @@ void MonitorThread::SetRemoteControl(platform::BaseT<_IScanRemoteControl> remote
   // `old` is released here, outside the lock.
 }
 
-platform::BaseT<_IScanRemoteControl> MonitorThread::RemoteControl() const {
+platform::BaseT<IScanRemoteControl> MonitorThread::RemoteControl() const {
   std::lock_guard lock(remoteMutex_);
   return remote_;
 }

@@ -41,8 +41,8 @@ class MonitorThread {
   std::atomic<bool> shuttingDown{false};
 
   // The host's remote control (none: the polling commands are off).
-  void SetRemoteControl(platform::BaseT<_IScanRemoteControl> remote);
-  platform::BaseT<_IScanRemoteControl> RemoteControl() const;
+  void SetRemoteControl(platform::BaseT<IScanRemoteControl> remote);
+  platform::BaseT<IScanRemoteControl> RemoteControl() const;
 
  private:
   std::array<std::atomic<std::uint32_t>, static_cast<std::size_t>(Counter::kCount)> counters_{};
@@ -51,7 +51,7 @@ class MonitorThread {
   std::uint64_t droppedSinceTake_ = 0;
   std::atomic<std::uint64_t> droppedTotal_{0};
   mutable std::mutex remoteMutex_;
-  platform::BaseT<_IScanRemoteControl> remote_;
+  platform::BaseT<IScanRemoteControl> remote_;
 };
 
 }  // namespace monitor

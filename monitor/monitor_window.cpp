@@ -113,8 +113,8 @@ HRESULT MonitorWindow::PutData(const char* prefix, const std::uint8_t* bytes, st
 }
 
 HRESULT MonitorWindow::SetRemoteControl(IUnknown* sink) {
-  platform::BaseT<_IScanRemoteControl> remote;
-  if (sink) sink->QueryInterface(_IScanRemoteControl::Iid, remote.OutVoid());
+  platform::BaseT<IScanRemoteControl> remote;
+  if (sink) sink->QueryInterface(IScanRemoteControl::Iid, remote.OutVoid());
   state_->SetRemoteControl(std::move(remote));
   return S_OK;
 }

@@ -111,6 +111,25 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+std::optional<std::size_t> Utf8ToUtf32(std::string_view utf8, std::u32string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    char32_t cp = DecodeUtf8(utf8, pos);
+    if (cp == kReplacement && utf8.substr(start, 3) != "\xEF\xBF\xBD") return start;
+    out += cp;
+  }
+  return std::nullopt;
+}
+
+std::string Utf32ToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) AppendUtf8(out, cp);
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size());

@@ -18,6 +18,10 @@ namespace platform {
 // for each maximal ill-formed part, as the Unicode standard recommends.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Strict UTF-8 to code points, for readers that refuse ill-formed text: the byte offset of
+// the first ill-formed sequence (out then holds what came before it), or nothing.
+std::optional<std::size_t> Utf8ToUtf32(std::string_view utf8, std::u32string& out);
+std::string Utf32ToUtf8(std::u32string_view text);
 
 // Windows-1252 bytes as UTF-8. The five bytes Windows-1252 leaves undefined (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) become the C1 code points of the same value, as Windows converts them.

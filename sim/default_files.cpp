@@ -1,11 +1,11 @@
 #include "sim/default_files.h"
-#include "platform/byte_codec.h"
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-
+#include "comm/instrument_files.h"
+#include "platform/byte_codec.h"
 
 namespace sim {
 
@@ -55,50 +55,54 @@ Payload Burst(std::size_t samples, double cycles, double amplitude) {
 }
 
 Payload AuxData() {
-  return Payload(60).F32(0, 12.0f).F32(4, 4.0f).F32(8, 20.0f).F32(12, 25.0f);
+  return Payload(kAuxDataFile.bytes).F32(0, 12.0f).F32(4, 4.0f).F32(8, 20.0f).F32(12, 25.0f);
 }
 
-Payload SelfTestData() { return Payload(kSelfTestPayloadBytes); }  // no self test run yet
+Payload SelfTestData() { return Payload(kMfcTestDataFile.bytes); }  // no self test run yet
 
 Payload SysAuxConfigV2() {
-  return Payload(40)
+  return Payload(kSysAuxConfigFile.bytes)
       .U16(2, 1).U16(4, 72).U16(6, 0x0101)
-      .F32(8, 1.0f).F32(12, 2.0f).F32(16, 0.0f).F32(24, 0.0f).F32(28, 9.5f).F32(32, 80.5f);
+      .F32(8, 1.0f).F32(sys_aux_config::kTravelTimeOffset, 2.0f)
+      .F32(sys_aux_config::kDeltaTZeroOffset, 0.0f).F32(24, 0.0f).F32(28, 9.5f).F32(32, 80.5f);
 }
 
 // The first-generation layout of the same settings, with the hardware words inside.
 Payload SysAuxConfigV1() {
-  return Payload(60)
+  return Payload(kSysAuxConfigV1File.bytes)
       .U16(2, 1).U16(4, 72).U16(6, 0x0001)
       .F32(8, 1.0f).F32(12, 2.0f).F32(16, 0.0f).F32(24, 0.0f)
       .U16(40, 0).U16(42, 0).U16(44, 4095)
       .F32(48, 9.5f).F32(52, 80.5f);
 }
 
-Payload SysAuxParam() { return Payload(22); }
+Payload SysAuxParam() { return Payload(kSysAuxParamFile.bytes); }
 
 Payload SysConfig() {
-  return Payload(160)
-      .U16(4, 4).U16(6, 4).Text(8, "ml/min", 20)
+  using namespace sys_config;
+  return Payload(kSysConfigFile.bytes)
+      .U16(4, 4).U16(6, 4).Text(kFlowUnit, "ml/min", kUnitTextBytes)
       .F32(28, 1.0f).F32(32, -10000.0f).F32(36, 10000.0f).F32(40, 0.0f).F32(44, 2.0f)
       .U16(52, 2).U16(54, 50).U16(56, 7).U16(58, 30).U16(60, 130).I16(62, -10).I16(64, 10)
-      .U16(66, 80).U16(kSysConfigHistKindOffset, 1).U16(kSysConfigHistPeriodOffset, 50)
-      .Text(82, "ml", 20).F32(104, 0.1666666667f)
+      .U16(66, 80).U16(kHistKind, 1).U16(kHistPeriod, 50)
+      .Text(kTotalUnit, "ml", kUnitTextBytes).F32(104, 0.1666666667f)
       .U16(128, 1).F32(132, 1.0f).F32(136, 1.0f).F32(152, 0.1f).F32(156, 10.0f);
 }
 
 Payload SysOutput() {
-  return Payload(52)
+  return Payload(kSysOutputFile.bytes)
       .U16(0, 1).U16(4, 0x3201).F32(8, 0.0f).F32(12, 1000.0f).I16(16, 2000).I16(18, 10000)
       .U16(44, 1).U16(46, 5);
 }
 
-Payload UserData() { return Payload(256).Text(0, "QuorinLink simulated instrument", 64); }
+Payload UserData() { return Payload(kUserData1File.bytes).Text(0, "QuorinLink simulated instrument", 64); }
 
-Payload SysParam() { return Payload(56).U16(2, 1000).I16(16, 1); }
+Payload SysParam() { return Payload(kSysParamFile.bytes).U16(2, 1000).I16(16, 1); }
 
 // One point, the units and the coefficient the program normalises against.
-Payload LinearTable() { return Payload(84).Text(0, "ml/min", 64).U16(64, 1).F32(72, 1.0f); }
+Payload LinearTable() {
+  return Payload(kLinearTableFile.bytes).Text(0, "ml/min", 64).U16(64, 1).F32(72, 1.0f);
+}
 
 // The PID parameters: one type-1 block (length 18 words, flags: set point from register 5,
 // PID on), then the 0 that ends the chain.
@@ -109,53 +113,60 @@ Payload CalcData() {
       .U16(36, 0);
 }
 
-Payload KavixCfg() { return Payload(64).U16(0, 1).F32(4, 80.5f).F32(8, 4921.0f); }
+Payload KavixCfg() {
+  return Payload(kKavixCfgFile.bytes)
+      .U16(kavix_cfg::kFlags, 1)
+      .F32(kavix_cfg::kLastRun, 80.5f)
+      .F32(8, 4921.0f);
+}
 
 // Calibration end points of the auxiliary input, PWM and DAC outputs.
-Payload HrdwrCfg() { return Payload(46).I16(4, 4096).I16(16, 4096).I16(24, 4096); }
+Payload HrdwrCfg() { return Payload(kHrdwrCfgFile.bytes).I16(4, 4096).I16(16, 4096).I16(24, 4096); }
 
 }  // namespace
 
 std::map<int, RecordBytes> DefaultFiles(const UnitInfoConfig& unit) {
   const bool firstGeneration = unit.UsesFirstGenerationFiles();
   std::map<int, RecordBytes> files;
-  auto put = [&files](int id, int version, const Payload& p) {
-    files[id] = BuildFileRecord(id, version, p.Bytes());
+  auto put = [&files](const InstrumentFile& file, const Payload& p) {
+    files[file.id] = BuildFileRecord(file.id, file.version, p.Bytes());
   };
-  put(1, 1, AuxData());
-  put(3, 1, SelfTestData());
+  put(kAuxDataFile, AuxData());
+  put(kMfcTestDataFile, SelfTestData());
   if (firstGeneration)
-    put(4, 1, SysAuxConfigV1());
+    put(kSysAuxConfigV1File, SysAuxConfigV1());
   else
-    put(4, 2, SysAuxConfigV2());
-  put(5, 1, SysAuxParam());
-  put(6, 1, SysConfig());
-  put(7, 1, SysOutput());
-  put(9, 1, UserData());
-  put(10, 1, SysParam());
-  put(11, 1, LinearTable());
-  put(12, 1, Burst(64, 8, 2000));
-  put(13, 1, Burst(128, 10, 1500));
-  put(15, 2, CalcData());
-  put(18, 1, KavixCfg());
-  if (!firstGeneration) put(19, 2, HrdwrCfg());
+    put(kSysAuxConfigFile, SysAuxConfigV2());
+  put(kSysAuxParamFile, SysAuxParam());
+  put(kSysConfigFile, SysConfig());
+  put(kSysOutputFile, SysOutput());
+  put(kUserData1File, UserData());
+  put(kSysParamFile, SysParam());
+  put(kLinearTableFile, LinearTable());
+  put(kTransmitWaveformFile, Burst(64, 8, 2000));
+  put(kRxRefWaveformFile, Burst(128, 10, 1500));
+  put(kCalcDataFile, CalcData());
+  put(kKavixCfgFile, KavixCfg());
+  if (!firstGeneration) put(kHrdwrCfgFile, HrdwrCfg());
   return files;
 }
 
 std::vector<std::uint8_t> SelfTestPayload(const SelfTestOutcome& outcome) {
-  std::vector<std::uint8_t> payload(kSelfTestPayloadBytes, 0);
+  using namespace mfc_test_data;
+  std::vector<std::uint8_t> payload(kMfcTestDataFile.bytes, 0);
   const SelfTestOutcome good;
-  const bool passed = (outcome.flags & 0x0007) == 0 && outcome.pinPatterns == good.pinPatterns &&
-                      outcome.signalStrength >= outcome.limit;
-  platform::WriteLe16(payload, kSelfTestResultOffset, passed ? 1 : 0);
-  platform::WriteLe16(payload, 4, outcome.flags);
+  const bool passed =
+      (outcome.flags & (kOtpFailed | kSerialFailed | kSerialMismatch)) == 0 &&
+      outcome.pinPatterns == good.pinPatterns && outcome.signalStrength >= outcome.limit;
+  platform::WriteLe16(payload, kSelfTestResult, passed ? 1 : 0);
+  platform::WriteLe16(payload, kFlags, outcome.flags);
   for (std::size_t i = 0; i < 4; ++i) {
-    platform::WriteLe16(payload, 6 + 2 * i, outcome.pinPatterns[i]);
-    platform::WriteLe16(payload, 14 + 2 * i, outcome.loopbacks[i]);
+    platform::WriteLe16(payload, kPinPatterns + 2 * i, outcome.pinPatterns[i]);
+    platform::WriteLe16(payload, kLoopbacks + 2 * i, outcome.loopbacks[i]);
   }
-  platform::WriteLeFloat(payload, 24, outcome.signalStrength);
-  platform::WriteLeFloat(payload, 28, outcome.limit);
-  platform::WriteLe32(payload, 32, (outcome.flags & 0x4000) ? 1 : 0);
+  platform::WriteLeFloat(payload, kSignalStrength, outcome.signalStrength);
+  platform::WriteLeFloat(payload, kLimit, outcome.limit);
+  platform::WriteLe32(payload, kPerformanceFlags, (outcome.flags & kPerformanceResult) ? 1 : 0);
   return payload;
 }
 

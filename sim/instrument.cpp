@@ -8,6 +8,7 @@
 #include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/high_speed_logging.h"
+#include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
 #include "platform/clock.h"
 #include "sim/default_files.h"
@@ -25,8 +26,10 @@ struct MissingFileBit {
   std::uint32_t bit;
 };
 constexpr MissingFileBit kMissingFileBits[] = {
-    {10, 0x00010000}, {6, 0x00020000},  {4, 0x00040000},  {7, 0x00080000},
-    {12, 0x00100000}, {11, 0x00200000}, {13, 0x00000100},
+    {kSysParamFile.id, 0x00010000},         {kSysConfigFile.id, 0x00020000},
+    {kSysAuxConfigFile.id, 0x00040000},     {kSysOutputFile.id, 0x00080000},
+    {kTransmitWaveformFile.id, 0x00100000}, {kLinearTableFile.id, 0x00200000},
+    {kRxRefWaveformFile.id, 0x00000100},
 };
 constexpr std::uint32_t kHardwareConfigMissing = 0x00400000;
 
@@ -172,8 +175,9 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
     case quorin::kSubSelfTest: {
       ++selfTests_;
       std::vector<std::uint8_t> payload = SelfTestPayload(selfTestOutcome_);
-      platform::WriteLe16(payload, kSelfTestCountOffset, static_cast<std::uint16_t>(selfTests_));
-      files_.Install(3, BuildFileRecord(3, 1, payload));
+      platform::WriteLe16(payload, mfc_test_data::kSelfTestCount, static_cast<std::uint16_t>(selfTests_));
+      files_.Install(kMfcTestDataFile.id,
+                     BuildFileRecord(kMfcTestDataFile.id, kMfcTestDataFile.version, payload));
       return rq.Ack();
     }
     case quorin::kSubResetTotalizerArm:
@@ -257,7 +261,7 @@ Response Instrument::ReadFile(const Request& rq, std::int64_t now) {
   if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
   const std::uint16_t id = rq.Arg();
   if (id >= kFileIdCount) return rq.Exception(kExceptionIllegalAddress);
-  if (id == 0) RefreshRunTimeFile(now);
+  if (id == kRunTimeDataFile.id) RefreshRunTimeFile(now);
   const RecordBytes* record = files_.Find(id);
   if (!record) {
     if (config_.absentFile == AbsentFileReply::Exception)
@@ -302,7 +306,7 @@ Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
     return Reply(LongFrame(rq.address, rq.sub,
                            measurement_.HistoryData(sequence, kHighSpeedKind,
                                                     kHighSpeedPeriodMicros, now)));
-  std::int64_t period = std::int64_t{SysConfigWord(kSysConfigHistPeriodOffset)} * 1000;
+  std::int64_t period = std::int64_t{SysConfigWord(sys_config::kHistPeriod)} * 1000;
   period = std::max(period, kMinHistoryPeriodMicros);
   return Reply(
       LongFrame(rq.address, rq.sub, measurement_.HistoryData(sequence, kind, period, now)));
@@ -319,9 +323,9 @@ Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
   if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
   const std::uint16_t key = rq.Arg();
   Bytes block;
-  if (key == 1) {
+  if (key == max_total_block::kKey) {
     block = measurement_.MaxTotalBlock(SetpointLocked(), now);
-  } else if (key == 2) {
+  } else if (key == pid_block::kKey) {
     PidGains gains;
     if (auto pid = PidParameters()) {
       gains.p = platform::ReadLeFloat(*pid, 8);
@@ -360,25 +364,27 @@ void Instrument::PowerOnRegisters() {
 }
 
 void Instrument::RefreshRunTimeFile(std::int64_t now) {
-  files_.Install(0, BuildFileRecord(0, 1, measurement_.RunTimePayload(now, MissingFileStatus())));
+  files_.Install(kRunTimeDataFile.id,
+                 BuildFileRecord(kRunTimeDataFile.id, kRunTimeDataFile.version,
+                                 measurement_.RunTimePayload(now, MissingFileStatus())));
 }
 
 std::uint32_t Instrument::MissingFileStatus() const {
   std::uint32_t status = 0;
   for (const MissingFileBit& m : kMissingFileBits)
     if (!files_.Find(m.fileId)) status |= m.bit;
-  if (!config_.unit.UsesFirstGenerationFiles() && !files_.Find(19))
+  if (!config_.unit.UsesFirstGenerationFiles() && !files_.Find(kHrdwrCfgFile.id))
     status |= kHardwareConfigMissing;
   return status;
 }
 
 std::uint16_t Instrument::SysConfigWord(std::size_t offset) const {
-  const RecordBytes* record = files_.Find(6);
+  const RecordBytes* record = files_.Find(kSysConfigFile.id);
   return record ? platform::ReadLe16(RecordPayload(*record), offset) : 0;
 }
 
 std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
-  const RecordBytes* record = files_.Find(15);
+  const RecordBytes* record = files_.Find(kCalcDataFile.id);
   if (!record) return std::nullopt;
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   // A chain of blocks, each led by its length in words and its type; length 0 ends it.

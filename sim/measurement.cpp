@@ -1,12 +1,12 @@
 #include "sim/measurement.h"
-#include "platform/byte_codec.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-
+#include "comm/instrument_files.h"
+#include "platform/byte_codec.h"
 
 namespace sim {
 
@@ -94,15 +94,16 @@ RunData Measurement::At(std::int64_t now) const {
 std::vector<std::uint8_t> Measurement::RunTimePayload(std::int64_t now,
                                                       std::uint32_t extraStatus) const {
   const RunData v = At(now);
-  std::vector<std::uint8_t> p(48, 0);
-  platform::WriteLeFloat(p, 0, v.deltaT);
-  platform::WriteLeFloat(p, 4, v.filteredDeltaT);
-  platform::WriteLeFloat(p, 8, v.flow);
-  platform::WriteLeFloat(p, 12, v.signalStrength);
-  platform::WriteLe32(p, 16, static_cast<std::uint32_t>(v.total));
-  platform::WriteLeFloat(p, 32, v.travelTime);
-  platform::WriteLeFloat(p, 36, v.soundSpeed);
-  platform::WriteLe32(p, 44, v.status | extraStatus);
+  using namespace run_time_data;
+  std::vector<std::uint8_t> p(kRunTimeDataFile.bytes, 0);
+  platform::WriteLeFloat(p, kDeltaT, v.deltaT);
+  platform::WriteLeFloat(p, kFilteredDeltaT, v.filteredDeltaT);
+  platform::WriteLeFloat(p, kFlowRate, v.flow);
+  platform::WriteLeFloat(p, kSignalStrength, v.signalStrength);
+  platform::WriteLe32(p, kTotal, static_cast<std::uint32_t>(v.total));
+  platform::WriteLeFloat(p, kTravelTime, v.travelTime);
+  platform::WriteLeFloat(p, kSoundSpeed, v.soundSpeed);
+  platform::WriteLe32(p, kStatusWord, v.status | extraStatus);
   return p;
 }
 
@@ -209,11 +210,11 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
   const std::int64_t periods = now > start_ ? (now - start_) / kMaxTotalPeriodMicros : 0;
   const std::int32_t maxTotal =
       periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
-  std::vector<std::uint8_t> block(24, 0);
+  std::vector<std::uint8_t> block(max_total_block::kBytes, 0);
   platform::WriteLe16(block, 0, 1);  // layout
-  platform::WriteLe16(block, 14, static_cast<std::uint16_t>(periods));
-  platform::WriteLe32(block, 16, static_cast<std::uint32_t>(maxTotal));
-  platform::WriteLeFloat(block, 20, setpoint);
+  platform::WriteLe16(block, max_total_block::kSequence, static_cast<std::uint16_t>(periods));
+  platform::WriteLe32(block, max_total_block::kMaxTotal, static_cast<std::uint32_t>(maxTotal));
+  platform::WriteLeFloat(block, max_total_block::kSetpoint, setpoint);
   return block;
 }
 

@@ -70,3 +70,7 @@ struct IIntlUtil : IUtilObjBase {
 // on any failure; E_POINTER for a null out.
 HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context, std::int32_t type,
                          void** out);
+
+// The dynamic property by which a library's dialog names its module (its module key, e.g.
+// "quorinhmixmledit") for the dialog translator; a dialog without it is the program's.
+inline constexpr char kModuleKeyProperty[] = "quorinModuleKey";

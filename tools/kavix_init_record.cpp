@@ -33,44 +33,44 @@ KavixInitRecord KavixInitRecord::FromPoints(std::span<const KavixRunPoint> point
                                             double oleDate) {
   KavixInitRecord record;
   const std::size_t count = std::min(points.size(), kKavixMaxPoints);
-  platform::WriteLe16(record.bytes_, 0, kKavixEnabled);
-  platform::WriteLeFloat(record.bytes_, 4, static_cast<float>(oleDate));
-  platform::WriteLe16(record.bytes_, 24, static_cast<std::uint16_t>(count));
+  platform::WriteLe16(record.bytes_, kavix_cfg::kFlags, kKavixEnabled);
+  platform::WriteLeFloat(record.bytes_, kavix_cfg::kLastRun, static_cast<float>(oleDate));
+  platform::WriteLe16(record.bytes_, kavix_cfg::kPointCount, static_cast<std::uint16_t>(count));
   if (count == 0) return record;
-  platform::WriteLe16(record.bytes_, 26, points[0].outputCode);
+  platform::WriteLe16(record.bytes_, kavix_cfg::kFirstOutputCode, points[0].outputCode);
   const double fullScale = points[count - 1].meanFlow * 1.1;
-  platform::WriteLeFloat(record.bytes_, 28, static_cast<float>(fullScale));
+  platform::WriteLeFloat(record.bytes_, kavix_cfg::kFullScale, static_cast<float>(fullScale));
   for (std::size_t i = 0; i < count; ++i) {
     double relative = fullScale > 0 ? points[i].meanFlow / fullScale * 65535.0 : 0.0;
     // A falling run can hold an earlier point above 1.1 x the last one: hold it at the top.
     relative = std::clamp(relative, 0.0, 65535.0);
-    platform::WriteLe16(record.bytes_, 32 + 2 * i, static_cast<std::uint16_t>(relative));
+    platform::WriteLe16(record.bytes_, kavix_cfg::kRelativeFlows + 2 * i, static_cast<std::uint16_t>(relative));
   }
   return record;
 }
 
-std::uint16_t KavixInitRecord::Flags() const { return platform::ReadLe16(bytes_, 0); }
+std::uint16_t KavixInitRecord::Flags() const { return platform::ReadLe16(bytes_, kavix_cfg::kFlags); }
 
 void KavixInitRecord::SetEnabled(bool enabled) {
   const std::uint16_t flags = Flags();
-  platform::WriteLe16(bytes_, 0,
+  platform::WriteLe16(bytes_, kavix_cfg::kFlags,
                       static_cast<std::uint16_t>(enabled ? flags | kKavixEnabled
                                                          : flags & ~kKavixEnabled));
 }
 
-float KavixInitRecord::OleDate() const { return platform::ReadLeFloat(bytes_, 4); }
+float KavixInitRecord::OleDate() const { return platform::ReadLeFloat(bytes_, kavix_cfg::kLastRun); }
 
 std::size_t KavixInitRecord::PointCount() const {
-  return std::min<std::size_t>(platform::ReadLe16(bytes_, 24), kKavixMaxPoints);
+  return std::min<std::size_t>(platform::ReadLe16(bytes_, kavix_cfg::kPointCount), kKavixMaxPoints);
 }
 
-std::uint16_t KavixInitRecord::FirstOutputCode() const { return platform::ReadLe16(bytes_, 26); }
+std::uint16_t KavixInitRecord::FirstOutputCode() const { return platform::ReadLe16(bytes_, kavix_cfg::kFirstOutputCode); }
 
-float KavixInitRecord::FullScale() const { return platform::ReadLeFloat(bytes_, 28); }
+float KavixInitRecord::FullScale() const { return platform::ReadLeFloat(bytes_, kavix_cfg::kFullScale); }
 
 std::uint16_t KavixInitRecord::RelativeFlow(std::size_t point) const {
   if (point >= kKavixMaxPoints) return 0;
-  return platform::ReadLe16(bytes_, 32 + 2 * point);
+  return platform::ReadLe16(bytes_, kavix_cfg::kRelativeFlows + 2 * point);
 }
 
 float KavixInitRecord::Flow(std::size_t point) const {

@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t kKavixFileId = 18;
-constexpr std::uint8_t kKavixFileVersion = 1;
-constexpr std::size_t kKavixRecordBytes = 288;
+#include "comm/instrument_files.h"
+
+constexpr int kKavixFileId = kKavixCfgFile.id;
+constexpr int kKavixFileVersion = kKavixCfgFile.version;
+constexpr std::size_t kKavixRecordBytes = kKavixCfgFile.bytes;
 constexpr std::size_t kKavixFileBytes = 368;
-constexpr std::size_t kKavixMaxPoints = 128;
+constexpr std::size_t kKavixMaxPoints = kavix_cfg::kMaxPoints;
 constexpr std::uint16_t kKavixCodeStep = 32;
 constexpr std::uint16_t kKavixEnabled = 0x0001;
 

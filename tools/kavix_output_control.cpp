@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "comm/calc_data_chain.h"
+#include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
@@ -11,13 +12,13 @@
 
 namespace {
 
-constexpr int kAuxConfigFileId = 4;
-constexpr int kCalcDataFileId = 15;
-constexpr int kCalcDataVersion = 2;
-constexpr int kSysConfigFileId = 6;
-constexpr std::size_t kSysConfigBytes = 160;
-constexpr std::size_t kMaxFlowOffset = 36;
-constexpr std::size_t kLowFlowCutoffOffset = 40;
+constexpr int kAuxConfigFileId = kSysAuxConfigFile.id;
+constexpr int kCalcDataFileId = kCalcDataFile.id;
+constexpr int kCalcDataVersion = kCalcDataFile.version;
+constexpr int kSysConfigFileId = kSysConfigFile.id;
+constexpr std::size_t kSysConfigBytes = kSysConfigFile.bytes;
+constexpr std::size_t kMaxFlowOffset = sys_config::kMaxFlow;
+constexpr std::size_t kLowFlowCutoffOffset = sys_config::kLowFlowCutoff;
 constexpr std::uint16_t kOverrideBit = 0x2000;
 constexpr std::uint16_t kControllerBit = 0x0004;
 constexpr std::size_t kControlFlagsOffset = 4;

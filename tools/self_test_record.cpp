@@ -54,13 +54,13 @@ std::string Fixed(double value, int decimals) { return platform::FormatFixed(val
 }  // namespace
 
 std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) {
-  const std::uint16_t flags = platform::ReadLe16(record, 4);
+  const std::uint16_t flags = platform::ReadLe16(record, mfc_test_data::kFlags);
   std::vector<SelfTestRow> rows;
 
   bool fatal = false;
   if (flags & kSelfTestPerformance) {
-    const float strength = platform::ReadLeFloat(record, 24);
-    const float limit = platform::ReadLeFloat(record, 28);
+    const float strength = platform::ReadLeFloat(record, mfc_test_data::kSignalStrength);
+    const float limit = platform::ReadLeFloat(record, mfc_test_data::kLimit);
     if (strength == kCodeBelowMinimum) {
       rows.push_back(Row("Sig Strength", false, "Sig Str = A/D below expected min"));
     } else if (strength == kCodeOffsetError) {
@@ -92,7 +92,7 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
   if ((flags & kSelfTestExtended) == 0) return rows;
 
   for (std::size_t n = 0; n < kLoopbackRanges.size(); ++n) {
-    const double value = platform::ReadLe16(record, 14 + 2 * n) * 100.0 / 4095.0;
+    const double value = platform::ReadLe16(record, mfc_test_data::kLoopbacks + 2 * n) * 100.0 / 4095.0;
     const LoopbackRange range = kLoopbackRanges[n];
     SelfTestRow row = Row("Pwm" + std::to_string(n + 1), value >= range.low && value <= range.high,
                           "A/D Value = " + Fixed(value, 0) + " (Expected Range = " +
@@ -104,7 +104,7 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
 
   std::array<bool, kPins.size()> failed{};
   for (unsigned pattern = 0; pattern < 4; ++pattern) {
-    const std::uint16_t levels = platform::ReadLe16(record, 6 + 2 * pattern);
+    const std::uint16_t levels = platform::ReadLe16(record, mfc_test_data::kPinPatterns + 2 * pattern);
     for (std::size_t i = 0; i < kPins.size(); ++i) {
       const DigitalPin& pin = kPins[i];
       if (pin.bit < 0) continue;

@@ -18,14 +18,16 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint16_t kSelfTestFileId = 3;
-constexpr std::size_t kSelfTestRecordBytes = 152;
+#include "comm/instrument_files.h"
 
-constexpr std::uint16_t kSelfTestOtpFailed = 0x0001;
-constexpr std::uint16_t kSelfTestSerialFailed = 0x0002;
-constexpr std::uint16_t kSelfTestSerialMismatch = 0x0004;
-constexpr std::uint16_t kSelfTestExtended = 0x1000;
-constexpr std::uint16_t kSelfTestPerformance = 0x4000;
+constexpr int kSelfTestFileId = kMfcTestDataFile.id;
+constexpr std::size_t kSelfTestRecordBytes = kMfcTestDataFile.bytes;
+
+constexpr std::uint16_t kSelfTestOtpFailed = mfc_test_data::kOtpFailed;
+constexpr std::uint16_t kSelfTestSerialFailed = mfc_test_data::kSerialFailed;
+constexpr std::uint16_t kSelfTestSerialMismatch = mfc_test_data::kSerialMismatch;
+constexpr std::uint16_t kSelfTestExtended = mfc_test_data::kExtendedResults;
+constexpr std::uint16_t kSelfTestPerformance = mfc_test_data::kPerformanceResult;
 
 struct SelfTestRow {
   bool pass = true;

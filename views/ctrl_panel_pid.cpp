@@ -361,9 +361,9 @@ void CCtrlPanelPid::ShowLiveData() {
   if (!block) return;
   PidData pid = PidData::Decode(*block);
   if (GetSysSettings().pidDiagShowFilteredData) {
-    std::array<std::uint8_t, kRunTimeDataBytes> runData{};
+    std::array<std::uint8_t, kRunTimeDataFile.bytes> runData{};
     const QuorinFileMgrPtr files = target->GetFileMgr();
-    if (files && files->ReadRunTimeData(runData.data(), runData.size()))
+    if (files && files->ReadFile(kRunTimeDataFile, runData.data(), runData.size()))
       pid.values[1] = platform::ReadLeFloat(runData, kRunDataFlowOffset);
   }
   const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*target);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::uint32_t kFile15RangeAfter = 2006u << 16 | 1103u;
-constexpr int kSysOutputFileId = 7;
+constexpr int kSysOutputFileId = kSysOutputFile.id;
 constexpr std::size_t kSysOutputBytes = 16;
 
 

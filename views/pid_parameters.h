@@ -11,10 +11,11 @@
 
 #include "comm/calc_data_chain.h"
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 
 class CTargetDataMgr;
 
-inline constexpr int kPidFileId = 15;
+inline constexpr int kPidFileId = kCalcDataFile.id;
 
 // The 36-byte type-1 sub-record of file 15.
 struct PidParameterRecord {

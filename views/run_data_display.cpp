@@ -61,8 +61,8 @@ void ShowRunData(QWidget* window) {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data || !window) return;
   QuorinFileMgrPtr manager = data->GetFileMgr();
-  std::array<std::uint8_t, kRunTimeRecordBytes> payload{};
-  if (!manager || !manager->ReadRunTimeData(payload.data(), payload.size())) return;
+  std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
+  if (!manager || !manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size())) return;
   const RunTimeRecord r = DecodeRunTimeRecord(payload);
 
   SetDlgItemTextF(window, kIdVelocity, "%.2f FPS", r.velocity);
@@ -79,7 +79,7 @@ void ShowRunData(QWidget* window) {
 void ShowRunDataExtended(QWidget* window) {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data || !window) return;
-  std::array<std::uint8_t, kAuxDataRecordBytes> payload{};
+  std::array<std::uint8_t, kAuxDataFile.bytes> payload{};
   if (!data->ReadAuxData(payload.data(), payload.size())) return;
   const AuxDataRecord r = DecodeAuxDataRecord(payload);
 
@@ -105,7 +105,7 @@ void ShowRunDataExtended(QWidget* window) {
 void UpdateDigitalOutputLeds(QWidget* window) {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data || !window) return;
-  std::array<std::uint8_t, kSysOutputRecordBytes> payload{};
+  std::array<std::uint8_t, kSysOutputFile.bytes> payload{};
   if (!data->ReadSysOutput(payload.data(), payload.size())) return;
   const std::array<DigitalOutputEntry, 2> outputs = DecodeDigitalOutputs(payload);
   // The discrete inputs 0 and 1 are the states of the two outputs.

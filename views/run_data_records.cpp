@@ -6,45 +6,45 @@ using platform::ReadLe16;
 using platform::ReadLe32;
 using platform::ReadLeFloat;
 
-RunTimeRecord DecodeRunTimeRecord(std::span<const std::uint8_t, kRunTimeRecordBytes> payload) {
+RunTimeRecord DecodeRunTimeRecord(std::span<const std::uint8_t, kRunTimeDataFile.bytes> payload) {
   RunTimeRecord r;
-  r.deltaT = ReadLeFloat(payload, 0);
-  r.filteredDeltaT = ReadLeFloat(payload, 4);
-  r.flowRate = ReadLeFloat(payload, 8);
-  r.signalStrength = ReadLeFloat(payload, 12);
-  r.total = static_cast<std::int32_t>(ReadLe32(payload, 16));
-  r.velocity = ReadLeFloat(payload, 28);
-  r.travelTime = ReadLeFloat(payload, 32);
-  r.soundSpeed = ReadLeFloat(payload, 36);
+  r.deltaT = ReadLeFloat(payload, run_time_data::kDeltaT);
+  r.filteredDeltaT = ReadLeFloat(payload, run_time_data::kFilteredDeltaT);
+  r.flowRate = ReadLeFloat(payload, run_time_data::kFlowRate);
+  r.signalStrength = ReadLeFloat(payload, run_time_data::kSignalStrength);
+  r.total = static_cast<std::int32_t>(ReadLe32(payload, run_time_data::kTotal));
+  r.velocity = ReadLeFloat(payload, run_time_data::kVelocity);
+  r.travelTime = ReadLeFloat(payload, run_time_data::kTravelTime);
+  r.soundSpeed = ReadLeFloat(payload, run_time_data::kSoundSpeed);
   return r;
 }
 
-AuxDataRecord DecodeAuxDataRecord(std::span<const std::uint8_t, kAuxDataRecordBytes> payload) {
+AuxDataRecord DecodeAuxDataRecord(std::span<const std::uint8_t, kAuxDataFile.bytes> payload) {
   AuxDataRecord r;
-  r.operationTime = ReadLe32(payload, 0);
-  r.coarseGain = ReadLe16(payload, 6);
-  r.fineGain = ReadLe16(payload, 8);
-  r.coarseDeltaT = static_cast<std::int16_t>(ReadLe16(payload, 10));
-  r.calcPeriod = ReadLe16(payload, 14);
-  r.filterCoefficient = ReadLe16(payload, 16);
-  r.auxInput = ReadLe16(payload, 18);
-  r.coarseSignalStrength = ReadLeFloat(payload, 20);
-  r.fineSignalStrength = ReadLeFloat(payload, 24);
-  r.reynoldsNumber = ReadLeFloat(payload, 40);
-  r.reynoldsCoefficient = ReadLeFloat(payload, 44);
-  r.snellAngle = ReadLeFloat(payload, 52);
-  r.autoZero = ReadLeFloat(payload, 56);
+  r.operationTime = ReadLe32(payload, aux_data::kOperationTime);
+  r.coarseGain = ReadLe16(payload, aux_data::kCoarseGain);
+  r.fineGain = ReadLe16(payload, aux_data::kFineGain);
+  r.coarseDeltaT = static_cast<std::int16_t>(ReadLe16(payload, aux_data::kCoarseDeltaT));
+  r.calcPeriod = ReadLe16(payload, aux_data::kCalcPeriod);
+  r.filterCoefficient = ReadLe16(payload, aux_data::kFilterCoefficient);
+  r.auxInput = ReadLe16(payload, aux_data::kAuxInput);
+  r.coarseSignalStrength = ReadLeFloat(payload, aux_data::kCoarseSignalStrength);
+  r.fineSignalStrength = ReadLeFloat(payload, aux_data::kFineSignalStrength);
+  r.reynoldsNumber = ReadLeFloat(payload, aux_data::kReynoldsNumber);
+  r.reynoldsCoefficient = ReadLeFloat(payload, aux_data::kReynoldsCoefficient);
+  r.snellAngle = ReadLeFloat(payload, aux_data::kSnellAngle);
+  r.autoZero = ReadLeFloat(payload, aux_data::kAutoZero);
   return r;
 }
 
 std::array<DigitalOutputEntry, 2> DecodeDigitalOutputs(
-    std::span<const std::uint8_t, kSysOutputRecordBytes> payload) {
+    std::span<const std::uint8_t, kSysOutputFile.bytes> payload) {
   std::array<DigitalOutputEntry, 2> outputs;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const std::size_t entry = 20 + 12 * i;
-    outputs[i].mode = ReadLe16(payload, entry);
-    outputs[i].firstLimit = ReadLeFloat(payload, entry + 4);
-    outputs[i].secondLimit = ReadLeFloat(payload, entry + 8);
+    const std::size_t entry = sys_output::kDigitalOutputs + sys_output::kDigitalOutputBytes * i;
+    outputs[i].mode = ReadLe16(payload, entry + sys_output::kOutputMode);
+    outputs[i].firstLimit = ReadLeFloat(payload, entry + sys_output::kOutputFirstLimit);
+    outputs[i].secondLimit = ReadLeFloat(payload, entry + sys_output::kOutputSecondLimit);
   }
   return outputs;
 }

@@ -48,21 +48,14 @@ constexpr int kInitialFilterLength = 20;
 constexpr int kZeroCoil = 9;
 constexpr double kDefaultCustomScale = 1.0;
 
-// File 6 "SysConfig": the history sample period, a 16-bit count of milliseconds.
-constexpr int kSysConfigFileId = 6;
-constexpr std::size_t kSysConfigBytes = 160;
-constexpr std::size_t kHistPeriodOffset = 80;
-
 bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
 // The period in milliseconds from file 6; 1 when the file cannot be read.
 int HistorySamplePeriod(const CTargetDataMgr& data) {
   QuorinFileMgrPtr manager = data.GetFileMgr();
-  std::array<std::uint8_t, kSysConfigBytes> payload{};
-  if (!manager || !manager->ReadFileData(kSysConfigFileId, FileIdVersion(kSysConfigFileId),
-                                         kSysConfigBytes, payload.data(), payload.size()))
-    return 1;
-  return platform::ReadLe16(payload, kHistPeriodOffset);
+  std::array<std::uint8_t, kSysConfigFile.bytes> payload{};
+  if (!manager || !manager->ReadFile(kSysConfigFile, payload.data(), payload.size())) return 1;
+  return platform::ReadLe16(payload, sys_config::kHistPeriod);
 }
 
 }  // namespace
@@ -309,12 +302,12 @@ double CViewCtrlFlow::ScaleOfChoice(int index) const {
 }
 
 void CViewCtrlFlow::OnCtrlFlowNotify(std::uint32_t id, std::int32_t data) {
-  if (id == kDbNotifyFileRefreshed && data == 4) ShowZeroOffset();
+  if (id == kDbNotifyFileRefreshed && data == kSysAuxConfigFile.id) ShowZeroOffset();
 }
 
 void CViewCtrlFlow::OnAppStartup() {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (data && data->GetFileMgr() && IsValidFileRecord(data->GetFileMgr()->GetRecord(4)))
+  if (data && data->GetFileMgr() && IsValidFileRecord(data->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
     ShowZeroOffset();
 }
 
@@ -327,8 +320,8 @@ void CViewCtrlFlow::OnSetZero() {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data) return;
   QuorinFileMgrPtr manager = data->GetFileMgr();
-  std::array<std::uint8_t, kRunTimeRecordBytes> payload{};
-  if (manager && manager->ReadRunTimeData(payload.data(), payload.size()))
+  std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
+  if (manager && manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size()))
     data->WriteCoil(kZeroCoil, true);
 }
 

@@ -220,7 +220,7 @@ TEST_F(AsyncOnPty, TimeoutArithmeticFollowsTheBaudRate) {
     DWORD multiplier, interval;
   } cases[] = {{9600, 2, 6}, {19200, 1, 3}, {115200, 1, 3}, {2400, 8, 24}};
   for (const Case& c : cases) {
-    ASSERT_EQ(port.Open(kSimPort, c.baud), 1) << port.LastErrorText();
+    ASSERT_EQ(port.Open(kSimPort, c.baud), S_OK) << port.LastErrorText();
     EXPECT_EQ(port.Timeouts().ReadTotalTimeoutMultiplier, c.multiplier) << c.baud;
     EXPECT_EQ(port.Timeouts().ReadIntervalTimeout, c.interval) << c.baud;
     EXPECT_EQ(port.Timeouts().WriteTotalTimeoutConstant, 500u);
@@ -230,7 +230,7 @@ TEST_F(AsyncOnPty, TimeoutArithmeticFollowsTheBaudRate) {
   EXPECT_EQ(port.Timeouts().ReadIntervalTimeout, 15u);
   port.Close();
   EXPECT_EQ(port.SetTimeouts(200, 5, -1), 0);
-  EXPECT_EQ(port.Configure(9600), 1);  // closed: nothing to do
+  EXPECT_EQ(port.Configure(9600), S_OK);  // closed: nothing to do
   sim.Stop();
   sim::UnregisterComPort(kSimPort);
 }
@@ -250,7 +250,7 @@ TEST_F(AsyncOnPty, AutomaticPortFindsTheInstrumentAndKeepsSearchingAfterAFailedR
   sim::RegisterComPort(2, instrument.DevicePath());
 
   CAsyncModbus port(IsolatedPortMap(dir_));
-  ASSERT_EQ(port.Open(CAsync::kAutoPort, 19200), 1);
+  ASSERT_EQ(port.Open(CAsync::kAutoPort, 19200), S_OK);
   EXPECT_TRUE(port.IsAutoDetect());
   EXPECT_EQ(port.GetPort(), 1);
   port.SetReadTimeout(100);
@@ -269,10 +269,10 @@ TEST_F(AsyncOnPty, AutomaticPortFindsTheInstrumentAndKeepsSearchingAfterAFailedR
   // A fixed port is reopened without a probe. (The simulator records a request only once
   // its reply is through, which may be after the port has read it.)
   ASSERT_TRUE(instrument.WaitForRequests(2, std::chrono::seconds(2)));
-  ASSERT_EQ(port.Open(2, 19200), 1);
+  ASSERT_EQ(port.Open(2, 19200), S_OK);
   EXPECT_FALSE(port.IsAutoDetect());
   const std::size_t seen = instrument.RequestCount();
-  EXPECT_EQ(port.AutoDetect(probe.data(), probe.size()), 1);
+  EXPECT_EQ(port.AutoDetect(probe.data(), probe.size()), S_OK);
   EXPECT_EQ(port.GetPort(), 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(instrument.RequestCount(), seen);

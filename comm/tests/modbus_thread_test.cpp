@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,17 @@ class ModbusThreadTest : public ::testing::Test {
     int n = 0;
     for (const Bytes& w : transport_->Writes()) n += CommandOf(w) == command;
     return n;
+  }
+
+  // Lets a second pass on the worker's clock and waits until the worker has looked at its
+  // queue twice since: whatever it would still send by then, it has sent.
+  void LetASecondPass() {
+    const std::uint64_t passes = worker_->IdlePasses();
+    clock_.Advance(1'000'000);
+    ASSERT_TRUE(WaitFor([&] {
+      worker_->Wake();
+      return worker_->IdlePasses() >= passes + 2;
+    }));
   }
 
   bool Settled(const ScanItemPtr& item) const {
@@ -92,9 +104,9 @@ TEST_F(ModbusThreadTest, AttemptsPerItemFollowTheRetryCount) {
     if (c.cyclic)
       worker_->AddCyclic(item);
     else
-      worker_->Enqueue(item, false);
+      worker_->Enqueue(item, QueuePriority::kNormal);
     ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // no attempt comes later
+    LetASecondPass();  // no attempt comes later
     EXPECT_EQ(WritesOf(kCmdReadFile), c.attempts) << "cyclic " << c.cyclic << " retry " << c.retry;
     EXPECT_EQ(item->State(), kScanItemFailed);
     worker_.reset();
@@ -122,6 +134,39 @@ TEST_F(ModbusThreadTest, AfterThreeFailuresOnlyTheIdentificationGoesOutUntilOneI
   EXPECT_GE(exchanges_.Count(kExchangeAccepted), 2);
 }
 
+// Exactly three failed exchanges in a row, each by an item of its own, make the worker
+// identify the instrument before it takes the next item; two do not.
+TEST_F(ModbusThreadTest, TheThirdFailureInARowAndNotTheSecondBringsTheIdentification) {
+  struct Case {
+    int failures;
+    std::vector<std::uint16_t> commands;
+  } cases[] = {
+      {2, {kCmdReadFile, kCmdReadFile, kCmdReadDirectory}},
+      {3, {kCmdReadFile, kCmdReadFile, kCmdReadFile, kCmdIdentify, kCmdReadDirectory}},
+  };
+  for (const Case& c : cases) {
+    transport_ = std::make_shared<FakeTransport>(&clock_);
+    Start([](const Bytes& request) {
+      if (CommandOf(request) == kCmdReadDirectory)
+        return FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {}));
+      return FakeReply::Silence();
+    });
+    worker_->SetPolling(kPollingPaused);
+    for (int i = 0; i < c.failures; ++i) {
+      ScanItemPtr failing = MakeScanItem<ScanItemQuorin>(127, kCmdReadFile, 0, 4);
+      failing->SetRetryCount(-3);  // one attempt
+      worker_->Enqueue(failing, QueuePriority::kNormal);
+    }
+    ScanItemPtr next = worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
+    worker_->SetPolling(kPollingRun);
+    ASSERT_TRUE(WaitFor([&] { return Settled(next); }));
+    std::vector<std::uint16_t> commands;
+    for (const Bytes& w : transport_->Writes()) commands.push_back(CommandOf(w));
+    EXPECT_EQ(commands, c.commands) << c.failures << " failures";
+    worker_.reset();
+  }
+}
+
 TEST_F(ModbusThreadTest, EachOutcomeIsReported) {
   Bytes badCrc = QuorinFrame(127, kCmdReadFile, {});
   badCrc.back() ^= 1;
@@ -140,7 +185,7 @@ TEST_F(ModbusThreadTest, EachOutcomeIsReported) {
     ExchangeRecorder recorder;
     ScanItemPtr item = MakeScanItem<ScanItemQuorin>(127, kCmdReadDirectory, 0, 0);
     item->SetRetryCount(-3);  // one attempt
-    worker_->Enqueue(item, true);
+    worker_->Enqueue(item, QueuePriority::kHigh);
     ASSERT_TRUE(WaitFor([&] { return Settled(item); }));
     std::vector<std::int32_t> values = recorder.Values();
     std::erase(values, kExchangeOffline);  // from before the port was open
@@ -163,7 +208,7 @@ TEST_F(ModbusThreadTest, SingleStepRunsOneAttemptOfOneItem) {
   worker_->ScanStep();
   ASSERT_TRUE(WaitFor([&] { return Settled(first); }));
   EXPECT_EQ(worker_->Polling(), kPollingPaused);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  LetASecondPass();
   EXPECT_EQ(transport_->Writes().size(), 1u);
   EXPECT_EQ(second->State(), kScanItemQueued);
   worker_->put_ScanEnable(1);
@@ -213,7 +258,7 @@ TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
   EXPECT_FALSE(worker_->SubmitAndWait(given, 20));  // below one step: no wait at all
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
   worker_->SetPolling(kPollingRun);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  LetASecondPass();
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 0);
 }
 
@@ -230,7 +275,7 @@ TEST_F(ModbusThreadTest, ASubmissionRepeatedWhileTheItemRunsDoesNotRunItTwice) {
   ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
   EXPECT_FALSE(worker_->SubmitAndWait(erase, 100));  // gives up during the first attempt
   EXPECT_TRUE(worker_->SubmitAndWait(erase, 2000));  // the running item answers
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  LetASecondPass();
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 2);
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
 }
@@ -324,8 +369,8 @@ TEST_F(ModbusThreadTest, FailedOpenAsksForAnotherPortAndTriesTheChosenOne) {
 TEST_F(ModbusThreadTest, RemoteControlInterfaceAndAbsentMonitor) {
   Start();
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(worker_->QueryInterface(_IScanRemoteControl::Iid, &out), S_OK);
-  EXPECT_EQ(out, static_cast<_IScanRemoteControl*>(worker_.get()));
+  EXPECT_EQ(worker_->QueryInterface(IScanRemoteControl::Iid, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IScanRemoteControl*>(worker_.get()));
   EXPECT_EQ(worker_->QueryInterface(IMonitorWindow2::Iid, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(worker_->AddRef(), 2u);

@@ -169,13 +169,13 @@ TEST(QuorinFileMgr, ReadersZeroFillAndCopyAtMostThePayload) {
   const QuorinFileMgrPtr mgr = CQuorinFileMgr::CreateBlankFileMgr();
   std::array<std::uint8_t, 70> buffer;
   buffer.fill(0xAA);
-  EXPECT_FALSE(mgr->ReadSysParam(buffer.data()));
-  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + kSysParamBytes, [](auto b) { return b == 0; }));
-  EXPECT_EQ(buffer[kSysParamBytes], 0xAA) << "default size only";
+  EXPECT_FALSE(mgr->ReadFile(kSysParamFile, buffer.data()));
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + kSysParamFile.bytes, [](auto b) { return b == 0; }));
+  EXPECT_EQ(buffer[kSysParamFile.bytes], 0xAA) << "default size only";
 
   mgr->SetRecord(10, Record(10, 1, Pattern(20, 1)));
   buffer.fill(0xAA);
-  ASSERT_TRUE(mgr->ReadSysParam(buffer.data(), 30));
+  ASSERT_TRUE(mgr->ReadFile(kSysParamFile, buffer.data(), 30));
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 20), Pattern(20, 1));
   EXPECT_TRUE(std::all_of(buffer.begin() + 20, buffer.begin() + 30, [](auto b) { return b == 0; }));
   EXPECT_EQ(buffer[30], 0xAA);
@@ -184,12 +184,12 @@ TEST(QuorinFileMgr, ReadersZeroFillAndCopyAtMostThePayload) {
 TEST(QuorinFileMgr, WritersReplaceTheRecordAndKeepALongerTail) {
   const QuorinFileMgrPtr mgr = CQuorinFileMgr::CreateBlankFileMgr();
   const Bytes table = Pattern(84, 0);
-  ASSERT_TRUE(mgr->WriteLinearTable(table.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, table.data(), false));
   const FlashFileRecordPtr held = mgr->GetRecord(11);
   EXPECT_EQ(PayloadOf(held), table);
 
   const Bytes shorter(76, 0x55);
-  ASSERT_TRUE(mgr->WriteLinearTable(shorter.data(), true, shorter.size()));
+  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, shorter.data(), true, shorter.size()));
   const FlashFileRecordPtr now = mgr->GetRecord(11);
   Bytes expected = shorter;
   expected.insert(expected.end(), table.begin() + 76, table.end());
@@ -200,20 +200,20 @@ TEST(QuorinFileMgr, WritersReplaceTheRecordAndKeepALongerTail) {
 
   // A longer write needs a larger record.
   const Bytes longer(100, 0x66);
-  ASSERT_TRUE(mgr->WriteLinearTable(longer.data(), false, longer.size()));
+  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, longer.data(), false, longer.size()));
   EXPECT_EQ(PayloadOf(mgr->GetRecord(11)), longer);
 }
 
 TEST(QuorinFileMgr, Generation1ReadsAndWritesTheVersion2Layout) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr mgr = Generation1();
-  ASSERT_TRUE(mgr->WriteSysAuxConfigV1(aux.v1.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false));
 
   Bytes v2(40, 0xAA);
-  ASSERT_TRUE(mgr->ReadSysAuxConfig(v2.data()));
+  ASSERT_TRUE(mgr->ReadFile(kSysAuxConfigFile, v2.data()));
   EXPECT_EQ(v2, aux.ExpectedV2());
   Bytes hardware(46, 0xAA);
-  ASSERT_TRUE(mgr->Peer()->ReadHrdwrCfg(hardware.data()));
+  ASSERT_TRUE(mgr->Peer()->ReadFile(kHrdwrCfgFile, hardware.data()));
   EXPECT_EQ(hardware, aux.ExpectedHardware());
   EXPECT_EQ(mgr->GetRecord(4)->Version(), 1) << "the own slot keeps version 1";
 
@@ -223,7 +223,7 @@ TEST(QuorinFileMgr, Generation1ReadsAndWritesTheVersion2Layout) {
   edited[6] = 0x42;
   edited[7] = 0x99;  // not carried by generation 1
   edited[37] = 0x99;
-  ASSERT_TRUE(mgr->WriteSysAuxConfig(edited.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigFile, edited.data(), false));
   const FlashFileRecordPtr own = mgr->GetRecord(4);
   ASSERT_EQ(own->Version(), 1);
   const Bytes v1 = PayloadOf(own);
@@ -238,7 +238,7 @@ TEST(QuorinFileMgr, Generation1ReadsAndWritesTheVersion2Layout) {
   EXPECT_EQ(mgr->Peer()->GetRecord(4)->Version(), 2);
 
   Bytes back(40, 0);
-  ASSERT_TRUE(mgr->ReadSysAuxConfig(back.data()));
+  ASSERT_TRUE(mgr->ReadFile(kSysAuxConfigFile, back.data()));
   Bytes expected = edited;
   expected[7] = 0;
   std::fill(expected.begin() + 36, expected.end(), 0);
@@ -251,8 +251,8 @@ TEST(QuorinFileMgr, Generation2ConvertsToGeneration1) {
   const QuorinFileMgrPtr source = CQuorinFileMgr::CreateBlankFileMgr();
   Bytes hardware = aux.ExpectedHardware();
   Put16(hardware, 16, 0xF000);  // negative as a signed word
-  ASSERT_TRUE(source->WriteSysAuxConfig(aux.ExpectedV2().data(), false));
-  ASSERT_TRUE(source->WriteHrdwrCfg(hardware.data(), false));
+  ASSERT_TRUE(source->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
+  ASSERT_TRUE(source->WriteFile(kHrdwrCfgFile, hardware.data(), false));
   source->SetRecord(15, Record(15, 2, Pattern(8, 9)));
 
   const QuorinFileMgrPtr target = Generation1();
@@ -272,19 +272,19 @@ TEST(QuorinFileMgr, Generation2ConvertsToGeneration1) {
 
   // Without file 19 there is nothing to convert from.
   const QuorinFileMgrPtr lacking = CQuorinFileMgr::CreateBlankFileMgr();
-  ASSERT_TRUE(lacking->WriteSysAuxConfig(aux.ExpectedV2().data(), false));
+  ASSERT_TRUE(lacking->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
   EXPECT_FALSE(SyncFileMgr(*lacking, *Generation1()));
 }
 
 TEST(QuorinFileMgr, WritesRefusedByVersionOrFirmware) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr second = CQuorinFileMgr::CreateBlankFileMgr();
-  EXPECT_FALSE(second->WriteSysAuxConfigV1(aux.v1.data(), false)) << "below the expected version";
+  EXPECT_FALSE(second->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false)) << "below the expected version";
   EXPECT_FALSE(second->GetRecord(4));
   EXPECT_THROW(second->WriteConverted(6, 3, aux.v1.data(), 10), HResultError);
 
   const QuorinFileMgrPtr old = Generation1(2004);
-  EXPECT_FALSE(old->WriteSysAuxConfig(aux.ExpectedV2().data(), false));
+  EXPECT_FALSE(old->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
   EXPECT_FALSE(old->StoreRecord(6, Record(6, 1, Pattern(160, 0))));
   EXPECT_FALSE(old->GetRecord(6));
 }
@@ -293,7 +293,7 @@ TEST(QuorinFileMgr, ReadsThatCannotBeServed) {
   const QuorinFileMgrPtr second = CQuorinFileMgr::CreateBlankFileMgr();
   second->SetRecord(4, Record(4, 2, Pattern(40, 0)));
   Bytes buffer(60);
-  EXPECT_THROW(second->ReadSysAuxConfigV1(buffer.data()), HResultError);
+  EXPECT_THROW(second->ReadFile(kSysAuxConfigV1File, buffer.data()), HResultError);
   try {
     second->ReadConverted(4, 1, buffer.data(), buffer.size());
   } catch (const HResultError& e) {
@@ -303,7 +303,7 @@ TEST(QuorinFileMgr, ReadsThatCannotBeServed) {
   // Generation word 0: a manager whose conversions fail.
   const QuorinFileMgrPtr zero =
       CQuorinFileMgr::CreateFileMgr(MakeUnitInfo({.generation = 0, .year = 2009, .monthDay = 101}));
-  ASSERT_TRUE(zero->WriteSysAuxConfigV1(AuxConfigFixture().v1.data(), false));
+  ASSERT_TRUE(zero->WriteFile(kSysAuxConfigV1File, AuxConfigFixture().v1.data(), false));
   EXPECT_FALSE(SyncFileMgr(*zero, *CQuorinFileMgr::CreateBlankFileMgr()));
 }
 
@@ -335,7 +335,7 @@ TEST(QuorinFileMgr, NeedsRestart) {
 TEST(QuorinFileMgr, CloneIsIndependent) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr mgr = Generation1();
-  ASSERT_TRUE(mgr->WriteSysAuxConfigV1(aux.v1.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false));
   mgr->SetRecord(6, Record(6, 1, Pattern(160, 3)));
 
   const QuorinFileMgrPtr clone = mgr->CloneFileMgr();

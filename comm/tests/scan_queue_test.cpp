@@ -68,8 +68,8 @@ TEST(ScanQueue, InactiveItemsAreSkipped) {
   // An inactive one-shot entry is dropped and the next one comes in the same call.
   ScanItemPtr dropped = Item(0, 1), next = Item(0, 2);
   dropped->SetActive(false);
-  queue.Push(dropped, true);
-  queue.Push(next, true);
+  queue.Push(dropped, QueuePriority::kHigh);
+  queue.Push(next, QueuePriority::kHigh);
   bool oneShot = false;
   EXPECT_EQ(queue.Next(&oneShot), next);
   EXPECT_TRUE(oneShot);
@@ -80,8 +80,8 @@ TEST(ScanQueue, HighBeforeNormalBeforeCyclicAndCyclicCanBeSwitchedOff) {
   ScanQueue queue;
   ScanItemPtr cyclic = Item(1), normal = Item(0, 1), high = Item(0, 2);
   queue.AddCyclic(cyclic);
-  queue.Push(normal, false);
-  queue.Push(high, true);
+  queue.Push(normal, QueuePriority::kNormal);
+  queue.Push(high, QueuePriority::kHigh);
   EXPECT_EQ(queue.Next(nullptr), high);
   EXPECT_EQ(queue.Next(nullptr), normal);
   EXPECT_EQ(queue.Next(nullptr), cyclic);
@@ -89,7 +89,7 @@ TEST(ScanQueue, HighBeforeNormalBeforeCyclicAndCyclicCanBeSwitchedOff) {
 
   EXPECT_TRUE(queue.SetCyclicEnabled(false));
   EXPECT_EQ(queue.Next(nullptr), nullptr);
-  queue.Push(normal, false);
+  queue.Push(normal, QueuePriority::kNormal);
   EXPECT_EQ(queue.Next(nullptr), normal);
   EXPECT_FALSE(queue.SetCyclicEnabled(true));
 }
@@ -97,11 +97,11 @@ TEST(ScanQueue, HighBeforeNormalBeforeCyclicAndCyclicCanBeSwitchedOff) {
 TEST(ScanQueue, PushingAWaitingItemAgainKeepsOneEntryAndRemoveTakesItOff) {
   ScanQueue queue;
   ScanItemPtr item = Item(0);
-  queue.Push(item, true);
-  queue.Push(item, true);
+  queue.Push(item, QueuePriority::kHigh);
+  queue.Push(item, QueuePriority::kHigh);
   EXPECT_EQ(item->State(), kScanItemQueued);
   EXPECT_EQ(queue.PendingCount(), 1);
-  queue.Push(item, false);
+  queue.Push(item, QueuePriority::kNormal);
   EXPECT_TRUE(queue.Remove(item));
   EXPECT_EQ(queue.PendingCount(), 0);
   EXPECT_FALSE(queue.Remove(item));
@@ -110,7 +110,7 @@ TEST(ScanQueue, PushingAWaitingItemAgainKeepsOneEntryAndRemoveTakesItOff) {
 TEST(ScanQueue, AnItemTheWorkerRunsIsNotQueuedAgainBySubmission) {
   ScanQueue queue;
   ScanItemPtr item = Item(0);
-  queue.Push(item, true);
+  queue.Push(item, QueuePriority::kHigh);
   ASSERT_EQ(queue.Next(nullptr), item);
   EXPECT_TRUE(item->IsInWorker());
   EXPECT_FALSE(queue.PushUnlessRunning(item));
@@ -138,7 +138,8 @@ TEST(ScanQueue, ItemsPushedFromManyThreadsAreEachTakenOnce) {
   std::vector<std::thread> pushers;
   for (int t = 0; t < kThreads; ++t)
     pushers.emplace_back([&, t] {
-      for (int i = 0; i < kPerThread; ++i) queue.Push(items[t * kPerThread + i], i % 2 == 0);
+      for (int i = 0; i < kPerThread; ++i) queue.Push(items[t * kPerThread + i],
+                                                    i % 2 == 0 ? QueuePriority::kHigh : QueuePriority::kNormal);
     });
   for (auto& p : pushers) p.join();
   pushing.store(false);

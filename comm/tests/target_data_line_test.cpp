@@ -44,7 +44,7 @@ class TargetDataLineTest : public ::testing::Test {
   };
   RunTime HeldRunTime() {
     Bytes payload(48);
-    if (!link_.Data().GetFileMgr()->ReadRunTimeData(payload.data(), payload.size())) return {};
+    if (!link_.Data().GetFileMgr()->ReadFile(kRunTimeDataFile, payload.data(), payload.size())) return {};
     std::uint32_t flowBits = 0, status = 0;
     for (int i = 3; i >= 0; --i) {
       flowBits = flowBits << 8 | payload[8 + i];

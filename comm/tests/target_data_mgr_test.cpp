@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -379,6 +381,37 @@ TEST_F(TargetDataMgrTest, WhatIsNotStoredIsNotAnnouncedButTapsSeeIt) {
   EXPECT_EQ(HeldRecord(9), good);
   EXPECT_EQ(notes_.Of(kDbNotifyFileRefreshed), (std::vector<std::int32_t>{9}));
   EXPECT_EQ(notes_.Of(kDbNotifyExchange), (std::vector<std::int32_t>{6, 6})) << "SetHold";
+}
+
+// A tap that hands its work to another thread and waits for it (as a recorder writing
+// through a worker would) must find the data object free: taps run outside its locks.
+TEST_F(TargetDataMgrTest, TapsRunWhileOtherThreadsReadTheData) {
+  class ReadingTap : public ITargetDataTap {
+   public:
+    explicit ReadingTap(CTargetDataMgr& data) : data_(data) {}
+    bool readsFinished = true;
+    bool OnHistData(std::span<const float>) override { return ReadElsewhere(); }
+    void OnFileData(int, std::span<const std::uint8_t>) override { ReadElsewhere(); }
+
+   private:
+    bool ReadElsewhere() {
+      auto read = std::async(std::launch::async, [this] {
+        data_.GetHistData(0);
+        data_.GetUnitInfo();
+        data_.GetBlock(1);
+      });
+      readsFinished = readsFinished && read.wait_for(std::chrono::seconds(5)) ==
+                                           std::future_status::ready;
+      return true;
+    }
+    CTargetDataMgr& data_;
+  };
+  ReadingTap tap(*data_);
+  data_->AddTap(&tap);
+  data_->SetHistData(0, std::vector<float>{1, 2});
+  StoreFile(9, MakeRecordBytes(9, 1, std::vector<std::uint8_t>(256, 3)));
+  data_->RemoveTap(&tap);
+  EXPECT_TRUE(tap.readsFinished);
 }
 
 TEST_F(TargetDataMgrTest, FileNewsWaitsUntilTheRegistryIsReady) {

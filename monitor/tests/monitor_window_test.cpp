@@ -61,7 +61,7 @@ class MonitorWindowTest : public ::testing::Test {
 TEST_F(MonitorWindowTest, InterfacesItOffersAndThoseItDoesNot) {
   platform::BaseT<IProtocolEvent> events;
   EXPECT_EQ(monitor_.QueryInterface(events), S_OK);
-  platform::BaseT<_IScanRemoteControl> remote;
+  platform::BaseT<IScanRemoteControl> remote;
   EXPECT_EQ(monitor_.QueryInterface(remote), E_NOINTERFACE);
   EXPECT_FALSE(remote);
   platform::BaseT<ISupportErrorInfo> errors;

@@ -114,7 +114,7 @@ class ConnectedInstrument {
     return DrainUntil(
         [&] {
           const QuorinFileMgrPtr files = data_->GetFileMgr();
-          return data_->IsUnitValid() && files && files->GetRecord(15) != nullptr;
+          return data_->IsUnitValid() && files && files->GetRecord(kCalcDataFile.id) != nullptr;
         },
         timeout);
   }

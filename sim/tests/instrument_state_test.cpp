@@ -6,6 +6,7 @@
 
 #include "platform/byte_codec.h"
 #include "comm/high_speed_logging.h"
+#include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
 #include "sim/default_files.h"
 #include "support/simulator_fixture.h"
@@ -206,8 +207,8 @@ TEST_F(InstrumentStateTest, TotalizerResetNeedsBothSteps) {
 TEST_F(InstrumentStateTest, SelfTestAndUpgradePreparationAreAcknowledged) {
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x72)), ShortFrame(kAddress, 0x72));
   const Bytes file3 = LongData(0x01, Le16(3));
-  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + sim::kSelfTestCountOffset), 1);
-  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + sim::kSelfTestResultOffset), 1);
+  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + mfc_test_data::kSelfTestCount), 1);
+  EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + mfc_test_data::kSelfTestResult), 1);
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x7D)), ShortFrame(kAddress, 0x7D));
   EXPECT_TRUE(instrument().UpgradePrepared());
 }

@@ -15,13 +15,13 @@
 #include "comm/monitor_interfaces.h"
 
 // Polling as the worker keeps it: 1 run, 0 paused, -1 one step. Not reference counted.
-class HostRemoteControl final : public _IScanRemoteControl {
+class HostRemoteControl final : public IScanRemoteControl {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (iid != IUnknown::Iid && iid != _IScanRemoteControl::Iid) return E_NOINTERFACE;
-    *out = static_cast<_IScanRemoteControl*>(this);
+    if (iid != IUnknown::Iid && iid != IScanRemoteControl::Iid) return E_NOINTERFACE;
+    *out = static_cast<IScanRemoteControl*>(this);
     return S_OK;
   }
   ULONG AddRef() override { return 2; }

@@ -1,0 +1,76 @@
+#include "comm/history_buffer.h"
+
+#include <algorithm>
+
+HistoryBuffer::HistoryBuffer(std::size_t capacity)
+    : capacity_(capacity), first_(capacity, 0.0f), second_(capacity, 0.0f) {}
+
+void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
+                           std::span<const float> values) {
+  kind_ = kind;
+  const bool pairs = kind == kKindPairs;
+  const std::size_t n = std::min(pairs ? values.size() / 2 : values.size(), capacity_);
+  const std::size_t keep = capacity_ - n;
+  count_ = std::min(count_ + n, capacity_);
+
+  // A scrolling window: the newest `keep` values move to the front, the new ones follow.
+  auto scroll = [&](std::vector<float>& channel) {
+    std::copy(channel.begin() + static_cast<std::ptrdiff_t>(n), channel.end(), channel.begin());
+  };
+  scroll(first_);
+  if (pairs) scroll(second_);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (pairs) {
+      first_[keep + i] = values[2 * i];
+      second_[keep + i] = values[2 * i + 1];
+    } else {
+      first_[keep + i] = values[i];
+    }
+  }
+  sequence_ = static_cast<std::uint16_t>(sequence + (pairs ? 2 * n : n));
+  if (!pairs) Refilter();
+}
+
+void HistoryBuffer::Refilter() {
+  if (kind_ == kKindPairs) return;
+  if (filterLength_ <= 1) {
+    second_ = first_;
+    return;
+  }
+  // The moving average runs over the filled part, the newest `count` entries at the end;
+  // the first `length` entries of that part keep their values.
+  const auto window = static_cast<std::size_t>(filterLength_);
+  const std::size_t start = capacity_ - count_;
+  if (start + window >= capacity_) return;
+  double sum = 0;  // first[i - window .. i - 1], then stepped on to end at i
+  for (std::size_t i = start; i < start + window; ++i) sum += first_[i];
+  for (std::size_t i = start + window; i < capacity_; ++i) {
+    sum += first_[i] - first_[i - window];
+    second_[i] = static_cast<float>(sum / static_cast<double>(window));
+  }
+}
+
+HistDataSnapshot HistoryBuffer::Snapshot(int maximum) const {
+  const int capacity = Capacity();
+  HistDataSnapshot snapshot;
+  snapshot.values = maximum > 0 && maximum < capacity ? maximum : capacity;
+  snapshot.fillCount = static_cast<int>(count_);
+  snapshot.kind = kind_;
+  const auto from = static_cast<std::ptrdiff_t>(capacity - snapshot.values);
+  snapshot.first.assign(first_.begin() + from, first_.end());
+  snapshot.second.assign(second_.begin() + from, second_.end());
+  return snapshot;
+}
+
+void HistoryBuffer::SetFilterLength(int length) {
+  if (length == filterLength_) return;
+  filterLength_ = length;
+  Refilter();
+}
+
+void HistoryBuffer::Clear() {
+  std::fill(first_.begin(), first_.end(), 0.0f);
+  std::fill(second_.begin(), second_.end(), 0.0f);
+  sequence_ = 0;
+  count_ = 0;
+}
