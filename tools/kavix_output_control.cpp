@@ -36,7 +36,7 @@ KavixOutputControl::KavixOutputControl(CTargetDataMgr& target)
 std::optional<std::string> KavixOutputControl::Prepare() {
   const QuorinFileMgrPtr cache = target_.GetFileMgr();
   // Without the real file 4 the override would write zeros over the instrument's settings.
-  auxConfigRead_ = cache && cache->ReadSysAuxConfig(auxConfig_.data(), auxConfig_.size());
+  auxConfigRead_ = cache && cache->ReadFile(kSysAuxConfigFile, auxConfig_.data(), auxConfig_.size());
   if (!auxConfigRead_) return std::string(kKavixNoAuxConfigText);
 
   controlOffset_.reset();
@@ -81,7 +81,7 @@ void KavixOutputControl::SetOverride(bool on) {
   const std::uint16_t word = platform::ReadLe16(aux, 0);
   platform::WriteLe16(aux, 0,
                       static_cast<std::uint16_t>(on ? word | kOverrideBit : word & ~kOverrideBit));
-  if (files_->WriteSysAuxConfig(aux.data(), on, aux.size())) SendFile(kAuxConfigFileId, false);
+  if (files_->WriteFile(kSysAuxConfigFile, aux.data(), on, aux.size())) SendFile(kAuxConfigFileId, false);
 }
 
 void KavixOutputControl::SetControlBlock(bool restore) {
