@@ -7,9 +7,7 @@
 
 #include "platform/hresult.h"
 
-// The system's description of a Win32 error code, one sentence; a code it does not know
-// gives "Unknown error <code>.".
-std::string SystemErrorText(DWORD code);
+using platform::SystemErrorText;
 
 // String 18000 "%s failed with error %d: %s" filled with the operation, the code and its
 // system text.

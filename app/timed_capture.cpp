@@ -39,6 +39,8 @@ bool SaveWindowPicture(QWidget* window, const std::filesystem::path& path) {
 void ArmTimedCapture(QWidget* window, const TimedCaptureRequest& request) {
   QPointer<QWidget> target(window);
   QTimer::singleShot(request.after, QCoreApplication::instance(), [target, request] {
+    if (target)
+      std::cerr << "QuorinLink: window title '" << target->windowTitle().toStdString() << "'\n";
     if (request.screenshot) {
       if (SaveWindowPicture(target, *request.screenshot))
         std::cerr << "QuorinLink: saved " << request.screenshot->string() << "\n";

@@ -1,6 +1,8 @@
 // A hidden aid for the demo script and the screenshot test: with QUORIN_QUIT_AFTER_MS=<ms>
 // the program closes its main window after that time, and with QUORIN_SCREENSHOT=<path>
 // it first saves a PNG picture of the window there (the time then defaults to 5000 ms).
+// The window's title goes to standard error then; a message box shown during such a run
+// writes its text there and is answered by its escape button after the same time.
 #pragma once
 
 #include <chrono>

@@ -58,11 +58,13 @@ function(quorin_add_tests library)
   endforeach()
 endfunction()
 
-# quorin_version_note(<target> [DESCRIPTION text] [VERSION a.b.c.d])
+# quorin_version_note(<target> [DESCRIPTION text] [VERSION a.b.c.d] [PRODUCT name]
+#                     [PRODUCT_VERSION a.b.c.d])
 # Gives an executable or shared library its version record, the stand-in for a Windows
 # version resource: the four file-version numbers (from the one project version, or VERSION
 # for a library that must carry another one, such as a test library of an older build), the
-# product version and the usual texts (CompanyName, FileDescription, FileVersion,
+# product version (the file version, or PRODUCT_VERSION for an edition of its own, with its
+# PRODUCT name in place of "QuorinLink") and the usual texts (CompanyName, FileDescription, FileVersion,
 # InternalName, LegalCopyright, OriginalFilename, ProductName, ProductVersion), kept in the
 # ELF note ".note.quorin.version" (owner "Quorin", type 1) that platform/version_note.h
 # reads. Every deliverable calls this on itself; quorin_add_tests marks each test program.
@@ -71,7 +73,7 @@ endfunction()
 # translation (16-bit language, 16-bit code page), then pairs of zero-ended UTF-8 texts
 # (key, value), closed by an empty key.
 function(quorin_version_note target)
-  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION;VERSION;PRODUCT;PRODUCT_VERSION" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
     message(FATAL_ERROR "quorin_version_note: ${target} is a ${type}; only programs and "
@@ -85,6 +87,11 @@ function(quorin_version_note target)
     message(FATAL_ERROR "quorin_version_note(${target}): VERSION must be a.b.c.d, not ${ARG_VERSION}")
   endif()
   set_property(TARGET ${target} PROPERTY QUORIN_VERSION "${ARG_VERSION}")
+  if(ARG_PRODUCT_VERSION AND NOT ARG_PRODUCT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "quorin_version_note(${target}): PRODUCT_VERSION must be a.b.c.d")
+  endif()
+  set_property(TARGET ${target} PROPERTY QUORIN_PRODUCT "${ARG_PRODUCT}")
+  set_property(TARGET ${target} PROPERTY QUORIN_PRODUCT_VERSION "${ARG_PRODUCT_VERSION}")
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.cpp")
   target_sources(${target} PRIVATE "${out}")
   # Written once this folder is processed, so that an output name set after this call
@@ -98,6 +105,28 @@ function(_quorin_bytes_of text out_var)
   string(HEX "${text}" hex)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   set(${out_var} "${bytes}0x00" PARENT_SCOPE)
+endfunction()
+
+# "a.b.c.d" (missing numbers are 0) -> the two 32-bit words of a version record, the text
+# with every number, and the third number (the release year).
+function(_quorin_version_words text ms_var ls_var text_var third_var)
+  string(REPLACE "." ";" parts "${text}")
+  foreach(i 0 1 2 3)
+    list(LENGTH parts n)
+    set(w${i} 0)
+    if(i LESS n)
+      list(GET parts ${i} w${i})
+      if("${w${i}}" STREQUAL "")
+        set(w${i} 0)
+      endif()
+    endif()
+  endforeach()
+  math(EXPR ms "(${w0} << 16) | ${w1}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR ls "(${w2} << 16) | ${w3}" OUTPUT_FORMAT HEXADECIMAL)
+  set(${ms_var} ${ms} PARENT_SCOPE)
+  set(${ls_var} ${ls} PARENT_SCOPE)
+  set(${text_var} "${w0}.${w1}.${w2}.${w3}" PARENT_SCOPE)
+  set(${third_var} ${w2} PARENT_SCOPE)
 endfunction()
 
 function(_quorin_write_version_note target out)
@@ -129,30 +158,24 @@ function(_quorin_write_version_note target out)
     set(suffix "${s}")
   endif()
 
-  set(v1 ${PROJECT_VERSION_MAJOR})
-  set(v2 ${PROJECT_VERSION_MINOR})
-  set(v3 ${PROJECT_VERSION_PATCH})
-  set(v4 ${PROJECT_VERSION_TWEAK})
   get_target_property(own_version ${target} QUORIN_VERSION)
-  if(own_version)
-    string(REPLACE "." ";" parts "${own_version}")
-    list(GET parts 0 v1)
-    list(GET parts 1 v2)
-    list(GET parts 2 v3)
-    list(GET parts 3 v4)
+  if(NOT own_version)
+    set(own_version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
   endif()
-  foreach(n v1 v2 v3 v4)
-    if("${${n}}" STREQUAL "")
-      set(${n} 0)
-    endif()
-  endforeach()
-  math(EXPR version_ms "(${v1} << 16) | ${v2}" OUTPUT_FORMAT HEXADECIMAL)
-  math(EXPR version_ls "(${v3} << 16) | ${v4}" OUTPUT_FORMAT HEXADECIMAL)
+  _quorin_version_words("${own_version}" version_ms version_ls version_text v3)
+  get_target_property(product_version ${target} QUORIN_PRODUCT_VERSION)
+  if(NOT product_version)
+    set(product_version "${version_text}")
+  endif()
+  _quorin_version_words("${product_version}" product_ms product_ls product_version_text unused)
+  get_target_property(product_name ${target} QUORIN_PRODUCT)
+  if(NOT product_name)
+    set(product_name "QuorinLink")
+  endif()
   set(flags 0)
   if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(flags 1)  # VS_FF_DEBUG
   endif()
-  set(version_text "${v1}.${v2}.${v3}.${v4}")
 
   # The release year is the third version number.
   set(texts
@@ -162,8 +185,8 @@ function(_quorin_write_version_note target out)
     "InternalName" "${target}"
     "LegalCopyright" "Copyright (C) ${v3} Lumaric"
     "OriginalFilename" "${prefix}${output_name}${suffix}"
-    "ProductName" "QuorinLink"
-    "ProductVersion" "${version_text}")
+    "ProductName" "${product_name}"
+    "ProductVersion" "${product_version_text}")
   set(byte_lines "")
   foreach(text IN LISTS texts)
     _quorin_bytes_of("${text}" bytes)
@@ -182,7 +205,7 @@ __asm__(
     \"\\t.p2align 2\\n\"
     \".Lquorin_version_desc:\\n\"
     \"\\t.long 0xFEEF04BD, 0x00010000\\n\"
-    \"\\t.long @version_ms@, @version_ls@, @version_ms@, @version_ls@\\n\"
+    \"\\t.long @version_ms@, @version_ls@, @product_ms@, @product_ls@\\n\"
     \"\\t.long 0x3F, @flags@, 0, @file_type@, 0, 0, 0\\n\"
     \"\\t.short 0x0409, 65001\\n\"
 @byte_lines@    \"\\t.byte 0x00\\n\"

@@ -1,7 +1,9 @@
 #include "platform/hresult.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -60,5 +62,75 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD code) { t_lastError = code; }
+
+namespace {
+
+struct ErrorDescription {
+  DWORD code;
+  const char* text;
+};
+
+// The codes the program's own calls report (platform::Win32FromErrno and the loaders).
+constexpr ErrorDescription kDescriptions[] = {
+    {ERROR_SUCCESS, "The operation completed successfully."},
+    {ERROR_INVALID_FUNCTION, "Incorrect function."},
+    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
+    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
+    {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_INVALID_HANDLE, "The handle is invalid."},
+    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+    {ERROR_BAD_FORMAT, "An attempt was made to load a program with an incorrect format."},
+    {ERROR_INVALID_DATA, "The data is invalid."},
+    {ERROR_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
+    {ERROR_READ_FAULT, "The system cannot read from the specified device."},
+    {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
+    {ERROR_SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process."},
+    {ERROR_NOT_SUPPORTED, "The request is not supported."},
+    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+    {ERROR_BAD_EXE_FORMAT, "The file is not a valid resource library."},
+    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+    {ERROR_DIRECTORY, "The directory name is invalid."},
+};
+
+}  // namespace
+
+std::string SystemErrorText(DWORD code) {
+  for (const ErrorDescription& description : kDescriptions)
+    if (description.code == code) return description.text;
+  return "Unknown error " + std::to_string(code) + ".";
+}
+
+
+std::string HResultText(HRESULT code) {
+  struct Description {
+    HRESULT code;
+    const char* text;
+  };
+  static constexpr Description kHResults[] = {
+      {S_OK, "The operation completed successfully."},
+      {S_FALSE, "The operation completed, but not completely."},
+      {E_NOTIMPL, "Not implemented."},
+      {E_NOINTERFACE, "No such interface supported."},
+      {E_POINTER, "Invalid pointer."},
+      {E_ABORT, "Operation aborted."},
+      {E_FAIL, "Unspecified error."},
+      {E_UNEXPECTED, "Catastrophic failure."},
+      {CLASS_E_NOAGGREGATION, "Class does not support aggregation."},
+      {CLASS_E_CLASSNOTAVAILABLE, "ClassFactory cannot supply requested class."},
+      {REGDB_E_CLASSNOTREG, "Class not registered."},
+  };
+  for (const Description& d : kHResults)
+    if (d.code == code) return d.text;
+  // Win32 errors carried in an HRESULT (facility 7) have the system's text of the code.
+  if ((static_cast<std::uint32_t>(code) & 0xFFFF0000u) == 0x80070000u)
+    return SystemErrorText(static_cast<std::uint32_t>(code) & 0xFFFFu);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<std::uint32_t>(code));
+  return std::string("Unknown error ") + hex + ".";
+}
 
 }  // namespace platform

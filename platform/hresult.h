@@ -26,6 +26,7 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
+constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001);
 constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002);
 constexpr HRESULT STG_E_PATHNOTFOUND = static_cast<HRESULT>(0x80030003);
 constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005);
@@ -117,5 +118,13 @@ HRESULT HResultFromErrno(int err);
 // The thread's last error, as Win32 keeps one for the calls that report through it.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+// The system's description of a Win32 error code, one sentence; a code it does not know
+// gives "Unknown error <code>.".
+std::string SystemErrorText(DWORD code);
+
+// The system's description of an HRESULT: the standard texts of the common codes, the
+// Win32 text of a code of the Win32 facility, else "Unknown error 0x<code>.".
+std::string HResultText(HRESULT code);
 
 }  // namespace platform

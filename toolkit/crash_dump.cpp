@@ -157,8 +157,11 @@ void CopyFile(const char* source, int fd, bool& ok) {
   ::close(in);
 }
 
-void WriteReport(int fd, int sig, const siginfo_t* info, bool& ok) {
-  WriteAll(fd, g_state.header, g_state.headerLength, ok);
+}  // namespace
+
+void WriteCrashReport(int fd, int sig, const siginfo_t* info, const char* header,
+                      std::size_t headerLength, bool& ok) {
+  WriteAll(fd, header, headerLength, ok);
 
   SignalSafeText<512> text;
   text.Append("Process: ").AppendDec(static_cast<std::uint64_t>(::getpid()));
@@ -196,6 +199,14 @@ void WriteReport(int fd, int sig, const siginfo_t* info, bool& ok) {
   CopyFile("/proc/self/maps", fd, ok);
 }
 
+void PrimeCrashBacktrace() {
+  // backtrace() loads the unwinder on its first call, which may allocate: never in a handler.
+  void* frames[4];
+  ::backtrace(frames, 4);
+}
+
+namespace {
+
 void CrashDumpFilter(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   if (g_handling.exchange(true)) {
@@ -208,7 +219,7 @@ void CrashDumpFilter(int sig, siginfo_t* info, void*) {
     ReportFailure("Failed to create dump file", path.c_str(), errno);
   } else {
     bool ok = true;
-    WriteReport(fd, sig, info, ok);
+    WriteCrashReport(fd, sig, info, g_state.header, g_state.headerLength, ok);
     if (!ok) ReportFailure("Failed to save dump file to", path.c_str(), errno);
     ::close(fd);
   }
@@ -316,9 +327,7 @@ bool InstallCrashDumpFilter(const FileVersionParts& version) {
     return false;
   next.headerLength = header.size();
 
-  // backtrace() loads the unwinder on its first call, which may allocate: never in the handler.
-  void* frames[4];
-  ::backtrace(frames, 4);
+  PrimeCrashBacktrace();
   PrepareCrashStackForThread();
   g_state = next;
 

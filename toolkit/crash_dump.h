@@ -6,7 +6,10 @@
 // the next start (crash_report_check.h).
 #pragma once
 
+#include <signal.h>
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +38,16 @@ std::string CrashDumpFileStem(const FileVersionParts& version, const std::tm& st
 // Gives the calling thread its own alternate signal stack, so that a stack overflow on it
 // still produces a report. The stack is released when the thread ends. Idempotent.
 bool PrepareCrashStackForThread();
+
+// Writes a crash report of signal `sig` to fd: `header`, then the process and thread, the
+// time, the signal with its code and address, the back-trace and the memory map. Only
+// async-signal-safe calls; ok turns false when a write fails. For signal handlers that keep
+// their own report files.
+void WriteCrashReport(int fd, int sig, const siginfo_t* info, const char* header,
+                      std::size_t headerLength, bool& ok);
+
+// Loads the back-trace facility ahead of a crash (its first use may allocate).
+void PrimeCrashBacktrace();
 
 // Raises an access violation on the calling thread (the hidden test command).
 [[noreturn]] void CrashTest();

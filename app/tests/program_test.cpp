@@ -17,53 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/support/spawned_program.h"
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/pty_simulator.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The environment of this process with the given variables replaced.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
-  std::vector<std::string> result;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const std::string& o : overrides) replaced |= o.substr(0, o.find('=')) == name;
-    if (!replaced) result.push_back(entry);
-  }
-  result.insert(result.end(), overrides.begin(), overrides.end());
-  return result;
-}
-
-// Runs the program and waits for it; the exit status, or -1 when it had to be killed.
-int RunProgram(const fs::path& program, const std::vector<std::string>& args,
-        const std::vector<std::string>& env, std::chrono::seconds limit) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -2;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) {
   const fs::path binDir = QUORIN_TEST_BIN_DIR;
@@ -84,8 +45,8 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
   const fs::path picture = TestArtifactPath("main_window.png");
   fs::remove(picture);
 
-  const int status = RunProgram(program, {"-c9", "-b115200"},
-                         Environment({"QUORIN_REGISTRY=" + registry.string(),
+  const test_support::ChildResult run = test_support::RunChild(program, {"-c9", "-b115200"},
+                         test_support::EnvironmentWith({"QUORIN_REGISTRY=" + registry.string(),
                                       "QUORIN_DATA_DIR=" + (home / "data").string(),
                                       "QT_QPA_PLATFORM=offscreen",
                                       "QUORIN_SCREENSHOT=" + picture.string(),
@@ -93,7 +54,7 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
                                       // Qt keeps caches for the life of the process.
                                       "ASAN_OPTIONS=detect_leaks=0"}),
                          60s);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_GT(simulator.RequestCount(), 0u) << "the program never talked to the instrument";
   const QImage image(QString::fromStdString(picture.string()));
   ASSERT_FALSE(image.isNull()) << picture;
@@ -132,13 +93,14 @@ TEST(QuorinLinkProgram, RemoteControlClosesTheProgramCleanly) {
                           << "\"COM9\"=\"" << simulator.DevicePath() << "\"\n";
   const std::string suffix = "_program" + std::to_string(::getpid());
   auto run = std::async(std::launch::async, [&] {
-    return RunProgram(program, {"-c9", "-b115200"},
-                      Environment({"QUORIN_REGISTRY=" + registry.string(),
-                                   "QUORIN_DATA_DIR=" + (home / "data").string(),
-                                   "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
-                                   "QT_QPA_PLATFORM=offscreen",
-                                   "ASAN_OPTIONS=detect_leaks=0"}),
-                      60s);
+    return test_support::RunChild(program, {"-c9", "-b115200"},
+                                  test_support::EnvironmentWith({"QUORIN_REGISTRY=" + registry.string(),
+                                                                 "QUORIN_DATA_DIR=" + (home / "data").string(),
+                                                                 "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
+                                                                 "QT_QPA_PLATFORM=offscreen",
+                                                                 "ASAN_OPTIONS=detect_leaks=0"}),
+                                  60s)
+        .exitCode;
   });
   const std::string client = (binDir.parent_path() / "tests" / "ipc_test_client").string();
   const std::string queues = " QuorinLinkMQRX" + suffix + " QuorinLinkMQTX" + suffix;

@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <iostream>
 
 std::vector<MessageBoxButton> MessageBoxButtons(std::uint32_t type) {
   switch (type & MB_TYPEMASK) {
@@ -31,7 +33,8 @@ QMessageBox::Icon MessageBoxIcon(std::uint32_t type) {
   }
 }
 
-int RunMessageBox(const PromptRequest& request, QWidget* owner) {
+int RunMessageBox(const PromptRequest& request, QWidget* owner,
+                  std::optional<std::chrono::milliseconds> answerAfter) {
   QMessageBox box(MessageBoxIcon(request.type), QString::fromStdString(request.caption),
                   QString::fromStdString(request.text), QMessageBox::NoButton, owner);
   const std::vector<MessageBoxButton> buttons = MessageBoxButtons(request.type);
@@ -46,6 +49,10 @@ int RunMessageBox(const PromptRequest& request, QWidget* owner) {
       box.setEscapeButton(made[i]);
       escapeId = buttons[i].id;
     }
+  }
+  if (answerAfter) {
+    std::cerr << "QuorinLink: box '" << request.caption << "': " << request.text << "\n";
+    QTimer::singleShot(*answerAfter, &box, [&box] { box.reject(); });
   }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QMessageBox>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "toolkit/prompt.h"
@@ -21,8 +23,11 @@ struct MessageBoxButton {
 std::vector<MessageBoxButton> MessageBoxButtons(std::uint32_t type);
 QMessageBox::Icon MessageBoxIcon(std::uint32_t type);
 
-// Shows the box modally over `owner` (may be null) and returns the button id.
-int RunMessageBox(const PromptRequest& request, QWidget* owner);
+// Shows the box modally over `owner` (may be null) and returns the button id. With
+// `answerAfter` nobody is there to answer (a run for a fixed time): the box writes its caption
+// and text on standard error and takes its escape answer after that time.
+int RunMessageBox(const PromptRequest& request, QWidget* owner,
+                  std::optional<std::chrono::milliseconds> answerAfter = std::nullopt);
 
 // A prompt service that shows every box over the request's owner.
 class MessageBoxPromptService : public IPromptService {
