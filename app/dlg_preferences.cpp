@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/hidden_features.h"
+#include "toolkit/hidden_features.h"
 #include "app/status_text_ids.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
 #include "toolkit/translated_strings.h"

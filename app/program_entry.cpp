@@ -58,5 +58,7 @@ int QuorinLinkMain(int argc, char** argv) {
   ShellServicesScope servicesScope(services);
 
   ShellParts parts(hooks);
-  return RunApplication(parts, options);
+  const int result = RunApplication(parts, options);
+  RemoveToolServices();  // its window goes while the application still exists
+  return result;
 }

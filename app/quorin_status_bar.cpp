@@ -9,7 +9,7 @@
 #include "app/cmd_proc_logging.h"
 #include "app/command_ids.h"
 #include "app/edition_options.h"
-#include "app/quorin_status_bar_overide.h"
+#include "toolkit/quorin_status_bar_overide.h"
 #include "app/status_text_ids.h"
 #include "app/unit_status_text.h"
 #include "comm/flash_file_record.h"
@@ -158,7 +158,7 @@ void CQuorinStatusBar::ShowOverallState(std::uint32_t id, std::int32_t data) {
     }
   }
   if (record.text.empty()) return;
-  record.toolTip = GetStatusBitTexts(target ? target->StatusWord() : 0);
+  record.toolTip = FormatStatusBits(target ? target->StatusWord() : 0);
   SetPaneRecord(kPaneState, record);
 }
 

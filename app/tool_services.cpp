@@ -1,15 +1,25 @@
 #include "app/tool_services.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
+#include "comm/ui/target_diagnostics_service.h"
 #include "tools/ui/dlg_flow_rate_calibration.h"
+#include "tools/ui/kavix_config_sheet.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 #include "tools/ui/target_calib_sound_speed.h"
+#include "tools/ui/target_diag_sheet.h"
 #include "toolkit/prompt.h"
 
 namespace {
+
+QWidget* MainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(widget)) return widget;
+  return nullptr;
+}
 
 // The dialog object lives for one command and runs again after a failed download.
 class FlowRateCalibrationRun : public IFlowRateCalibration {
@@ -39,4 +49,8 @@ void InstallToolServices(ShellServices& services) {
     if (CTargetDataMgr* data = GetTargetDataMgr())
       RunCalibrationWizard(*data, static_cast<CalibrationKind>(kind), QApplication::activeWindow());
   };
+  SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
+  services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
 }
+
+void RemoveToolServices() { SetTargetDiagnostics(nullptr); }

@@ -1,6 +1,10 @@
-// Installs the calibration tools' entries of the shell services.
+// The calibration, diagnostics and manufacturing tools behind the shell's commands: the
+// flow-rate, sound-speed and output calibrations, the target diagnostics window (made on
+// its first show with the main window as its owner) and the Kavix auto-initialization wizard.
 #pragma once
 
 struct ShellServices;
 
+// Installs the tools for the life of the program; undone by RemoveToolServices.
 void InstallToolServices(ShellServices& services);
+void RemoveToolServices();

@@ -1,6 +1,6 @@
-// What the status displays say about the connected instrument: the texts of its status
-// bits, the unit-problem tag, the overall state of a status word, and the serial-number,
-// firmware-version and Kavix texts of the status bar.
+// What the status displays say about the connected instrument: the unit-problem tag, the
+// overall state of a status word, and the serial-number, firmware-version and Kavix texts
+// of the status bar. The texts of the status bits are in comm/status_bit_texts.h.
 #pragma once
 
 #include <array>
@@ -8,19 +8,9 @@
 #include <span>
 #include <string>
 
+#include "comm/status_bit_texts.h"
 #include "comm/unit_info.h"
 #include "toolkit/colour_scheme.h"
-
-struct StatusBitText {
-  std::uint32_t mask;
-  std::uint32_t textId;
-};
-
-// The instrument's status bits in the order their texts are listed.
-extern const std::array<StatusBitText, 14> kStatusBitTexts;
-
-// The texts of every bit set in `status`, in table order, joined by "\r\n"; empty for none.
-std::string GetStatusBitTexts(std::uint32_t status);
 
 // The tag of a unit with a problem, empty for none: "<NoSysId>" without a valid unit, then
 // by its flags "<OtpCorrupted>", "<FatalError>", "<NoCalc>", then "<Old Sftwr>" for

@@ -20,7 +20,7 @@ struct InstrumentFile {
 
 inline constexpr InstrumentFile kRunTimeDataFile{0, "RunTimeData", 1, 48};
 inline constexpr InstrumentFile kAuxDataFile{1, "AuxData", 1, 60};
-inline constexpr InstrumentFile kMfcTestDataFile{3, "Mfc. Test Data", 1, 32};
+inline constexpr InstrumentFile kMfcTestDataFile{3, "Mfc. Test Data", 1, 152};
 inline constexpr InstrumentFile kSysAuxConfigFile{4, "SysAuxConfig", 2, 40};
 // The first-generation layout of file 4, with the hardware words of file 19 inside.
 inline constexpr InstrumentFile kSysAuxConfigV1File{4, "SysAuxConfig", 1, 60};
@@ -35,7 +35,7 @@ inline constexpr InstrumentFile kRxRefWaveformFile{13, "RxRefWaveform", 1, 0};
 // The set-point schedule; it has no entry in the file lists.
 inline constexpr InstrumentFile kScheduleFile{14, nullptr, 1, 0};
 inline constexpr InstrumentFile kCalcDataFile{15, "CalcData", 2, 2};
-inline constexpr InstrumentFile kKavixCfgFile{18, "KavixCfg", 1, 64};
+inline constexpr InstrumentFile kKavixCfgFile{18, "KavixCfg", 1, 288};
 inline constexpr InstrumentFile kHrdwrCfgFile{19, "HrdwrCfg", 2, 46};
 
 // Files below this id hold run-time and factory data: the polling plan reads them itself,
@@ -86,6 +86,18 @@ inline constexpr std::size_t kAutoZero = 56;             // f32, ns
 namespace mfc_test_data {  // file 3
 inline constexpr std::size_t kSelfTestCount = 0;   // u16, self tests run
 inline constexpr std::size_t kSelfTestResult = 2;  // u16, 1 = passed
+inline constexpr std::size_t kFlags = 4;           // u16, see the bits below
+inline constexpr std::size_t kPinPatterns = 6;     // 4 x u16, levels read back per pattern
+inline constexpr std::size_t kLoopbacks = 14;      // 4 x u16, A/D counts of Pwm1-4
+inline constexpr std::size_t kSignalStrength = 24; // f32, or a code -1, -2, -3
+inline constexpr std::size_t kLimit = 28;          // f32, >= 0 minimum, < 0 negated maximum
+inline constexpr std::size_t kPerformanceFlags = 32;  // u32
+inline constexpr std::size_t kModuleStatus = 36;      // u32
+inline constexpr std::uint16_t kOtpFailed = 0x0001;
+inline constexpr std::uint16_t kSerialFailed = 0x0002;
+inline constexpr std::uint16_t kSerialMismatch = 0x0004;
+inline constexpr std::uint16_t kExtendedResults = 0x1000;
+inline constexpr std::uint16_t kPerformanceResult = 0x4000;
 }  // namespace mfc_test_data
 
 namespace sys_aux_config {  // file 4, version 2
@@ -100,6 +112,8 @@ inline constexpr std::size_t kHistKind = 78;         // u16, display-quantity co
 inline constexpr std::size_t kHistPeriod = 80;       // u16, ms per history sample
 inline constexpr std::size_t kTotalUnit = 82;        // text, zero-ended within kUnitTextBytes
 inline constexpr std::size_t kUnitTextBytes = 20;
+inline constexpr std::size_t kMaxFlow = 36;          // f32, "FlowMax"
+inline constexpr std::size_t kLowFlowCutoff = 40;    // f32, "FlowLowFlowCutoff"
 }  // namespace sys_config
 
 namespace sys_output {  // file 7
@@ -122,6 +136,11 @@ inline constexpr std::size_t kWindowSetpoint = 4;  // f64, in engineering units
 namespace kavix_cfg {  // file 18
 inline constexpr std::size_t kFlags = 0;    // u16, bit 0: Kavix enabled
 inline constexpr std::size_t kLastRun = 4;  // f32, OLE date of the last run
+inline constexpr std::size_t kPointCount = 24;      // u16, at most kMaxPoints
+inline constexpr std::size_t kFirstOutputCode = 26; // u16
+inline constexpr std::size_t kFullScale = 28;       // f32
+inline constexpr std::size_t kRelativeFlows = 32;   // u16 per point
+inline constexpr std::size_t kMaxPoints = 128;
 }  // namespace kavix_cfg
 
 // --- keyed blocks ----------------------------------------------------------------------------

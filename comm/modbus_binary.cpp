@@ -130,6 +130,14 @@ void CModbusBinary::AbortRead() {
   transport_->AbortRead();
 }
 
+void CModbusBinary::ResetStatistics() {
+  for (std::atomic<std::int32_t>* counter :
+       {&stats_.port, &stats_.framesSent, &stats_.bytesSent, &stats_.txErrors,
+        &stats_.messagesReceived, &stats_.bytesReceived, &stats_.timeouts, &stats_.crcErrors,
+        &stats_.overflows})
+    counter->store(0, std::memory_order_relaxed);
+}
+
 CommStatistics CModbusBinary::GetStatistics() const {
   auto get = [](const std::atomic<std::int32_t>& v) { return v.load(std::memory_order_relaxed); };
   CommStatistics s;

@@ -62,6 +62,8 @@ class CModbusBinary {
   // The last counted transaction returned a reply of positive length.
   bool LastOk() const { return lastOk_.load(); }
   CommStatistics GetStatistics() const;
+  // All nine counters back to 0 (the diagnostics' Reset).
+  void ResetStatistics();
   // The coming `count` transactions are not counted (at most 100).
   void SetSuppressCount(int count) { suppressCount_.store(count); }
   int SuppressCount() const { return suppressCount_.load(); }

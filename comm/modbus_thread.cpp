@@ -153,6 +153,13 @@ bool CModbusThread::GetStatistics(CommStatistics* out) const {
   return true;
 }
 
+bool CModbusThread::ResetStatistics() {
+  auto link = Link();
+  if (!link) return false;
+  link->ResetStatistics();
+  return true;
+}
+
 std::uint8_t CModbusThread::LastOk() const {
   auto link = Link();
   return link && link->LastOk() ? 1 : 0;

@@ -66,6 +66,7 @@ class CModbusThread final : public IScanRemoteControl {
   bool IsDisconnected() const;
   // False without a link.
   bool GetStatistics(CommStatistics* out) const;
+  bool ResetStatistics();
   std::uint8_t LastOk() const;
 
   void Enqueue(const ScanItemPtr& item, QueuePriority priority);

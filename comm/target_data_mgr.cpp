@@ -145,6 +145,8 @@ std::optional<CommStatistics> CTargetDataMgr::GetStatistics() const {
   return workers_.Statistics();
 }
 
+bool CTargetDataMgr::ResetStatistics() { return workers_.ResetStatistics(); }
+
 std::uint8_t CTargetDataMgr::LastOk() const { return workers_.LastOk(); }
 
 // --- unit information ------------------------------------------------------------------------

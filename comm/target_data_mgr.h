@@ -105,6 +105,8 @@ class CTargetDataMgr final : public ITargetDataSink {
   // The worker's SubmitAndWait; false without a worker.
   bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
   std::optional<CommStatistics> GetStatistics() const;
+  // The link's counters back to 0; false without a worker.
+  bool ResetStatistics();
   std::uint8_t LastOk() const;
 
   // --- unit information --------------------------------------------------------------------

@@ -154,6 +154,11 @@ std::optional<CommStatistics> TargetWorkerHost::Statistics() const {
   return statistics;
 }
 
+bool TargetWorkerHost::ResetStatistics() {
+  std::lock_guard lock(mutex_);
+  return worker_ && worker_->ResetStatistics();
+}
+
 std::uint8_t TargetWorkerHost::LastOk() const {
   std::lock_guard lock(mutex_);
   return worker_ ? worker_->LastOk() : 0;

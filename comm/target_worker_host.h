@@ -47,6 +47,8 @@ class TargetWorkerHost {
   bool AddCyclic(const ScanItemPtr& item);
   bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
   std::optional<CommStatistics> Statistics() const;
+  // The link's counters back to 0; false without a worker.
+  bool ResetStatistics();
   std::uint8_t LastOk() const;
 
  private:

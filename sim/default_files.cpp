@@ -151,4 +151,23 @@ std::map<int, RecordBytes> DefaultFiles(const UnitInfoConfig& unit) {
   return files;
 }
 
+std::vector<std::uint8_t> SelfTestPayload(const SelfTestOutcome& outcome) {
+  using namespace mfc_test_data;
+  std::vector<std::uint8_t> payload(kMfcTestDataFile.bytes, 0);
+  const SelfTestOutcome good;
+  const bool passed =
+      (outcome.flags & (kOtpFailed | kSerialFailed | kSerialMismatch)) == 0 &&
+      outcome.pinPatterns == good.pinPatterns && outcome.signalStrength >= outcome.limit;
+  platform::WriteLe16(payload, kSelfTestResult, passed ? 1 : 0);
+  platform::WriteLe16(payload, kFlags, outcome.flags);
+  for (std::size_t i = 0; i < 4; ++i) {
+    platform::WriteLe16(payload, kPinPatterns + 2 * i, outcome.pinPatterns[i]);
+    platform::WriteLe16(payload, kLoopbacks + 2 * i, outcome.loopbacks[i]);
+  }
+  platform::WriteLeFloat(payload, kSignalStrength, outcome.signalStrength);
+  platform::WriteLeFloat(payload, kLimit, outcome.limit);
+  platform::WriteLe32(payload, kPerformanceFlags, (outcome.flags & kPerformanceResult) ? 1 : 0);
+  return payload;
+}
+
 }  // namespace sim

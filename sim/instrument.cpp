@@ -176,9 +176,8 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
       return rq.Ack();
     case quorin::kSubSelfTest: {
       ++selfTests_;
-      std::vector<std::uint8_t> payload(kMfcTestDataFile.bytes, 0);
+      std::vector<std::uint8_t> payload = SelfTestPayload(selfTestOutcome_);
       platform::WriteLe16(payload, mfc_test_data::kSelfTestCount, static_cast<std::uint16_t>(selfTests_));
-      platform::WriteLe16(payload, mfc_test_data::kSelfTestResult, 1);  // passed
       files_.Install(kMfcTestDataFile.id,
                      BuildFileRecord(kMfcTestDataFile.id, kMfcTestDataFile.version, payload));
       return rq.Ack();
@@ -566,6 +565,11 @@ std::int64_t Instrument::TurnAroundMicros() const {
 float Instrument::Setpoint() const {
   std::lock_guard lock(mutex_);
   return SetpointLocked();
+}
+
+void Instrument::SetSelfTestOutcome(const SelfTestOutcome& outcome) {
+  std::lock_guard lock(mutex_);
+  selfTestOutcome_ = outcome;
 }
 
 int Instrument::SelfTestsRun() const {

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/default_files.h"
 #include "sim/file_store.h"
 #include "sim/flash_image.h"
 #include "sim/measurement.h"
@@ -135,6 +136,10 @@ class Instrument {
   // run data's flow until register 4 is written).
   double LoopFlow(std::int64_t now) const;
 
+  // What the next self tests find (each run rebuilds file 3 from it); every test passes
+  // until set.
+  void SetSelfTestOutcome(const SelfTestOutcome& outcome);
+
   // Counters of what was carried out, for tests.
   int SelfTestsRun() const;
   bool UpgradePrepared() const;
@@ -177,6 +182,7 @@ class Instrument {
   bool totalizerResetArmed_ = false;
   int wrongWrites_ = 0;
   int selfTests_ = 0;
+  SelfTestOutcome selfTestOutcome_;
   bool upgradePrepared_ = false;
   int restarts_ = 0;
   // The analog output last driven through its raw register (6 PWM, 9 DAC), wired back to

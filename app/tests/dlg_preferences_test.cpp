@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/hidden_features.h"
+#include "toolkit/hidden_features.h"
 #include "sim/testing/private_registry.h"
 #include "toolkit/program_strings.h"
 #include "platform/paths.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/quorin_status_bar_overide.h"
+#include "toolkit/quorin_status_bar_overide.h"
 #include "app/status_bar_dlg_status.h"
 #include "comm/ui/dlg_comm_status_bar.h"
 #include "comm/ui/target_diagnostics_service.h"

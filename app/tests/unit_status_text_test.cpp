@@ -43,12 +43,12 @@ class UnitStatusTextTest : public ::testing::Test {
 };
 
 TEST_F(UnitStatusTextTest, ListsTheSetBitsInTableOrder) {
-  EXPECT_EQ(GetStatusBitTexts(0), "");
-  EXPECT_EQ(GetStatusBitTexts(0x100), "Rx Ref waveform missing");
-  EXPECT_EQ(GetStatusBitTexts(0x08000001u | 0x80000000u | 0x00010000u),
+  EXPECT_EQ(FormatStatusBits(0), "");
+  EXPECT_EQ(FormatStatusBits(0x100), "Rx Ref waveform missing");
+  EXPECT_EQ(FormatStatusBits(0x08000001u | 0x80000000u | 0x00010000u),
             "Software not properly loaded (OTP Missing)\r\nSystem Parameters Invalid\r\n"
             "Simulated Run (Nonzero SysAuxFlags in SysAuxConfig)\r\nLow Signal Strength");
-  EXPECT_EQ(GetStatusBitTexts(0x00000002u), "") << "a bit without a text";
+  EXPECT_EQ(FormatStatusBits(0x00000002u), "") << "a bit without a text";
 }
 
 TEST_F(UnitStatusTextTest, ClassifiesTheStatusWordAsUnsigned) {

@@ -1,4 +1,4 @@
-#include "app/hidden_features.h"
+#include "toolkit/hidden_features.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "app/quorin_status_bar_overide.h"
+#include "toolkit/quorin_status_bar_overide.h"
 
 #include <algorithm>
 #include <mutex>
