@@ -21,7 +21,8 @@ constexpr QRect kOkRect(145, 228, 70, 24);
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent, QPixmap picture)
-    : QDialog(parent), picture_(picture.isNull() ? LoadProgramPicture(kBrandingPictureId) : picture) {
+    : QDialog(parent),
+      picture_(picture.isNull() ? LoadProgramPicture(kBrandingPictureId) : picture) {
   setWindowTitle(QString::fromStdString(LoadText(kTextAboutCaption)));
   auto* frame = new QFrame(this);
   SetControlId(frame, kPictureFrameId);
@@ -34,8 +35,8 @@ CAboutDlg::CAboutDlg(QWidget* parent, QPixmap picture)
 
   // The box changes by as much as the picture differs from the frame, and OK moves down
   // by the same height, centred under the picture.
-  const QSize pictureSize = picture_.isNull() ? kFrameRect.size()
-                                              : picture_.deviceIndependentSize().toSize();
+  const QSize pictureSize =
+      picture_.isNull() ? kFrameRect.size() : picture_.deviceIndependentSize().toSize();
   const QSize change = pictureSize - kFrameRect.size();
   setFixedSize(kLayoutSize + change);
   pictureRect_ = QRect(kFrameRect.topLeft(), pictureSize);

@@ -34,20 +34,11 @@ bool CCmdProcLogging::ProcessWindowMessage(CmdWindow, std::uint32_t message, std
                                            std::intptr_t, std::intptr_t& result, std::uint32_t) {
   if (message == WM_COMMAND) {
     switch (static_cast<int>(wparam & 0xFFFF)) {
-      case kCmdLoggingEnable:
-        ToggleLogging();
-        break;
-      case kCmdLoggingSetup:
-        runSetup_();
-        break;
-      case kCmdHighSpeedLogging:
-        ToggleHighSpeedLogging();
-        break;
-      case kCmdDecodeHighSpeedLog:
-        DecodeHighSpeedLog();
-        break;
-      default:
-        return false;
+      case kCmdLoggingEnable: ToggleLogging(); break;
+      case kCmdLoggingSetup: runSetup_(); break;
+      case kCmdHighSpeedLogging: ToggleHighSpeedLogging(); break;
+      case kCmdDecodeHighSpeedLog: DecodeHighSpeedLog(); break;
+      default: return false;
     }
     result = 0;
     return true;
@@ -82,8 +73,8 @@ void CCmdProcLogging::ToggleHighSpeedLogging() {
   const bool on = !IsHighSpeedLoggingOn();
   PublishLoggingSettings(on);
   if (CTargetDataMgr* data = GetTargetDataMgr())
-    data->WriteHoldingRegister(quorin::kRegHighSpeedLogging,
-                               on ? quorin::kHighSpeedLoggingEnable : quorin::kHighSpeedLoggingDisable);
+    data->WriteHoldingRegister(quorin::kRegHighSpeedLogging, on ? quorin::kHighSpeedLoggingEnable
+                                                                : quorin::kHighSpeedLoggingDisable);
 }
 
 void CCmdProcLogging::DecodeHighSpeedLog() {
@@ -94,11 +85,8 @@ void CCmdProcLogging::DecodeHighSpeedLog() {
   const std::optional<std::string> path = AskConfigFilePath(question);
   if (!path) return;
   switch (DecodeHighSpeedLogFile(*path)) {
-    case HighSpeedDecodeResult::kDone:
-      break;
-    case HighSpeedDecodeResult::kInputFailed:
-      MessageBoxById(kTextUnableToOpenInput, MB_OK);
-      break;
+    case HighSpeedDecodeResult::kDone: break;
+    case HighSpeedDecodeResult::kInputFailed: MessageBoxById(kTextUnableToOpenInput, MB_OK); break;
     case HighSpeedDecodeResult::kOutputFailed:
       MessageBoxById(kTextUnableToOpenOutput, MB_OK);
       break;

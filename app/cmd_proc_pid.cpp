@@ -24,17 +24,10 @@ bool CCmdProcPID::ProcessWindowMessage(CmdWindow, std::uint32_t message, std::ui
                                        std::intptr_t, std::intptr_t&, std::uint32_t) {
   if (message == WM_COMMAND) {
     switch (static_cast<int>(wparam & 0xFFFF)) {
-      case kCmdKavixInitialization:
-        RunKavixWizard();
-        return true;
-      case kCmdPidDiagnostics:
-        TogglePidPanel();
-        return true;
-      case kCmdSaveKavixData:
-        SaveKavixData();
-        return true;
-      default:
-        return false;
+      case kCmdKavixInitialization: RunKavixWizard(); return true;
+      case kCmdPidDiagnostics: TogglePidPanel(); return true;
+      case kCmdSaveKavixData: SaveKavixData(); return true;
+      default: return false;
     }
   }
   // The popup about to open gets this processor's states; the message goes on to the
@@ -53,8 +46,7 @@ void CCmdProcPID::UpdateUI() {
                          (PidControlPanel().IsVisible() ||
                           (GetTargetDataMgr() != nullptr && IsLiveInstrumentShown())));
   states_.SetChecked(kCmdPidDiagnostics, PidControlPanel().IsVisible());
-  states_.SetEnabled(kCmdSaveKavixData,
-                     services->saveKavixInitData && KavixInitData() != nullptr);
+  states_.SetEnabled(kCmdSaveKavixData, services->saveKavixInitData && KavixInitData() != nullptr);
 }
 
 void CCmdProcPID::RunKavixWizard() {

@@ -11,8 +11,8 @@
 
 #include "app/logging_text_ids.h"
 #include "app/run_data_logger.h"
-#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
 #include "toolkit/ui/zm_set_dir.h"

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "toolkit/hidden_features.h"
 #include "app/status_text_ids.h"
-#include "toolkit/ui/dialog_ok_cancel.h"
-#include "toolkit/translated_strings.h"
+#include "toolkit/hidden_features.h"
 #include "toolkit/prompt.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 
 namespace {
 
@@ -32,18 +32,14 @@ bool SaveOrSay(CSysSettings& settings, QWidget* dialog) {
   return false;
 }
 
-QWidget* ParentOrActive(QWidget* parent) {
-  return parent ? parent : QApplication::activeWindow();
-}
+QWidget* ParentOrActive(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
 }  // namespace
 
 // --- Program Options -------------------------------------------------------------------------
 
 CDlgPreferences::CDlgPreferences(QWidget* parent, KeyModifiersQuery modifiers)
-    : QDialog(parent),
-      CZmWinDataExchange(this),
-      modifiers_(modifiers ? std::move(modifiers) : [] {
+    : QDialog(parent), CZmWinDataExchange(this), modifiers_(modifiers ? std::move(modifiers) : [] {
         return QGuiApplication::queryKeyboardModifiers();
       }) {
   SetControlId(this, kDialogId);

@@ -33,8 +33,10 @@ EditionOptions ParseEditionOptions(std::string_view text) {
     // come from an edition's resource file.
     const auto value = platform::ParseNumber<std::int32_t>(parts[1]);
     if (!value) continue;
-    if (parts[0] == "KAVIX") options.kavix = *value;
-    else if (parts[0] == "NEV") options.altRunDataLayout = *value;
+    if (parts[0] == "KAVIX")
+      options.kavix = *value;
+    else if (parts[0] == "NEV")
+      options.altRunDataLayout = *value;
   }
   return options;
 }

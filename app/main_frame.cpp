@@ -26,8 +26,8 @@
 #include "app/shell_services.h"
 #include "app/view_services.h"
 #include "comm/high_speed_logging.h"
-#include "comm/quorin_protocol.h"
 #include "comm/modbus_thread.h"
+#include "comm/quorin_protocol.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
 #include "comm/target_data_services.h"
@@ -51,7 +51,7 @@ namespace {
 
 // String-table ids of the texts this window shows.
 enum : std::uint32_t {
-  kTextTitle = 1,               // "QuorinLink (Version: %s)"
+  kTextTitle = 1,  // "QuorinLink (Version: %s)"
   kTextProductName = 3,
   kTextResetFlowmeter = 18027,  // "Are you sure you want to reset the flowmeter?"
   kTextResetTotalizers = 18028,
@@ -252,12 +252,12 @@ QToolBar* CMainFrame::CreateToolbar(int resourceId, int bandId, std::uint32_t ti
     SetCommandId(action, button.commandId);
     action->setEnabled(false);
     const QString label = button.labelTextId != 0 ? Text(button.labelTextId)
-                          : button.literalLabel ? QString::fromUtf8(button.literalLabel)
-                                                : QString();
+                          : button.literalLabel   ? QString::fromUtf8(button.literalLabel)
+                                                  : QString();
     action->setIconText(label);
     bar->addAction(action);
     if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
-      tool->setToolButtonStyle(label.isEmpty()          ? Qt::ToolButtonIconOnly
+      tool->setToolButtonStyle(label.isEmpty()           ? Qt::ToolButtonIconOnly
                                : action->icon().isNull() ? Qt::ToolButtonTextOnly
                                                          : Qt::ToolButtonTextBesideIcon);
     }
@@ -304,65 +304,79 @@ void CMainFrame::ConnectCommands() {
 
   AddCommand(kCmdLoadConfig, [this] { LoadConfiguration(); });
   AddCommand(kCmdSaveConfig, [this] { SaveConfiguration(); });
-  AddCommand(kCmdTargetClone, [this] { TargetClone(); }, has(&ShellServices::cloneTargetFlash));
-  AddCommand(kCmdProgramOptions, [this] { Preferences(); }, has(&ShellServices::runPreferences));
+  AddCommand(
+      kCmdTargetClone, [this] { TargetClone(); }, has(&ShellServices::cloneTargetFlash));
+  AddCommand(
+      kCmdProgramOptions, [this] { Preferences(); }, has(&ShellServices::runPreferences));
   AddCommand(kCmdExit, [this] { Exit(); });
 
-  AddCommand(kCmdOperatingData, [] { ShowTargetDiagnostics(!IsTargetDiagnosticsVisible(), -1); },
-             &IsTargetDiagnosticsAvailable);
-  for (auto [id, which] : {std::pair{kCmdSaveControlPanel, &SaveControlPanel},
-                           std::pair{kCmdLoadControlPanel, &LoadControlPanel},
-                           std::pair{kCmdA2dFft, &A2dFftWindow},
-                           std::pair{kCmdHistFft, &HistFftWindow}}) {
+  AddCommand(
+      kCmdOperatingData, [] { ShowTargetDiagnostics(!IsTargetDiagnosticsVisible(), -1); },
+      &IsTargetDiagnosticsAvailable);
+  for (auto [id, which] :
+       {std::pair{kCmdSaveControlPanel, &SaveControlPanel},
+        std::pair{kCmdLoadControlPanel, &LoadControlPanel}, std::pair{kCmdA2dFft, &A2dFftWindow},
+        std::pair{kCmdHistFft, &HistFftWindow}}) {
     auto [toggle, available] = window(which);
     AddCommand(id, toggle, available);
   }
   for (int id : {kCmdMainToolbar, kCmdCommToolbar, kCmdChannelToolbar})
-    AddCommand(id, [this, id] { ToggleBand(id); },
-               [this, id] { return Toolbar(BandOfCommand(id)) != nullptr; });
+    AddCommand(
+        id, [this, id] { ToggleBand(id); },
+        [this, id] { return Toolbar(BandOfCommand(id)) != nullptr; });
   AddCommand(kCmdStatusBar, [this] { ToggleStatusBar(); });
 
   AddCommand(kCmdResetTotalizers, [this] { ResetTotalizers(); });
   AddCommand(kCmdResetFlowmeter, [this] { ResetFlowmeter(); });
   AddCommand(kCmdConfiguration, [this] { RunConfigEditor(); });
-  AddCommand(kCmdConfigurationWizard, [this] { RunConfigWizard(); },
-             [this] { return wizardAllowed_; });
-  AddCommand(kCmdTransmitWaveform, [] { GetShellServices()->runTxWaveformSheet(); },
-             has(&ShellServices::runTxWaveformSheet));
-  AddCommand(kCmdUpgradeSoftware, [this] { UpgradeFirmware(); },
-             has(&ShellServices::createSoftwareUpgrade));
+  AddCommand(
+      kCmdConfigurationWizard, [this] { RunConfigWizard(); }, [this] { return wizardAllowed_; });
+  AddCommand(
+      kCmdTransmitWaveform, [] { GetShellServices()->runTxWaveformSheet(); },
+      has(&ShellServices::runTxWaveformSheet));
+  AddCommand(
+      kCmdUpgradeSoftware, [this] { UpgradeFirmware(); },
+      has(&ShellServices::createSoftwareUpgrade));
 
-  AddCommand(kCmdLinearizationTable, [this] { EditLinearizationTable(); },
-             has(&ShellServices::createFlowRateCalibration));
-  AddCommand(kCmdReceiveReferenceWaveform,
-             [] { GetShellServices()->runSoundSpeedCalibration(HeldKeys().shift ? 2 : 0); },
-             has(&ShellServices::runSoundSpeedCalibration));
-  for (auto [id, kind] : {std::pair{kCmdCalibratePwmOutput, 1}, std::pair{kCmdCalibrateDacOutput, 2},
-                          std::pair{kCmdCalibrateAuxInput, 0}}) {
-    AddCommand(id,
-               [kind] {
-                 const CTargetDataMgr* data = GetTargetDataMgr();
-                 GetShellServices()->runOutputCalibrationWizard(kind,
-                                                                data ? data->GetUnitInfo() : UnitInfo());
-               },
-               has(&ShellServices::runOutputCalibrationWizard));
+  AddCommand(
+      kCmdLinearizationTable, [this] { EditLinearizationTable(); },
+      has(&ShellServices::createFlowRateCalibration));
+  AddCommand(
+      kCmdReceiveReferenceWaveform,
+      [] { GetShellServices()->runSoundSpeedCalibration(HeldKeys().shift ? 2 : 0); },
+      has(&ShellServices::runSoundSpeedCalibration));
+  for (auto [id, kind] :
+       {std::pair{kCmdCalibratePwmOutput, 1}, std::pair{kCmdCalibrateDacOutput, 2},
+        std::pair{kCmdCalibrateAuxInput, 0}}) {
+    AddCommand(
+        id,
+        [kind] {
+          const CTargetDataMgr* data = GetTargetDataMgr();
+          GetShellServices()->runOutputCalibrationWizard(kind,
+                                                         data ? data->GetUnitInfo() : UnitInfo());
+        },
+        has(&ShellServices::runOutputCalibrationWizard));
   }
 
   for (int id : {kCmdChannel1, kCmdChannel2, kCmdAllChannels})
     AddCommand(id, [this, id] { SelectChannel(id); });
-  AddCommand(kCmdCommSetup, [this] { CommSetup(); }, has(&ShellServices::runCommSetup));
+  AddCommand(
+      kCmdCommSetup, [this] { CommSetup(); }, has(&ShellServices::runCommSetup));
   // With Shift and Ctrl held, Debug crashes the program on purpose: a crash report to try.
-  AddCommand(kCmdCommDebug,
-             [this] {
-               const KeyModifiers keys = HeldKeys();
-               if (keys.shift && keys.ctrl) CrashTest();
-               ToggleSerialMonitor();
-             },
-             &IsSerialMonitorAvailable);
+  AddCommand(
+      kCmdCommDebug,
+      [this] {
+        const KeyModifiers keys = HeldKeys();
+        if (keys.shift && keys.ctrl) CrashTest();
+        ToggleSerialMonitor();
+      },
+      &IsSerialMonitorAvailable);
 
-  AddCommand(kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
-             has(&ShellServices::openManufacturingDialog));
-  AddCommand(kCmdAbout, [] { GetShellServices()->runAbout(); }, has(&ShellServices::runAbout));
+  AddCommand(
+      kCmdManufacturing, [] { GetShellServices()->openManufacturingDialog(); },
+      has(&ShellServices::openManufacturingDialog));
+  AddCommand(
+      kCmdAbout, [] { GetShellServices()->runAbout(); }, has(&ShellServices::runAbout));
   AddViewCommandRules();
 }
 
@@ -375,9 +389,9 @@ void CMainFrame::AddViewCommandRules() {
   };
   // While a loaded snapshot is shown, what acts on the instrument waits.
   for (int id : {kCmdLoadConfig, kCmdTargetClone, kCmdConfiguration, kCmdConfigurationWizard,
-                 kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers,
-                 kCmdResetFlowmeter, kCmdLinearizationTable, kCmdReceiveReferenceWaveform,
-                 kCmdCalibratePwmOutput, kCmdCalibrateDacOutput, kCmdCalibrateAuxInput})
+                 kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers, kCmdResetFlowmeter,
+                 kCmdLinearizationTable, kCmdReceiveReferenceWaveform, kCmdCalibratePwmOutput,
+                 kCmdCalibrateDacOutput, kCmdCalibrateAuxInput})
     also(id, &IsLiveInstrumentShown);
 }
 
@@ -449,7 +463,8 @@ void CMainFrame::OnCommand(int commandId) {
 }
 
 void CMainFrame::PostCommand(int commandId) {
-  QMetaObject::invokeMethod(this, [this, commandId] { OnCommand(commandId); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, commandId] { OnCommand(commandId); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::UpdateCommandStates() {
@@ -552,7 +567,8 @@ void CMainFrame::ResetTotalizers() {
 void CMainFrame::ResetFlowmeter() {
   if (!HeldKeys().shift && MessageBoxById(kTextResetFlowmeter, MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
-  if (CTargetDataMgr* data = GetTargetDataMgr()) data->SendCommand(quorin::kCmdRestart, 1, kRestartArgument);
+  if (CTargetDataMgr* data = GetTargetDataMgr())
+    data->SendCommand(quorin::kCmdRestart, 1, kRestartArgument);
 }
 
 CHmiPluginHost& CMainFrame::PluginHost() const {

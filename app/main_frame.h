@@ -104,8 +104,7 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   void ConnectCommands();
   // Enable rules of the commands the live views add to or restrict.
   void AddViewCommandRules();
-  void AddCommand(int commandId, std::function<void()> run,
-                  std::function<bool()> available = {});
+  void AddCommand(int commandId, std::function<void()> run, std::function<bool()> available = {});
   void ConnectActions();
   QAction* MakeAccelerator(int commandId, const QList<QKeySequence>& keys);
 

@@ -136,14 +136,13 @@ QString ItemText(const char* text, int resourceId) {
 
 // Fills `menu` from the entries after a popup entry up to its end; returns the position
 // after that end. Entries of other resources are skipped, popups with their contents.
-std::size_t FillPopup(QMenu* menu, std::span<const MenuEntry> entries, std::size_t at,
-                      unsigned in, int resourceId) {
+std::size_t FillPopup(QMenu* menu, std::span<const MenuEntry> entries, std::size_t at, unsigned in,
+                      int resourceId) {
   while (at < entries.size()) {
     const MenuEntry& entry = entries[at++];
     const bool wanted = (entry.in & in) != 0;
     switch (entry.kind) {
-      case MenuEntry::kEnd:
-        return at;
+      case MenuEntry::kEnd: return at;
       case MenuEntry::kPopup: {
         QMenu* sub = wanted ? menu->addMenu(QString::fromUtf8(entry.text)) : nullptr;
         QMenu scratch;

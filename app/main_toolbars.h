@@ -13,7 +13,7 @@ constexpr int kCommToolbarResource = 1002;
 constexpr int kChannelToolbarResource = 2397;
 
 struct ToolbarButton {
-  int commandId;             // 0: a separator
+  int commandId;              // 0: a separator
   std::uint32_t labelTextId;  // the label's string id; 0 for a literal or no label
   const char* literalLabel;   // used when labelTextId is 0; null: picture only
 };

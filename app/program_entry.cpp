@@ -15,8 +15,8 @@
 #include "app/startup_options.h"
 #include "app/tool_services.h"
 #include "app/view_services.h"
-#include "toolkit/program_strings.h"
 #include "platform/named_mutex.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/sys_settings.h"
 
 namespace {

@@ -78,7 +78,10 @@ DWORD ReadBundle(const std::filesystem::path& path, std::string& rcc) {
     if (!file.read(magic, sizeof magic)) return ERROR_BAD_EXE_FORMAT;
   }
   const std::string_view kind(magic, sizeof magic);
-  if (kind == "\x7f" "ELF") return ReadCarriedBundle(path, rcc);
+  if (kind ==
+      "\x7f"
+      "ELF")
+    return ReadCarriedBundle(path, rcc);
   if (kind != "qres") return ERROR_BAD_EXE_FORMAT;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return platform::Win32FromErrno(error.value());

@@ -16,9 +16,10 @@ std::optional<std::string> AskOnUiThread(const ConfigFileQuestion& question) {
   if (!question.folderKey.empty()) folder.emplace(question.folderKey, true);
   const std::uint32_t flags =
       OFN_HIDEREADONLY | (question.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  CFileDialogZm dialog(!question.save,
-                       question.defaultExtension.empty() ? nullptr : question.defaultExtension.c_str(),
-                       nullptr, flags, question.filter.c_str(), QApplication::activeWindow());
+  CFileDialogZm dialog(
+      !question.save,
+      question.defaultExtension.empty() ? nullptr : question.defaultExtension.c_str(), nullptr,
+      flags, question.filter.c_str(), QApplication::activeWindow());
   if (dialog.DoModal() != IDOK) return std::nullopt;
   return dialog.GetPathName();
 }

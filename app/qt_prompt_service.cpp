@@ -3,7 +3,9 @@
 #include "app/splash_screen.h"
 #include "app/timed_capture.h"
 
-std::vector<QtPromptService::Button> QtPromptService::ButtonsOf(std::uint32_t type) { return MessageBoxButtons(type); }
+std::vector<QtPromptService::Button> QtPromptService::ButtonsOf(std::uint32_t type) {
+  return MessageBoxButtons(type);
+}
 
 QMessageBox::Icon QtPromptService::IconOf(std::uint32_t type) { return MessageBoxIcon(type); }
 

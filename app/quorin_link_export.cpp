@@ -3,7 +3,8 @@
 // (quorin_link_exports.list) names it alone.
 #include "app/quorin_link_objects.h"
 
-extern "C" __attribute__((visibility("default"))) HRESULT CreateObjImpl(std::int32_t type, IQuorinLinkObjBase** out) {
+extern "C" __attribute__((visibility("default"))) HRESULT CreateObjImpl(std::int32_t type,
+                                                                        IQuorinLinkObjBase** out) {
   try {
     return CreateQuorinLinkObject(type, out);
   } catch (...) {

@@ -18,7 +18,8 @@ constexpr const char* kIniSection = "Configuration";
 
 int IniValue(const char* key, int defaultValue) {
   // The value as the Win32 call gives it: unsigned, so -1 comes back as 0xFFFFFFFF.
-  return static_cast<int>(platform::IniFile(ProgramIniPath()).GetPrivateProfileInt(kIniSection, key, defaultValue));
+  return static_cast<int>(
+      platform::IniFile(ProgramIniPath()).GetPrivateProfileInt(kIniSection, key, defaultValue));
 }
 
 }  // namespace
@@ -89,9 +90,12 @@ HRESULT CreateQuorinLinkObject(std::int32_t type, IQuorinLinkObjBase** out) {
   void** slot = reinterpret_cast<void**>(out);
   platform::BeginCreate(slot);
   switch (type) {
-    case kQuorinLinkObjComm: return platform::NewObject<IQuorinLinkObjBase, CQuorinLinkObjComm>(slot);
-    case kQuorinLinkObjTxWaveform: return platform::NewObject<IQuorinLinkObjBase, CQuorinLinkObjTxWaveform>(slot);
-    case kQuorinLinkObjSpecialFeatures: return platform::NewObject<IQuorinLinkObjBase, CQuorinSpecialFeatures>(slot);
+    case kQuorinLinkObjComm:
+      return platform::NewObject<IQuorinLinkObjBase, CQuorinLinkObjComm>(slot);
+    case kQuorinLinkObjTxWaveform:
+      return platform::NewObject<IQuorinLinkObjBase, CQuorinLinkObjTxWaveform>(slot);
+    case kQuorinLinkObjSpecialFeatures:
+      return platform::NewObject<IQuorinLinkObjBase, CQuorinSpecialFeatures>(slot);
     default: return E_INVALIDARG;
   }
 }

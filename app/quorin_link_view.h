@@ -37,7 +37,7 @@ class CQuorinLinkView : public QWidget {
 
  public:
   struct Page {
-    std::uint32_t textId;                          // the tab text's string id
+    std::uint32_t textId;                             // the tab text's string id
     std::function<QWidget*(QWidget* parent)> create;  // empty: this build has no such page
   };
 

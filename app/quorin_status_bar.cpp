@@ -9,15 +9,15 @@
 #include "app/cmd_proc_logging.h"
 #include "app/command_ids.h"
 #include "app/edition_options.h"
-#include "toolkit/quorin_status_bar_overide.h"
 #include "app/status_text_ids.h"
 #include "app/unit_status_text.h"
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/dlg_comm_status_bar.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "toolkit/translated_strings.h"
+#include "toolkit/quorin_status_bar_overide.h"
 #include "toolkit/sys_settings.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void CQuorinStatusBar::AttachStatusBar(QMainWindow* frame) {
   kavixPane_ = GetEditionOptions().kavix != 0;
   const CSysSettings& settings = GetSysSettings();
   ShowLoggingIndication(settings.logEnable != 0 && !settings.logDirectory.empty() ? kLoggingOn
-                                                                                   : kLoggingNone);
+                                                                                  : kLoggingNone);
 }
 
 StatusPaneLabel* CQuorinStatusBar::AddPane(int pane, int width) {
@@ -104,7 +104,7 @@ void CQuorinStatusBar::OnDbNotify(std::uint32_t id, std::int32_t data) {
     ShowUnitPanes();
   }
   const bool highSpeed = highSpeed_ && highSpeed_();
-  ShowLoggingIndication(highSpeed                          ? kLoggingHighSpeed
+  ShowLoggingIndication(highSpeed                         ? kLoggingHighSpeed
                         : GetSysSettings().logEnable != 0 ? kLoggingOn
                                                           : kLoggingNone);
   ShowOverallState(id, data);
@@ -177,17 +177,12 @@ bool CQuorinStatusBar::eventFilter(QObject* watched, QEvent* event) {
 
 void CQuorinStatusBar::OnPaneDoubleClicked(int pane, Qt::KeyboardModifiers modifiers) {
   switch (pane) {
-    case kPaneKavix:
-      emit commandPosted(kCmdPidDiagnostics);
-      break;
+    case kPaneKavix: emit commandPosted(kCmdPidDiagnostics); break;
     case kPaneLogging:
       emit commandPosted(modifiers.testFlag(Qt::ShiftModifier) ? kCmdLoggingEnable
                                                                : kCmdLoggingSetup);
       break;
-    case kPaneState:
-      ShowTargetDiagnostics(true, kTargetDiagOperatingDataPage);
-      break;
-    default:
-      break;
+    case kPaneState: ShowTargetDiagnostics(true, kTargetDiagOperatingDataPage); break;
+    default: break;
   }
 }

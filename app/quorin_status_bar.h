@@ -75,7 +75,11 @@ class CQuorinStatusBar : public QStatusBar, public CDbNotify {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum LoggingIndication : std::uint16_t { kLoggingNone = 0, kLoggingOn = 1, kLoggingHighSpeed = 2 };
+  enum LoggingIndication : std::uint16_t {
+    kLoggingNone = 0,
+    kLoggingOn = 1,
+    kLoggingHighSpeed = 2
+  };
 
   StatusPaneLabel* AddPane(int pane, int width);
   void ShowUnitPanes();

@@ -58,7 +58,8 @@ int RunApplication(IApplicationParts& parts, const StartupOptions& options) {
     // Marked first: services that started before one failed are ended all the same.
     teardown.services = true;
     parts.StartServices();
-    if (!options.resourceLibraryPath.empty()) parts.LoadResourceLibrary(options.resourceLibraryPath);
+    if (!options.resourceLibraryPath.empty())
+      parts.LoadResourceLibrary(options.resourceLibraryPath);
     parts.SelectColourScheme();
     if (!parts.CreateMainFrame(options.resourceLibraryPath)) {
       std::cerr << "QuorinLink: the main window could not be created\n";

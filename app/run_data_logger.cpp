@@ -154,7 +154,8 @@ void CRunDataLogger::LogRunData(const UnitInfo& unit, std::span<const std::uint8
       } else if (sequence != lastBlockSequence_) {
         lastBlockSequence_ = sequence;
         row.maxTotalValid = true;
-        row.maxTotal = static_cast<std::int32_t>(platform::ReadLe32(*block, max_total_block::kMaxTotal));
+        row.maxTotal =
+            static_cast<std::int32_t>(platform::ReadLe32(*block, max_total_block::kMaxTotal));
       }
       row.setpoint = platform::ReadLeFloat(*block, max_total_block::kSetpoint);
     }
@@ -192,10 +193,11 @@ std::string CRunDataLogger::FormatRow(const Row& row) const {
     std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d.%d", t.month, t.day, t.year, t.hour,
                   t.minute, t.second, t.millisecond);
   else
-    std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d", t.month, t.day, t.year, t.hour,
-                  t.minute, t.second);
+    std::snprintf(time, sizeof time, "%d/%d/%d %d:%d:%d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
   const std::span<const std::uint8_t> data(row.runTimeData);
-  const std::int32_t total = static_cast<std::int32_t>(platform::ReadLe32(data, run_time_data::kTotal));
+  const std::int32_t total =
+      static_cast<std::int32_t>(platform::ReadLe32(data, run_time_data::kTotal));
   auto formatTotal = [this](std::int32_t value) {
     return sources_.formatTotal ? sources_.formatTotal(value) : platform::FormatInt(value);
   };
@@ -264,8 +266,8 @@ std::size_t CRunDataLogger::BufferedSamples() const {
 
 CRunDataLogger& GetRunDataLogger() {
   // Never destroyed: the communication worker may still deliver a reply while statics go.
-  static CRunDataLogger& logger =
-      *new CRunDataLogger(platform::SystemClock(), SystemWallTime(), RunDataLoggerSources::FromDataObject());
+  static CRunDataLogger& logger = *new CRunDataLogger(platform::SystemClock(), SystemWallTime(),
+                                                      RunDataLoggerSources::FromDataObject());
   return logger;
 }
 

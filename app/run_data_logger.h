@@ -30,10 +30,10 @@ struct SysSettingsValues;
 // The settings the logger works with, as one unchanging copy: the user-interface thread
 // publishes a new copy whenever it changes one of them, the worker takes the current one.
 struct LoggingSettings {
-  std::int32_t logEnable = 0;   // "LogEnable"
-  std::string logDirectory;     // "LogDirectory"
+  std::int32_t logEnable = 0;    // "LogEnable"
+  std::string logDirectory;      // "LogDirectory"
   std::int32_t logInterval = 0;  // "LogInterval", seconds
-  bool highSpeed = false;       // the high-speed flag of the Logging menu, never stored
+  bool highSpeed = false;        // the high-speed flag of the Logging menu, never stored
 
   static LoggingSettings From(const SysSettingsValues& values, bool highSpeed);
   bool operator==(const LoggingSettings&) const = default;

@@ -42,8 +42,10 @@ ShellHooks::ShellHooks()
     });
   });
   SetBusyCursorHook([](bool busy) {
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
   });
 }
 

@@ -1,8 +1,8 @@
 // The toolkit's user-interface hooks on Qt, installed for the life of the object: posted
 // calls on the event loop, message boxes as QMessageBox, file questions and the Shift and
 // Ctrl keys, the wait cursor, the transfer's progress window, the plug-in selection dialogs
-// and the end of the program for an instrument it cannot speak to. Made right after the application object and gone before
-// it; the previous hooks come back.
+// and the end of the program for an instrument it cannot speak to. Made right after the application
+// object and gone before it; the previous hooks come back.
 #pragma once
 
 #include <memory>

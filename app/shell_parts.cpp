@@ -21,11 +21,11 @@
 #include "comm/auto_start_end.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/dlg_comm_setup_sheet.h"
+#include "platform/reg_free_activation.h"
 #include "toolkit/colour_scheme.h"
 #include "toolkit/crash_dump.h"
 #include "toolkit/crash_report_check.h"
 #include "toolkit/ui_hooks.h"
-#include "platform/reg_free_activation.h"
 #include "views/sub_view_run_data.h"
 
 ShellParts::ShellParts(ShellHooks& hooks) : hooks_(hooks) {}

@@ -34,7 +34,8 @@ std::optional<SetpointSchedule> ReadSetpointSchedule(const FlashFileRecord* file
     std::memcpy(buffer.data(), payload, std::min(FileRecordPayloadBytes(file14), buffer.size()));
 
   SetpointSchedule schedule;
-  schedule.enabled = (platform::ReadLe16(buffer, setpoint_schedule::kFlags) & kScheduleEnabled) != 0;
+  schedule.enabled =
+      (platform::ReadLe16(buffer, setpoint_schedule::kFlags) & kScheduleEnabled) != 0;
   for (std::size_t i = 0; i < SetpointSchedule::kMaxWindows; ++i) {
     const std::size_t at = setpoint_schedule::kWindows + i * setpoint_schedule::kWindowBytes;
     ScheduleWindow window{platform::ReadLe16(buffer, at + setpoint_schedule::kWindowStart),
@@ -112,8 +113,8 @@ void CSpecialFeatures::CheckSchedule() {
   if (previous < 0) savedSetpoint_ = data->ReadHoldingRegister(kSetpointRegister);
   const FlashFileRecordPtr file15 = ValidRecord(*data, kCalcDataFile.id);
   if (!file15) return;
-  const std::optional<SetpointRange> range = FindSetpointRange(
-      std::span<const std::uint8_t>(FileRecordPayload(file15.get()), FileRecordPayloadBytes(file15.get())));
+  const std::optional<SetpointRange> range = FindSetpointRange(std::span<const std::uint8_t>(
+      FileRecordPayload(file15.get()), FileRecordPayloadBytes(file15.get())));
   if (!range) return;
   if (const std::optional<std::uint16_t> value =
           ScaleSetpoint(schedule->windows[static_cast<std::size_t>(window)].setpoint, *range))

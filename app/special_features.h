@@ -29,7 +29,7 @@ struct SetpointSchedule {
   static constexpr std::size_t kBufferBytes = 248;
   static constexpr std::size_t kMaxWindows = 10;
 
-  bool enabled = false;                // bit 0 of the flags word
+  bool enabled = false;                 // bit 0 of the flags word
   std::vector<ScheduleWindow> windows;  // up to the first of duration 0
 };
 

@@ -40,7 +40,8 @@ CSplashScreen::CSplashScreen(QWidget* owner, bool topmost, const QPixmap& pictur
     move(screen->availableGeometry().center() - rect().center());
   timer_.setSingleShot(true);
   // Queued, so that the splash is never destroyed inside its own timer's signal.
-  connect(&timer_, &QTimer::timeout, this, [] { CloseSplashScreen(); }, Qt::QueuedConnection);
+  connect(
+      &timer_, &QTimer::timeout, this, [] { CloseSplashScreen(); }, Qt::QueuedConnection);
   timer_.start(interval);
 }
 
@@ -66,8 +67,8 @@ void CSplashScreen::mousePressEvent(QMouseEvent* event) {
 void ShowSplashScreen(QWidget* owner) {
   if (Current()) return;
   const bool topmost = !HeldKeys().shift;
-  auto* splash = new CSplashScreen(owner, topmost, LoadProgramPicture(kBrandingPictureId),
-                                   Interval());
+  auto* splash =
+      new CSplashScreen(owner, topmost, LoadProgramPicture(kBrandingPictureId), Interval());
   Current() = splash;
   splash->show();
   splash->update();

@@ -47,9 +47,7 @@ CommandLineReading ReadCommandLine(std::span<const std::string> args) {
       case 'c': reading.options.comPort = LeadingInteger(value); break;
       case 'b': reading.options.baudRate = LeadingInteger(value); break;
       case 'p': reading.options.resourceLibraryPath = std::string(value); break;
-      default:
-        reading.understood = false;
-        return reading;
+      default: reading.understood = false; return reading;
     }
   }
   return reading;

@@ -7,10 +7,10 @@
 #include <string>
 
 struct StartupOptions {
-  bool commDebug = false;            // -d: the communication debug monitor opens at start
-  std::int32_t comPort = 0;          // -c<n>; 0: none given (above 0 overrides the setting)
-  std::int32_t baudRate = 0;         // -b<n>; 0: none given (above 0 overrides the setting)
-  std::string resourceLibraryPath;   // -p<path>; empty: the program's own resources only
+  bool commDebug = false;           // -d: the communication debug monitor opens at start
+  std::int32_t comPort = 0;         // -c<n>; 0: none given (above 0 overrides the setting)
+  std::int32_t baudRate = 0;        // -b<n>; 0: none given (above 0 overrides the setting)
+  std::string resourceLibraryPath;  // -p<path>; empty: the program's own resources only
 
   bool operator==(const StartupOptions&) const = default;
 };

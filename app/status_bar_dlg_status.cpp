@@ -56,10 +56,10 @@ void CStatusBarDlgStatus::OnDbNotify(std::uint32_t id, std::int32_t data) {
   // The same rule as the status bar: the top bits (OTP missing, serial flash broken) are
   // errors too.
   const OverallState state = ClassifyStatusWord(status);
-  Show(GetTranslatedString(OverallStateTextId(state)),
-       state == OverallState::kErrors     ? kColourRed
-       : state == OverallState::kWarnings ? kColourYellow
-                                          : kColourGreen);
+  Show(GetTranslatedString(OverallStateTextId(state)), state == OverallState::kErrors ? kColourRed
+                                                       : state == OverallState::kWarnings
+                                                           ? kColourYellow
+                                                           : kColourGreen);
 }
 
 void CStatusBarDlgStatus::Show(const std::string& text, ColourState state) {

@@ -6,12 +6,12 @@
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/target_diagnostics_service.h"
+#include "toolkit/prompt.h"
 #include "tools/ui/dlg_flow_rate_calibration.h"
 #include "tools/ui/kavix_config_sheet.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 #include "tools/ui/target_calib_sound_speed.h"
 #include "tools/ui/target_diag_sheet.h"
-#include "toolkit/prompt.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "comm/instrument_files.h"
 #include "comm/target_data_texts.h"
 #include "config/ole_date.h"
-#include "toolkit/translated_strings.h"
 #include "config/unit_serial_text.h"
 #include "platform/byte_codec.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 
@@ -79,16 +79,15 @@ std::string ToolVersionText(std::uint16_t word, bool bios, std::uint32_t firmwar
   if (word < 0x1000) return {};
   if (bios && word == 0x5201) return "5.31.02";
   if (bios && word == 0x5204) return firmwareDate < kBios53202Date ? "5.32.01" : "5.32.02";
-  return FormatText("%d.%d.%02d",
-                    {Int(word >> 12), Int((word >> 8) & 0xF), Int(word & 0xFF)});
+  return FormatText("%d.%d.%02d", {Int(word >> 12), Int((word >> 8) & 0xF), Int(word & 0xFF)});
 }
 
 std::string VersionPaneToolTip(const UnitInfo& unit) {
   const std::string bios = ToolVersionText(unit.Word(34), true, unit.FirmwareDate());
   const std::string compiler = ToolVersionText(unit.Word(32), false, unit.FirmwareDate());
   return FormatText(Text(kTextVersionToolTip),
-                    {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay()),
-                     std::string_view(bios), std::string_view(compiler)});
+                    {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay()), std::string_view(bios),
+                     std::string_view(compiler)});
 }
 
 std::string KavixPaneToolTip(std::span<const std::uint8_t> kavixPayload, bool& initialised) {
@@ -99,7 +98,8 @@ std::string KavixPaneToolTip(std::span<const std::uint8_t> kavixPayload, bool& i
   std::string tip = Text(kTextKavixEnabled);
   if (!initialised) return tip + Text(kTextKavixNotInitialised);
   tip += Text(kTextKavixLastRun);
-  if (std::optional<std::tm> when = TimeFromOleDate(platform::ReadLeFloat(kavixPayload, kavix_cfg::kLastRun))) {
+  if (std::optional<std::tm> when =
+          TimeFromOleDate(platform::ReadLeFloat(kavixPayload, kavix_cfg::kLastRun))) {
     char stamp[32] = {};
     if (std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M", &*when) > 0) tip += stamp;
   }

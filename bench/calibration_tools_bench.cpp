@@ -15,7 +15,8 @@ std::vector<std::int16_t> Capture(int delay) {
   std::vector<std::int16_t> out(2000);
   for (int i = 0; i < 2000; ++i) {
     const double t = i - 1000.0 - delay;
-    out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(20000 * std::exp(-t * t / 5000.0) * std::cos(t * 0.4));
+    out[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(20000 * std::exp(-t * t / 5000.0) * std::cos(t * 0.4));
   }
   return out;
 }

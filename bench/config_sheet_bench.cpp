@@ -29,7 +29,8 @@ class BenchPage : public CConfigPage {
 };
 
 void BM_OpenConfigurationSheet(benchmark::State& state) {
-  const std::filesystem::path database = std::filesystem::path(QUORIN_BIN_DIR) / kPropertyDatabaseFile;
+  const std::filesystem::path database =
+      std::filesystem::path(QUORIN_BIN_DIR) / kPropertyDatabaseFile;
   std::vector<ConfigPageSpec> pages;
   for (const char* title : {"Basic", "Flow", "Display", "Output", "Filter", "Advanced"}) {
     pages.push_back({0, title, ConfigPageCondition::kAlways,

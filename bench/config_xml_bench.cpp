@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 void FillFullConfiguration(CXmlConfigFile& file, const std::string& templateText) {
   file.LoadText(templateText.c_str());
   std::span<std::uint8_t> userData = file.GetUserData();
-  for (std::size_t i = 0; i < userData.size(); ++i) userData[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  for (std::size_t i = 0; i < userData.size(); ++i)
+    userData[i] = static_cast<std::uint8_t>(i * 31 + 7);
 }
 
 std::string FullConfigurationText(const std::string& templateText) {

@@ -120,7 +120,7 @@ class InstantLine : public ITransport {
  private:
   sim::Instrument instrument_;
   std::vector<std::pair<Bytes, Bytes>> replies_;  // request, reply
-  const Bytes* pending_ = nullptr;                 // set by each write, after any addition
+  const Bytes* pending_ = nullptr;                // set by each write, after any addition
   int readTimeout_ = CAsync::kDefaultReadTimeoutMs;
   bool open_ = false;
 };

@@ -3,11 +3,11 @@
 // Reported as "efficiency" (wire and fixed time / measured time; 1 is the line's limit).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "comm/target_data_mgr.h"
 #include "config/flash_clone.h"
@@ -26,7 +26,8 @@ namespace {
 constexpr double kBitsPerByte = 10;
 
 std::filesystem::path WorkDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("quorin-firmware-bench-" + std::to_string(::getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("quorin-firmware-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   platform::Registry::SetFilePath(dir / "registry.reg");
   return dir;
@@ -45,7 +46,8 @@ Application MakeApplication(std::size_t sectionBytes) {
   for (auto [first, words] : {std::pair{0x3E8000u, 0xC000u}, std::pair{0x3F6000u, 0x2000u}})
     for (std::uint32_t at = 0; at < words; at += static_cast<std::uint32_t>(sectionBytes / 2)) {
       app.data.emplace_back(sectionBytes);
-      for (std::size_t i = 0; i < sectionBytes; ++i) app.data.back()[i] = static_cast<std::uint8_t>(i + at);
+      for (std::size_t i = 0; i < sectionBytes; ++i)
+        app.data.back()[i] = static_cast<std::uint8_t>(i + at);
       app.bytes += sectionBytes;
     }
   std::size_t k = 0;
@@ -58,11 +60,11 @@ Application MakeApplication(std::size_t sectionBytes) {
 // Bytes on the wire for a load of `app` (both directions) and the driver's fixed waits.
 double WireSeconds(const Application& app, std::size_t bootBytes, std::uint32_t baud) {
   double bytes = 22 + 6 + bootBytes + 2 + 2 * 2 * 2;  // boot stream, autobauds
-  bytes += 8 + 28 + 8 + 10 + 8;                         // erase
+  bytes += 8 + 28 + 8 + 10 + 8;                       // erase
   for (const auto& region : app.regions) {
     const std::size_t chunks = (region.bytes.size() + 227) / 228;
     bytes += chunks * (8 + 20 + 8 + 10 + 8) + region.bytes.size();  // program
-    bytes += 8 + 20 + 8 + 10 + 8;                                      // verify
+    bytes += 8 + 20 + 8 + 10 + 8;                                   // verify
   }
   bytes += 8 + 20;  // run
   return bytes * kBitsPerByte / baud;
@@ -94,7 +96,8 @@ void BM_FirmwareLoad(benchmark::State& state) {
     params.fileName = file.c_str();
     const auto start = std::chrono::steady_clock::now();
     const HRESULT hr = loader2->LoadSoftware(&port, &params);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     loader2->Release();
     if (hr != S_OK) state.SkipWithError("load failed");
     const std::size_t bootBytes = sim::BootCodeImage().payload.size() - 12 - 16;
@@ -126,7 +129,8 @@ void BM_FlashClone(benchmark::State& state) {
     CFlashClone clone(data);
     const auto start = std::chrono::steady_clock::now();
     const bool ok = clone.ReadTargetFlash(nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) state.SkipWithError("clone failed");
     // 14 request bytes, 142 reply bytes and the 10 ms frame gap per request.
     const double wire = clone.RequestCount() * ((14.0 + 142.0) * kBitsPerByte / kBaud + 0.010);

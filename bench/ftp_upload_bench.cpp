@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/tests/support/spawned_program.h"
-#include "zmutil/tests/support/ftp_test_server.h"
 #include "zmutil/ftp_util.h"
 #include "zmutil/obj_ftp.h"
+#include "zmutil/tests/support/ftp_test_server.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ void UploadObject(benchmark::State& state) {
   zmutil::CObjFtp ftp;
   ftp.SetServer(Server().Connection().c_str(), nullptr);
   for (auto _ : state) {
-    if (ftp.Upload(Source().c_str(), "object.bin", false) != S_OK) state.SkipWithError("upload failed");
+    if (ftp.Upload(Source().c_str(), "object.bin", false) != S_OK)
+      state.SkipWithError("upload failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(Source())));
 }
@@ -48,8 +49,9 @@ void UploadCurlClient(benchmark::State& state) {
   const std::string url = "ftp://127.0.0.1:" + std::to_string(Server().Port()) + "/curl.bin";
   const std::string user = std::string(FtpTestServer::kUser) + ":" + FtpTestServer::kPassword;
   for (auto _ : state) {
-    const auto run = test_support::RunChild("/usr/bin/curl", {"-s", "-P", "-", "-u", user, "-T", Source().string(), url},
-                                            test_support::EnvironmentWith({}), std::chrono::seconds(60));
+    const auto run = test_support::RunChild(
+        "/usr/bin/curl", {"-s", "-P", "-", "-u", user, "-T", Source().string(), url},
+        test_support::EnvironmentWith({}), std::chrono::seconds(60));
     if (run.exitCode != 0) state.SkipWithError("curl failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(Source())));

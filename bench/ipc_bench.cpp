@@ -57,7 +57,8 @@ double Median(std::vector<double> values) {
 // A client of the server's queues.
 class Client {
  public:
-  explicit Client(const IpcServerNames& names) : requests_(names.requests), answers_(names.answers) {
+  explicit Client(const IpcServerNames& names)
+      : requests_(names.requests), answers_(names.answers) {
     requests_.Open();
     answers_.Open();
   }
@@ -105,7 +106,9 @@ void BM_IpcEcho(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (client.RoundTrip(0, data) != 16) state.SkipWithError("no echo");
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   state.counters["median_us"] = Median(micros);
 }
@@ -182,7 +185,8 @@ void BM_WorkerWithMonitor(benchmark::State& state) {
       // The user-interface thread takes the monitor's lines meanwhile.
       while (std::chrono::steady_clock::now() - wall0 < 10s) QCoreApplication::processEvents();
       const double wall =
-          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall0).count();
+          std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall0)
+              .count();
       state.counters["worker_cpu_pct"] =
           100.0 * static_cast<double>(ThreadCpuNanos("Modbus") - cpu0) / wall;
     }
@@ -192,7 +196,12 @@ void BM_WorkerWithMonitor(benchmark::State& state) {
   platform::ClassMap::Instance().Unregister(kSerialMonitorClsid);
   sim::UnregisterComPort(kPort);
 }
-BENCHMARK(BM_WorkerWithMonitor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WorkerWithMonitor)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

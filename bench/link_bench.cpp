@@ -112,7 +112,8 @@ LinkRun RunPolling(std::uint32_t baud, std::size_t exchanges) {
       std::ifstream comm(entry.path() / "comm");
       std::string name;
       comm >> name;
-      if (name == "Modbus") workerTid = static_cast<std::uint32_t>(std::stoul(entry.path().filename()));
+      if (name == "Modbus")
+        workerTid = static_cast<std::uint32_t>(std::stoul(entry.path().filename()));
     }
     simulator.ClearTraffic();
     const std::size_t first = simulator.RequestCount();
@@ -146,14 +147,19 @@ void BM_LinkPolling(benchmark::State& state) {
     state.counters["exchanges_per_s"] = run.exchangesPerSecond;
   }
 }
-BENCHMARK(BM_LinkPolling)->Arg(19200)->Arg(115200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LinkPolling)
+    ->Arg(19200)
+    ->Arg(115200)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 struct UploadRun {
   double efficiency = 0;
   std::size_t files = 0;
   std::size_t failed = 0;  // uploads that reported failure or brought other contents
   std::size_t exchanges = 0;
-  std::size_t bytes = 0;   // request and reply bytes on the line
+  std::size_t bytes = 0;  // request and reply bytes on the line
 };
 
 template <class Condition>

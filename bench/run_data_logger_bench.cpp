@@ -32,7 +32,8 @@ class BenchTime : public IWallClock {
 
 class BenchFolder {
  public:
-  BenchFolder() : path_(fs::temp_directory_path() / ("run-data-logger-bench-" + std::to_string(::getpid()))) {
+  BenchFolder()
+      : path_(fs::temp_directory_path() / ("run-data-logger-bench-" + std::to_string(::getpid()))) {
     fs::create_directories(path_);
   }
   ~BenchFolder() {

@@ -36,15 +36,15 @@
 #include "app/qt_ui_dispatcher.h"
 #include "bench/support/link_bench_support.h"
 #include "comm/target_data_mgr.h"
-#include "toolkit/program_strings.h"
 #include "platform/registry.h"
 #include "sim/com_port_registration.h"
 #include "sim/pty_simulator.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"
-#include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui_hooks.h"
 #include "views/run_data_display.h"
 
@@ -136,11 +136,12 @@ void BM_ProcessStartAndExit(benchmark::State& state) {
   const std::string registry = platform::Registry::FilePath().string();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  for (const char* extra : {"QT_QPA_PLATFORM=offscreen", "QUORIN_QUIT_AFTER_MS=0",
-                            "ASAN_OPTIONS=detect_leaks=0"})
+  for (const char* extra :
+       {"QT_QPA_PLATFORM=offscreen", "QUORIN_QUIT_AFTER_MS=0", "ASAN_OPTIONS=detect_leaks=0"})
     env.emplace_back(extra);
   env.push_back("QUORIN_REGISTRY=" + registry);
-  env.push_back("QUORIN_DATA_DIR=" + (std::filesystem::path(registry).parent_path() / "data").string());
+  env.push_back("QUORIN_DATA_DIR=" +
+                (std::filesystem::path(registry).parent_path() / "data").string());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

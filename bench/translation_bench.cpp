@@ -21,13 +21,14 @@ namespace {
 
 constexpr int kModules = 6;
 constexpr int kEntries = 5000;
-const char* const kModuleNames[kModules] = {"quorinlink",     "quorinhmiryk", "quorinloaderutil",
+const char* const kModuleNames[kModules] = {"quorinlink",       "quorinhmiryk", "quorinloaderutil",
                                             "quorinhmixmledit", "zmutildll",    "dovrel"};
 
 // A language folder as translators deliver it, written once per process.
 const std::filesystem::path& LanguageRoot() {
   static const std::filesystem::path root = [] {
-    auto folder = std::filesystem::temp_directory_path() / ("quorin-translation-bench-" + std::to_string(::getpid()));
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("quorin-translation-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "Languages" / "German");
     for (int m = 0; m < kModules; ++m) {
       std::ofstream po(folder / "Languages" / "German" / (std::string(kModuleNames[m]) + ".po"));
@@ -35,7 +36,8 @@ const std::filesystem::path& LanguageRoot() {
       for (int i = m; i < kEntries; i += kModules) {
         po << "#: dialog.cpp:" << i << "\n";
         if (i % 5 == 0) po << "#. {IDS_TEXT_" << i << " = " << (1000 + i) << "}\n";
-        po << "msgid \"Label " << i << " of the dialog\"\nmsgstr \"Beschriftung " << i << " des Dialogs\"\n\n";
+        po << "msgid \"Label " << i << " of the dialog\"\nmsgstr \"Beschriftung " << i
+           << " des Dialogs\"\n\n";
       }
     }
     return folder;
@@ -102,7 +104,8 @@ void BM_TranslateDialog(benchmark::State& state) {
     state.ResumeTiming();
     translator.TranslateDialog(&dialog);
   }
-  if (labels.front().first->text().startsWith("Label")) state.SkipWithError("nothing was translated");
+  if (labels.front().first->text().startsWith("Label"))
+    state.SkipWithError("nothing was translated");
 }
 BENCHMARK(BM_TranslateDialog)->Unit(benchmark::kMicrosecond);
 

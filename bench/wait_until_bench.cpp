@@ -54,9 +54,8 @@ void BM_BusyWaitTenMsGaps(benchmark::State& state) {
       while (platform::Now() < deadline) {
       }
     }
-    state.counters["cpu_share_pct"] =
-        100.0 * static_cast<double>(ThreadCpuMicros() - cpu0) /
-        static_cast<double>(platform::Now() - wall0);
+    state.counters["cpu_share_pct"] = 100.0 * static_cast<double>(ThreadCpuMicros() - cpu0) /
+                                      static_cast<double>(platform::Now() - wall0);
   }
 }
 BENCHMARK(BM_BusyWaitTenMsGaps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,7 +14,8 @@ namespace {
 const std::string& Data() {
   static const std::string data = [] {
     std::mt19937 rng(3);
-    const char* words[] = {"flow ", "rate ", "12.5 ", "l/min ", "sound ", "speed ", "1482.3 ", "m/s\n"};
+    const char* words[] = {"flow ",  "rate ",  "12.5 ",   "l/min ",
+                           "sound ", "speed ", "1482.3 ", "m/s\n"};
     std::string text;
     while (text.size() < (10u << 20)) text += words[rng() % 8];
     return text;
@@ -49,7 +50,8 @@ void CompressZlib(benchmark::State& state) {
     std::string source = Data();
     uLongf length = out.size();
     benchmark::DoNotOptimize(compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-                                       reinterpret_cast<const Bytef*>(source.data()), source.size(), 9));
+                                       reinterpret_cast<const Bytef*>(source.data()), source.size(),
+                                       9));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Data().size()));
 }
@@ -72,7 +74,8 @@ void UncompressZlib(benchmark::State& state) {
     std::string source = packed;
     uLongf length = out.size();
     benchmark::DoNotOptimize(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                        reinterpret_cast<const Bytef*>(source.data()), source.size()));
+                                        reinterpret_cast<const Bytef*>(source.data()),
+                                        source.size()));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Data().size()));
 }

@@ -142,8 +142,7 @@ HRESULT CAsync::Write(const std::uint8_t* bytes, std::size_t count, std::size_t*
   return err == ERROR_SUCCESS ? S_OK : FromWin32(err);
 }
 
-HRESULT CAsync::WriteWithRoom(const std::uint8_t* bytes, std::size_t count,
-                              std::size_t* written) {
+HRESULT CAsync::WriteWithRoom(const std::uint8_t* bytes, std::size_t count, std::size_t* written) {
   if (written) *written = 0;
   platform::CommQueueStatus status;
   DWORD errors = 0;
@@ -201,8 +200,7 @@ void CAsync::AbortRead() {
   serial_.AbortRead();
 }
 
-HRESULT CAsync::ReadAvailable(std::uint8_t* buffer, std::size_t capacity,
-                              std::size_t* received) {
+HRESULT CAsync::ReadAvailable(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
   if (received) *received = 0;
   if (HRESULT hr = LineErrorCheck(); FAILED(hr)) return hr;
   serial_.SetTimeouts(COMMTIMEOUTS{MAXDWORD, 0, 0, 0, 0});

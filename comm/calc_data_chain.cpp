@@ -8,8 +8,8 @@ constexpr std::size_t kBlockHeaderBytes = 4;
 
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(std::span<const std::uint8_t> payload,
-                                                               std::uint16_t type) {
+std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(
+    std::span<const std::uint8_t> payload, std::uint16_t type) {
   std::size_t at = 0;
   while (at + kBlockHeaderBytes <= payload.size()) {
     const std::size_t bytes = 2 * static_cast<std::size_t>(platform::ReadLe16(payload, at));

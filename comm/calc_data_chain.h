@@ -15,8 +15,8 @@ constexpr std::size_t kPidBlockRangeLowerOffset = 28;
 
 // The first whole block of `type`; nothing when the chain ends first or a block's length
 // runs past the payload (or is shorter than its own header).
-std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(std::span<const std::uint8_t> payload,
-                                                               std::uint16_t type);
+std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(
+    std::span<const std::uint8_t> payload, std::uint16_t type);
 
 struct SetpointRange {
   float upper = 0;

@@ -4,11 +4,10 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/instrument_files.h"
 #include "comm/unit_info.h"
-
+#include "platform/byte_codec.h"
 
 namespace {
 
@@ -31,7 +30,9 @@ std::uint32_t IdRange(unsigned first, unsigned count) {
 
 }  // namespace
 
-std::uint16_t FlashFileRecord::Word(std::size_t offset) const { return platform::ReadLe16(bytes_, offset); }
+std::uint16_t FlashFileRecord::Word(std::size_t offset) const {
+  return platform::ReadLe16(bytes_, offset);
+}
 
 void FlashFileRecord::SetWord(std::size_t offset, std::uint16_t value) {
   if (offset + 2 > bytes_.size()) return;
@@ -54,7 +55,8 @@ FlashFileRecordPtr CreateFileRecord(int fileId, std::size_t payloadBytes, int ve
 
 bool IsValidFileBlock(std::span<const std::uint8_t> bytes) {
   if (!BlockFits(bytes)) return false;
-  if (platform::ReadLe16(bytes, 0) != kFileRecordMagic || platform::ReadLe16(bytes, 6) != kFileRecordMagic) {
+  if (platform::ReadLe16(bytes, 0) != kFileRecordMagic ||
+      platform::ReadLe16(bytes, 6) != kFileRecordMagic) {
     return false;
   }
   return Crc16(bytes.data(), kFileRecordOverheadBytes + 2u * platform::ReadLe16(bytes, 4)) == 0;
@@ -79,8 +81,8 @@ void SealFileRecord(FlashFileRecord* record) {
 void SetFileRecordTemporary(FlashFileRecord* record, bool temporary) {
   if (record == nullptr || !BlockFits(*record) || record->Magic() != kFileRecordMagic) return;
   const std::uint16_t descriptor = record->Descriptor();
-  record->SetWord(2, temporary ? descriptor | kFileRecordTemporaryBit
-                               : descriptor & ~kFileRecordTemporaryBit);
+  record->SetWord(
+      2, temporary ? descriptor | kFileRecordTemporaryBit : descriptor & ~kFileRecordTemporaryBit);
   SealFileRecord(record);
 }
 

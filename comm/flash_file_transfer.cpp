@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/byte_codec.h"
 #include "comm/hresult_error.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_notifier.h"
 #include "comm/scan_item_quorin.h"
 #include "comm/transfer_progress.h"
+#include "platform/byte_codec.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/logging.h"
 #include "toolkit/program_strings.h"
@@ -124,8 +124,8 @@ std::optional<std::uint16_t> DirectoryCheckWord(const std::vector<std::uint8_t>&
 // Both payloads agree on every word they both have (and there is at least one).
 bool PayloadPrefixesMatch(const FlashFileRecord& a, const FlashFileRecord& b) {
   const std::size_t bytes = std::min(FileRecordPayloadBytes(&a), FileRecordPayloadBytes(&b));
-  return bytes > 0 && std::equal(FileRecordPayload(&a), FileRecordPayload(&a) + bytes,
-                                 FileRecordPayload(&b));
+  return bytes > 0 &&
+         std::equal(FileRecordPayload(&a), FileRecordPayload(&a) + bytes, FileRecordPayload(&b));
 }
 
 // The installed tables' text, else the program's own table's.
@@ -272,7 +272,8 @@ bool FlashFileTransfer::EraseNeeded(const FileIdSetMasks& sets) {
   const auto unitInfo = link_->UnitInfo();
   if (!unitInfo) return false;
   const long freeBytes = (static_cast<long>(platform::ReadLe16(*unitInfo, 46)) -
-                          static_cast<long>(platform::ReadLe16(*unitInfo, 44))) * 2;
+                          static_cast<long>(platform::ReadLe16(*unitInfo, 44))) *
+                         2;
   long needed = 0;
   for (int id = 0; id < kFileIdCount; ++id) {
     const FlashFileRecordPtr record = queued_[id] ? queued_[id] : fileMgr_->GetRecord(id);
@@ -364,7 +365,8 @@ bool FlashFileTransfer::VerifyFile(int fileId, const FlashFileRecordPtr& sent,
   // The directory disagrees (or gave no answer): read the file back and compare what the
   // instrument holds with what was sent.
   auto capture = std::make_shared<ReplyCapture>();
-  const ScanItemPtr read = MakeCommand(quorin::kCmdReadFile, static_cast<std::uint32_t>(fileId), capture);
+  const ScanItemPtr read =
+      MakeCommand(quorin::kCmdReadFile, static_cast<std::uint32_t>(fileId), capture);
   if (!link_->SubmitAndWait(read, CommandWaitMs(*read, kVerifyWaitMs))) {
     return false;
   }

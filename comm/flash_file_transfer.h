@@ -113,5 +113,6 @@ class FlashFileTransfer {
 };
 
 // The string ids of the operator messages.
-constexpr std::uint32_t kCancelQuestionTextId = 18024;   // "Are you sure you want to cancel?"
-constexpr std::uint32_t kDownloadFailedTextId = 18280;   // "Unable to download files. Please try again."
+constexpr std::uint32_t kCancelQuestionTextId = 18024;  // "Are you sure you want to cancel?"
+constexpr std::uint32_t kDownloadFailedTextId =
+    18280;  // "Unable to download files. Please try again."

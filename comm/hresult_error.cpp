@@ -8,7 +8,8 @@ std::string HResultText(HRESULT hr) {
   switch (hr) {
     case E_FAIL: return "Unspecified error";
     case E_INVALIDARG: return "The parameter is incorrect.";
-    case E_OUTOFMEMORY: return "Not enough memory resources are available to complete this operation.";
+    case E_OUTOFMEMORY:
+      return "Not enough memory resources are available to complete this operation.";
     case E_ABORT: return "Operation aborted";
     case E_UNEXPECTED: return "Catastrophic failure";
     default: break;

@@ -44,10 +44,9 @@ inline constexpr int kFirstConfigurationFileId = kSysAuxConfigFile.id;
 
 // The files the file lists name, in the order they are searched.
 inline constexpr std::array<InstrumentFile, 15> kNamedInstrumentFiles{
-    kRunTimeDataFile, kAuxDataFile,       kMfcTestDataFile,      kSysConfigFile,
-    kSysAuxConfigFile, kSysAuxParamFile,  kUserData1File,        kSysParamFile,
-    kSysOutputFile,    kLinearTableFile,  kTransmitWaveformFile, kRxRefWaveformFile,
-    kCalcDataFile,     kHrdwrCfgFile,     kKavixCfgFile,
+    kRunTimeDataFile,      kAuxDataFile,       kMfcTestDataFile, kSysConfigFile, kSysAuxConfigFile,
+    kSysAuxParamFile,      kUserData1File,     kSysParamFile,    kSysOutputFile, kLinearTableFile,
+    kTransmitWaveformFile, kRxRefWaveformFile, kCalcDataFile,    kHrdwrCfgFile,  kKavixCfgFile,
 };
 
 // The named entry of a file id, or null.
@@ -55,42 +54,42 @@ const InstrumentFile* FindInstrumentFile(int fileId);
 
 // --- the fields the program reads ------------------------------------------------------------
 
-namespace run_time_data {  // file 0
-inline constexpr std::size_t kDeltaT = 0;          // f32
-inline constexpr std::size_t kFilteredDeltaT = 4;  // f32, ns
-inline constexpr std::size_t kFlowRate = 8;        // f32, in the instrument's flow unit
-inline constexpr std::size_t kSignalStrength = 12; // f32, %
-inline constexpr std::size_t kTotal = 16;          // i32, in 10^-n of the total unit
-inline constexpr std::size_t kVelocity = 28;       // f32, ft/s
-inline constexpr std::size_t kTravelTime = 32;     // f32, us
-inline constexpr std::size_t kSoundSpeed = 36;     // f32, ft/s
-inline constexpr std::size_t kStatusWord = 44;     // u32, the instrument's status bits
+namespace run_time_data {                           // file 0
+inline constexpr std::size_t kDeltaT = 0;           // f32
+inline constexpr std::size_t kFilteredDeltaT = 4;   // f32, ns
+inline constexpr std::size_t kFlowRate = 8;         // f32, in the instrument's flow unit
+inline constexpr std::size_t kSignalStrength = 12;  // f32, %
+inline constexpr std::size_t kTotal = 16;           // i32, in 10^-n of the total unit
+inline constexpr std::size_t kVelocity = 28;        // f32, ft/s
+inline constexpr std::size_t kTravelTime = 32;      // f32, us
+inline constexpr std::size_t kSoundSpeed = 36;      // f32, ft/s
+inline constexpr std::size_t kStatusWord = 44;      // u32, the instrument's status bits
 }  // namespace run_time_data
 
-namespace aux_data {  // file 1
-inline constexpr std::size_t kOperationTime = 0;         // u32, seconds
-inline constexpr std::size_t kCoarseGain = 6;            // u16, low byte and high byte
-inline constexpr std::size_t kFineGain = 8;              // u16
-inline constexpr std::size_t kCoarseDeltaT = 10;         // i16
-inline constexpr std::size_t kCalcPeriod = 14;           // u16, us per calculation
-inline constexpr std::size_t kFilterCoefficient = 16;    // u16
-inline constexpr std::size_t kAuxInput = 18;             // u16
-inline constexpr std::size_t kCoarseSignalStrength = 20; // f32, %
-inline constexpr std::size_t kFineSignalStrength = 24;   // f32, %
-inline constexpr std::size_t kReynoldsNumber = 40;       // f32
-inline constexpr std::size_t kReynoldsCoefficient = 44;  // f32
-inline constexpr std::size_t kSnellAngle = 52;           // f32
-inline constexpr std::size_t kAutoZero = 56;             // f32, ns
+namespace aux_data {                                      // file 1
+inline constexpr std::size_t kOperationTime = 0;          // u32, seconds
+inline constexpr std::size_t kCoarseGain = 6;             // u16, low byte and high byte
+inline constexpr std::size_t kFineGain = 8;               // u16
+inline constexpr std::size_t kCoarseDeltaT = 10;          // i16
+inline constexpr std::size_t kCalcPeriod = 14;            // u16, us per calculation
+inline constexpr std::size_t kFilterCoefficient = 16;     // u16
+inline constexpr std::size_t kAuxInput = 18;              // u16
+inline constexpr std::size_t kCoarseSignalStrength = 20;  // f32, %
+inline constexpr std::size_t kFineSignalStrength = 24;    // f32, %
+inline constexpr std::size_t kReynoldsNumber = 40;        // f32
+inline constexpr std::size_t kReynoldsCoefficient = 44;   // f32
+inline constexpr std::size_t kSnellAngle = 52;            // f32
+inline constexpr std::size_t kAutoZero = 56;              // f32, ns
 }  // namespace aux_data
 
-namespace mfc_test_data {  // file 3
-inline constexpr std::size_t kSelfTestCount = 0;   // u16, self tests run
-inline constexpr std::size_t kSelfTestResult = 2;  // u16, 1 = passed
-inline constexpr std::size_t kFlags = 4;           // u16, see the bits below
-inline constexpr std::size_t kPinPatterns = 6;     // 4 x u16, levels read back per pattern
-inline constexpr std::size_t kLoopbacks = 14;      // 4 x u16, A/D counts of Pwm1-4
-inline constexpr std::size_t kSignalStrength = 24; // f32, or a code -1, -2, -3
-inline constexpr std::size_t kLimit = 28;          // f32, >= 0 minimum, < 0 negated maximum
+namespace mfc_test_data {                             // file 3
+inline constexpr std::size_t kSelfTestCount = 0;      // u16, self tests run
+inline constexpr std::size_t kSelfTestResult = 2;     // u16, 1 = passed
+inline constexpr std::size_t kFlags = 4;              // u16, see the bits below
+inline constexpr std::size_t kPinPatterns = 6;        // 4 x u16, levels read back per pattern
+inline constexpr std::size_t kLoopbacks = 14;         // 4 x u16, A/D counts of Pwm1-4
+inline constexpr std::size_t kSignalStrength = 24;    // f32, or a code -1, -2, -3
+inline constexpr std::size_t kLimit = 28;             // f32, >= 0 minimum, < 0 negated maximum
 inline constexpr std::size_t kPerformanceFlags = 32;  // u32
 inline constexpr std::size_t kModuleStatus = 36;      // u32
 inline constexpr std::uint16_t kOtpFailed = 0x0001;
@@ -100,46 +99,46 @@ inline constexpr std::uint16_t kExtendedResults = 0x1000;
 inline constexpr std::uint16_t kPerformanceResult = 0x4000;
 }  // namespace mfc_test_data
 
-namespace sys_aux_config {  // file 4, version 2
-inline constexpr std::size_t kTravelTimeOffset = 12;     // f32
-inline constexpr std::size_t kDeltaTZeroOffset = 16;     // f32
-inline constexpr std::size_t kDeltaTAutoZeroOffset = 20; // f32, added to the one above
+namespace sys_aux_config {                                // file 4, version 2
+inline constexpr std::size_t kTravelTimeOffset = 12;      // f32
+inline constexpr std::size_t kDeltaTZeroOffset = 16;      // f32
+inline constexpr std::size_t kDeltaTAutoZeroOffset = 20;  // f32, added to the one above
 }  // namespace sys_aux_config
 
-namespace sys_config {  // file 6
-inline constexpr std::size_t kFlowUnit = 8;          // text, zero-ended within kUnitTextBytes
-inline constexpr std::size_t kHistKind = 78;         // u16, display-quantity code of the history
-inline constexpr std::size_t kHistPeriod = 80;       // u16, ms per history sample
-inline constexpr std::size_t kTotalUnit = 82;        // text, zero-ended within kUnitTextBytes
+namespace sys_config {                          // file 6
+inline constexpr std::size_t kFlowUnit = 8;     // text, zero-ended within kUnitTextBytes
+inline constexpr std::size_t kHistKind = 78;    // u16, display-quantity code of the history
+inline constexpr std::size_t kHistPeriod = 80;  // u16, ms per history sample
+inline constexpr std::size_t kTotalUnit = 82;   // text, zero-ended within kUnitTextBytes
 inline constexpr std::size_t kUnitTextBytes = 20;
-inline constexpr std::size_t kMaxFlow = 36;          // f32, "FlowMax"
-inline constexpr std::size_t kLowFlowCutoff = 40;    // f32, "FlowLowFlowCutoff"
+inline constexpr std::size_t kMaxFlow = 36;        // f32, "FlowMax"
+inline constexpr std::size_t kLowFlowCutoff = 40;  // f32, "FlowLowFlowCutoff"
 }  // namespace sys_config
 
-namespace sys_output {  // file 7
-inline constexpr std::size_t kDigitalOutputs = 20;        // two entries of kDigitalOutputBytes
+namespace sys_output {                              // file 7
+inline constexpr std::size_t kDigitalOutputs = 20;  // two entries of kDigitalOutputBytes
 inline constexpr std::size_t kDigitalOutputBytes = 12;
-inline constexpr std::size_t kOutputMode = 0;             // u16, within an entry
-inline constexpr std::size_t kOutputFirstLimit = 4;       // f32, within an entry
-inline constexpr std::size_t kOutputSecondLimit = 8;      // f32, within an entry
+inline constexpr std::size_t kOutputMode = 0;         // u16, within an entry
+inline constexpr std::size_t kOutputFirstLimit = 4;   // f32, within an entry
+inline constexpr std::size_t kOutputSecondLimit = 8;  // f32, within an entry
 }  // namespace sys_output
 
-namespace setpoint_schedule {  // file 14
-inline constexpr std::size_t kFlags = 6;         // u16, bit 0: the schedule runs
-inline constexpr std::size_t kWindows = 8;       // windows of kWindowBytes, up to a duration of 0
+namespace setpoint_schedule {               // file 14
+inline constexpr std::size_t kFlags = 6;    // u16, bit 0: the schedule runs
+inline constexpr std::size_t kWindows = 8;  // windows of kWindowBytes, up to a duration of 0
 inline constexpr std::size_t kWindowBytes = 12;
 inline constexpr std::size_t kWindowStart = 0;     // u16, minutes after local midnight
 inline constexpr std::size_t kWindowDuration = 2;  // u16, seconds
 inline constexpr std::size_t kWindowSetpoint = 4;  // f64, in engineering units
 }  // namespace setpoint_schedule
 
-namespace kavix_cfg {  // file 18
-inline constexpr std::size_t kFlags = 0;    // u16, bit 0: Kavix enabled
-inline constexpr std::size_t kLastRun = 4;  // f32, OLE date of the last run
-inline constexpr std::size_t kPointCount = 24;      // u16, at most kMaxPoints
-inline constexpr std::size_t kFirstOutputCode = 26; // u16
-inline constexpr std::size_t kFullScale = 28;       // f32
-inline constexpr std::size_t kRelativeFlows = 32;   // u16 per point
+namespace kavix_cfg {                                // file 18
+inline constexpr std::size_t kFlags = 0;             // u16, bit 0: Kavix enabled
+inline constexpr std::size_t kLastRun = 4;           // f32, OLE date of the last run
+inline constexpr std::size_t kPointCount = 24;       // u16, at most kMaxPoints
+inline constexpr std::size_t kFirstOutputCode = 26;  // u16
+inline constexpr std::size_t kFullScale = 28;        // f32
+inline constexpr std::size_t kRelativeFlows = 32;    // u16 per point
 inline constexpr std::size_t kMaxPoints = 128;
 }  // namespace kavix_cfg
 

@@ -65,8 +65,8 @@ std::optional<std::uint32_t> InstrumentImage::SetTemporaryFiles(bool temporary) 
 
 InstrumentImage::DirectoryUpdate InstrumentImage::StoreDirectory(
     std::span<const std::uint8_t> entries, std::size_t count) {
-  count = std::min({count, entries.size() / kDirectoryEntryBytes,
-                    static_cast<std::size_t>(kFileIdCount)});
+  count = std::min(
+      {count, entries.size() / kDirectoryEntryBytes, static_cast<std::size_t>(kFileIdCount)});
   DirectoryUpdate update;
   std::lock_guard lock(mutex_);
   const QuorinFileMgrPtr& manager = fileMgr_;
@@ -78,7 +78,8 @@ InstrumentImage::DirectoryUpdate InstrumentImage::StoreDirectory(
     std::copy(entry.begin(), entry.end(), directory_[i].begin());
     const int fileId = static_cast<int>(i);
     if (fileId < kFirstConfigurationFileId) continue;
-    if (platform::ReadLe16(entry, kEntryDescriptor) & kFileRecordTemporaryBit) update.temporarySeen = true;
+    if (platform::ReadLe16(entry, kEntryDescriptor) & kFileRecordTemporaryBit)
+      update.temporarySeen = true;
     FlashFileRecordPtr held = manager ? manager->GetRecord(fileId) : nullptr;
     if (!IsValidFileRecord(held.get()) ||
         FileRecordCheckWord(held.get()) != platform::ReadLe16(entry, kEntryCheckWord))
@@ -109,7 +110,8 @@ std::optional<std::vector<std::uint8_t>> InstrumentImage::Payload(int fileId,
   if (!record) return std::nullopt;
   std::vector<std::uint8_t> payload(size, 0);
   const std::uint8_t* bytes = FileRecordPayload(record.get());
-  if (bytes) std::copy_n(bytes, std::min(size, FileRecordPayloadBytes(record.get())), payload.begin());
+  if (bytes)
+    std::copy_n(bytes, std::min(size, FileRecordPayloadBytes(record.get())), payload.begin());
   return payload;
 }
 
@@ -152,12 +154,8 @@ void InstrumentImage::StoreA2d(std::uint16_t selector, std::uint16_t header,
   a2d_.clockCode = header >> 12;
   a2d_.captureStart = header & 0x0FFF;
   switch (selector & 0x0F) {
-    case 0:
-      std::copy(samples.begin(), samples.end(), a2d_.upstream.begin());
-      break;
-    case 1:
-      std::copy(samples.begin(), samples.end(), a2d_.downstream.begin());
-      break;
+    case 0: std::copy(samples.begin(), samples.end(), a2d_.upstream.begin()); break;
+    case 1: std::copy(samples.begin(), samples.end(), a2d_.downstream.begin()); break;
     default:
       // Coarse waveforms: a byte pair per sample, signed 8-bit, scaled to 12 bits.
       for (std::size_t i = 0; i < n; ++i) {

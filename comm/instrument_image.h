@@ -23,11 +23,11 @@
 
 // The Modbus register images (a register's value sits at its own number as index).
 enum TargetRegisterBlock : int {
-  kInputRegisterBlock = 0,     // 16 words: input registers 8 to 15
-  kRegisterWriteBlock = 1,     // 128 words: what single-register writes send
-  kHoldingRegisterBlock = 2,   // 128 words: holding registers 0 to 11
-  kCoilWriteBlock = 3,         // 128 words: what coil writes send
-  kDiscreteInputBlock = 4,     // 8 words: discrete inputs 0 to 7 as the bits of word 0
+  kInputRegisterBlock = 0,    // 16 words: input registers 8 to 15
+  kRegisterWriteBlock = 1,    // 128 words: what single-register writes send
+  kHoldingRegisterBlock = 2,  // 128 words: holding registers 0 to 11
+  kCoilWriteBlock = 3,        // 128 words: what coil writes send
+  kDiscreteInputBlock = 4,    // 8 words: discrete inputs 0 to 7 as the bits of word 0
   kTargetRegisterBlockCount = 5,
 };
 using TargetRegisterBlocks = std::array<RegisterBlockPtr, kTargetRegisterBlockCount>;

@@ -81,8 +81,8 @@ bool CQuorinLinkIpcServer::TakeQueues(std::string& reason) {
   // The lock tells a second instance that these queues are served: it must not remove them.
   if (serving_.Create(names_.lock) != ERROR_SUCCESS) {
     serving_.Close();
-    reason = "another running instance serves the queues " + names_.requests + " and " +
-             names_.answers;
+    reason =
+        "another running instance serves the queues " + names_.requests + " and " + names_.answers;
     return false;
   }
   for (const std::string* name : {&names_.answers, &names_.requests}) {
@@ -183,8 +183,8 @@ void CQuorinLinkIpcServer::ProcessRequest(CTargetDataMgr& data) {
   if (decoded.request.command > static_cast<std::uint32_t>(ipc::Command::kClose)) return;
   const std::optional<std::size_t> length = Serve(data, decoded.request);
   if (!length) return;
-  ipc::EncodeMessage(decoded.request.command, std::span(buffer_.data() + ipc::kHeaderBytes, *length),
-                     buffer_);
+  ipc::EncodeMessage(decoded.request.command,
+                     std::span(buffer_.data() + ipc::kHeaderBytes, *length), buffer_);
   // An answer nobody takes within the time-out is dropped.
   answers_.Send(buffer_.data(), ipc::kHeaderBytes + *length, kSendTimeoutMs);
 }
@@ -204,16 +204,11 @@ std::optional<std::size_t> CQuorinLinkIpcServer::Serve(CTargetDataMgr& data,
   using ipc::Command;
   const std::size_t echo = request.data.size();
   switch (static_cast<Command>(request.command)) {
-    case Command::kEcho:
-      return echo;
-    case Command::kPassThrough:
-      return PassThrough(data, request.data);
-    case Command::kPausePolling:
-      return PausePolling(data, request);
-    case Command::kUnitInfo:
-      return UnitInformation(data);
-    case Command::kRunTimeData:
-      return RunTimeData(data);
+    case Command::kEcho: return echo;
+    case Command::kPassThrough: return PassThrough(data, request.data);
+    case Command::kPausePolling: return PausePolling(data, request);
+    case Command::kUnitInfo: return UnitInformation(data);
+    case Command::kRunTimeData: return RunTimeData(data);
     case Command::kLoadConfiguration:
     case Command::kSaveSnapshot:
     case Command::kInstallFirmware: {
@@ -296,7 +291,8 @@ std::optional<std::size_t> CQuorinLinkIpcServer::UnitInformation(CTargetDataMgr&
 std::optional<std::size_t> CQuorinLinkIpcServer::RunTimeData(CTargetDataMgr& data) {
   const QuorinFileMgrPtr files = data.GetFileMgr();
   std::array<std::uint8_t, kRunTimeDataFile.bytes> runTime{};
-  if (!files || !files->ReadFile(kRunTimeDataFile, runTime.data(), runTime.size())) return std::nullopt;
+  if (!files || !files->ReadFile(kRunTimeDataFile, runTime.data(), runTime.size()))
+    return std::nullopt;
   const std::optional<ipc::RunTimeAnswer> answer = ipc::RunTimeAnswerFrom(runTime);
   if (!answer) return std::nullopt;
   return PutAnswer(ipc::EncodeRunTimeAnswer(*answer));

@@ -15,26 +15,26 @@
 #include "comm/transport.h"
 
 // Negative results of a transaction.
-constexpr int kTransactTxError = -1;        // frame shorter than 2 bytes, or write failed/short
-constexpr int kTransactTxOverflow = -2;     // no room for the CRC
-constexpr int kTransactRxTimeout = -3;      // reply shorter than 3 bytes
-constexpr int kTransactRxCrc = -4;          // CRC over the reply not 0
-constexpr int kTransactRxOverflow = -5;     // reply filled the buffer without completing
+constexpr int kTransactTxError = -1;     // frame shorter than 2 bytes, or write failed/short
+constexpr int kTransactTxOverflow = -2;  // no room for the CRC
+constexpr int kTransactRxTimeout = -3;   // reply shorter than 3 bytes
+constexpr int kTransactRxCrc = -4;       // CRC over the reply not 0
+constexpr int kTransactRxOverflow = -5;  // reply filled the buffer without completing
 
 // The trace text of a negative result ("Err-> Unknown\n" for values outside -1..-5).
 std::string_view TransactErrorText(int result);
 
 // The link counters, copied out as one block in this order.
 struct CommStatistics {
-  std::int32_t port = 0;              // port number of the last write
+  std::int32_t port = 0;  // port number of the last write
   std::int32_t framesSent = 0;
   std::int32_t bytesSent = 0;
   std::int32_t txErrors = 0;          // results -1 and -2
   std::int32_t messagesReceived = 0;  // +1 per read phase, +1 more per counted reply
   std::int32_t bytesReceived = 0;
-  std::int32_t timeouts = 0;          // -3
-  std::int32_t crcErrors = 0;         // -4
-  std::int32_t overflows = 0;         // -5
+  std::int32_t timeouts = 0;   // -3
+  std::int32_t crcErrors = 0;  // -4
+  std::int32_t overflows = 0;  // -5
 };
 static_assert(sizeof(CommStatistics) == 36);
 

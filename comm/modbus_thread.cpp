@@ -53,8 +53,8 @@ CModbusThread::CModbusThread(std::shared_ptr<ITransport> transport, MicrosecondC
     : transport_(transport ? std::move(transport) : std::make_shared<CAsyncModbus>()),
       clock_(clock) {
   g_worker.store(this);
-  thread_ = std::make_unique<TZmThread<CModbusThread>>(this, &CModbusThread::RunLoop, 0, false,
-                                                       nullptr);
+  thread_ =
+      std::make_unique<TZmThread<CModbusThread>>(this, &CModbusThread::RunLoop, 0, false, nullptr);
   thread_->SetStopCallback([this] {
     stop_.store(true);
     Kick();
@@ -101,8 +101,8 @@ bool CModbusThread::Open(int port, int baudRate) {
   // The worker gives the port back only between exchanges: never close it under a read.
   {
     std::unique_lock portLock(portMutex_, std::defer_lock);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(kReleasePortWaitMs);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReleasePortWaitMs);
     // The lock is taken the moment the exchange ends. An abort can miss a read that had
     // not begun yet, so it is repeated for each slice of the wait.
     while (!portLock.try_lock_for(kReleasePortSlice)) {
@@ -288,7 +288,8 @@ bool CModbusThread::Step() {
       std::lock_guard portLock(portMutex_);
       ScanItemQuorin probe(quorin::kConfiguredAddress, quorin::kCmdIdentify, 1, 0);
       const int length = probe.BuildRequest(std::span<std::uint8_t>(frame_));
-      if (length > 0) link->Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
+      if (length > 0)
+        link->Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
     }
     if (!transport_->IsOpen())
       Wait(kPausedWaitMs, [this] { return polling_.load() == kPollingPaused; });
@@ -311,14 +312,14 @@ bool CModbusThread::Step() {
   if (item->Command() == quorin::kCmdRestart) {
     Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdIdentify, 5, 0),
             QueuePriority::kNormal);
-    Enqueue(MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdReadDirectory,
-                                         5, 0),
-            QueuePriority::kNormal);
+    Enqueue(
+        MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdReadDirectory, 5, 0),
+        QueuePriority::kNormal);
   }
 
   int attempt = oneShot ? -3 : 0;
-  const int limit = std::min<int>(static_cast<std::int16_t>(item->RetryCount() & 0xFFFF),
-                                  kMaxRetries);
+  const int limit =
+      std::min<int>(static_cast<std::int16_t>(item->RetryCount() & 0xFFFF), kMaxRetries);
   for (;;) {
     item->SetState(kScanItemRunning);
     if (item->Command() == quorin::kCmdRestart) link->SetSuppressCount(4);
@@ -335,15 +336,12 @@ bool CModbusThread::Step() {
     }
     item->SetState(ok ? kScanItemDone : kScanItemFailed);
     const bool again = attempt < limit && item->State() != kScanItemDone &&
-                       polling_.load() != kPollingPaused && !item->IsAbandoned() &&
-                       !stop_.load();
+                       polling_.load() != kPollingPaused && !item->IsAbandoned() && !stop_.load();
     ++attempt;
     if (!again) break;
   }
   if (fromQueue) queue_.Finished(item);
-  {
-    std::lock_guard lock(doneMutex_);
-  }
+  { std::lock_guard lock(doneMutex_); }
   done_.notify_all();
   return true;
 }

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_codec.h"
 #include "comm/hresult_error.h"
+#include "platform/byte_codec.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui_hooks.h"
-
 
 namespace {
 
@@ -200,11 +199,10 @@ bool CQuorinFileMgr::WriteFileData(int fileId, int version, std::size_t defaultS
   if (expectedVersions_[fileId] != version) return WriteConverted(fileId, version, data, size);
   const FlashFileRecordPtr current = GetRecord(fileId);
   // A longer record keeps its bytes past `size`; the new contents go into a new block.
-  FlashFileRecordPtr record =
-      IsValidFileRecord(current.get()) && current->Version() == version &&
-              FileRecordPayloadBytes(current.get()) >= size
-          ? CopyFileRecord(current.get())
-          : CreateFileRecord(fileId, size, version);
+  FlashFileRecordPtr record = IsValidFileRecord(current.get()) && current->Version() == version &&
+                                      FileRecordPayloadBytes(current.get()) >= size
+                                  ? CopyFileRecord(current.get())
+                                  : CreateFileRecord(fileId, size, version);
   if (size > 0) std::memcpy(FileRecordPayload(record.get()), data, size);
   SetFileRecordTemporary(record.get(), temporary);
   SetRecord(fileId, std::move(record));
@@ -217,7 +215,8 @@ bool CQuorinFileMgr::NeedsRestart(int fileId) {
   if (fileId == kSysParamFile.id) {
     std::uint8_t sysParam[kSysParamFile.bytes];
     if (!ReadFile(kSysParamFile, sysParam, sizeof sysParam)) return true;
-    return platform::ReadLe16(sysParam, 0) != 0 || platform::ReadLe16(sysParam, 2) != 0 || platform::ReadLe16(sysParam, 6) != 0;
+    return platform::ReadLe16(sysParam, 0) != 0 || platform::ReadLe16(sysParam, 2) != 0 ||
+           platform::ReadLe16(sysParam, 6) != 0;
   }
   return fileId == kSysAuxParamFile.id || fileId == kHrdwrCfgFile.id;
 }
@@ -230,8 +229,8 @@ int FileMgrGeneration(std::span<const std::uint8_t> unitInfo) {
   if (unitInfo.empty()) return kNewestFileGeneration;
   std::array<std::uint8_t, kUnitInfoBytes> bytes{};
   std::copy_n(unitInfo.begin(), std::min(unitInfo.size(), bytes.size()), bytes.begin());
-  const std::uint32_t date =
-      (static_cast<std::uint32_t>(platform::ReadLe16(bytes, 12)) << 16) + platform::ReadLe16(bytes, 14);
+  const std::uint32_t date = (static_cast<std::uint32_t>(platform::ReadLe16(bytes, 12)) << 16) +
+                             platform::ReadLe16(bytes, 14);
   if (date < kFirstGeneration2Date) return 1;
   const int generation = platform::ReadLe16(bytes, 8);
   if (generation > kNewestFileGeneration) {
@@ -308,7 +307,8 @@ bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
 
   std::uint8_t hardware[kHrdwrCfgFile.bytes] = {};
   const std::uint16_t flags = platform::ReadLe16(v1, 40);
-  platform::WriteLe16(hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
+  platform::WriteLe16(
+      hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
   platform::WriteLe16(hardware, 14, platform::ReadLe16(v1, 42));
   platform::WriteLe16(hardware, 16, PeriodWord(platform::ReadLe16(v1, 44)));
   return target.WriteFile(kHrdwrCfgFile, hardware, false, sizeof hardware);
@@ -329,9 +329,11 @@ bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::memcpy(v1 + 48, v2 + 28, 4);
   std::memcpy(v1 + 52, v2 + 32, 4);
   const std::uint16_t flags = platform::ReadLe16(hardware, 12);
-  platform::WriteLe16(v1, 40, static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
+  platform::WriteLe16(v1, 40,
+                      static_cast<std::uint16_t>((flags & 0x1) << 1 | ((flags >> 1) & 0x1F) << 2));
   platform::WriteLe16(v1, 42, platform::ReadLe16(hardware, 14));
-  platform::WriteLe16(v1, 44, PeriodWord(static_cast<std::int16_t>(platform::ReadLe16(hardware, 16))));
+  platform::WriteLe16(v1, 44,
+                      PeriodWord(static_cast<std::int16_t>(platform::ReadLe16(hardware, 16))));
   if (!target.WriteFile(kSysAuxConfigV1File, v1, false, sizeof v1)) return false;
 
   for (int id : {kCalcDataFile.id, kHrdwrCfgFile.id}) {

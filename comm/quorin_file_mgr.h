@@ -42,8 +42,7 @@ class CQuorinFileMgr {
   // Writes a file in another version than the expected one; see the .cpp for the rules.
   // False when refused by version or firmware year; HResultError(E_FAIL) when it cannot
   // be served.
-  virtual bool WriteConverted(int fileId, int version, const std::uint8_t* data,
-                              std::size_t size);
+  virtual bool WriteConverted(int fileId, int version, const std::uint8_t* data, std::size_t size);
 
   // A manager for an instrument, of FileMgrGeneration(unitInfo).
   static QuorinFileMgrPtr CreateFileMgr(std::span<const std::uint8_t> unitInfo);

@@ -24,7 +24,7 @@
 namespace quorin {
 
 // --- addresses -------------------------------------------------------------------------
-constexpr std::uint8_t kBroadcastAddress = 0;     // acted on, never answered
+constexpr std::uint8_t kBroadcastAddress = 0;      // acted on, never answered
 constexpr std::uint16_t kConfiguredAddress = 127;  // "use the setting ComPortAddress"
 constexpr std::uint8_t kMaxUnitAddress = 126;
 
@@ -34,8 +34,8 @@ constexpr std::uint8_t kFnReadHoldingRegisters = 0x03;
 constexpr std::uint8_t kFnReadInputRegisters = 0x04;
 constexpr std::uint8_t kFnWriteSingleCoil = 0x05;
 constexpr std::uint8_t kFnWriteSingleRegister = 0x06;
-constexpr std::uint8_t kFnShort = 0x65;  // 8-bit data length
-constexpr std::uint8_t kFnLong = 0x66;   // 16-bit data length
+constexpr std::uint8_t kFnShort = 0x65;       // 8-bit data length
+constexpr std::uint8_t kFnLong = 0x66;        // 16-bit data length
 constexpr std::uint8_t kExceptionBit = 0x80;  // set in a reply's function (or sub-command)
 
 constexpr std::uint16_t kCoilOn = 0xFF00;
@@ -48,11 +48,11 @@ constexpr std::uint8_t kSubReadDirectory = 0x03;
 constexpr std::uint8_t kSubEraseFlash = 0x04;
 constexpr std::uint8_t kSubResetTotalizerCommit = 0x0A;  // second step of a totalizer reset
 constexpr std::uint8_t kSubReadKeyedBlock = 0x0F;
-constexpr std::uint8_t kSubResetTotalizerArm = 0x10;     // first step, data kResetTotalizerWord
+constexpr std::uint8_t kSubResetTotalizerArm = 0x10;  // first step, data kResetTotalizerWord
 constexpr std::uint8_t kSubReadHistory = 0x20;
 constexpr std::uint8_t kSubReadA2d = 0x21;
 constexpr std::uint8_t kSubSelfTest = 0x72;
-constexpr std::uint8_t kSubReadFlashWords = 0x7A;        // flash clone reads, function 0x66
+constexpr std::uint8_t kSubReadFlashWords = 0x7A;  // flash clone reads, function 0x66
 constexpr std::uint8_t kSubPrepareUpgrade = 0x7D;
 constexpr std::uint8_t kSubRestart = 0x7E;
 constexpr std::uint8_t kSubIdentify = 0x7F;
@@ -68,21 +68,22 @@ constexpr std::uint8_t CommandSub(std::uint16_t command) {
   return static_cast<std::uint8_t>(command & 0xFF);
 }
 
-constexpr std::uint16_t kCmdReadFile = MakeCommand(kFnLong, kSubReadFile);                 // 0x6601
-constexpr std::uint16_t kCmdWriteFile = MakeCommand(kFnLong, kSubWriteFile);               // 0x6602
-constexpr std::uint16_t kCmdReadDirectory = MakeCommand(kFnLong, kSubReadDirectory);       // 0x6603
-constexpr std::uint16_t kCmdEraseFlash = MakeCommand(kFnShort, kSubEraseFlash);            // 0x6504
+constexpr std::uint16_t kCmdReadFile = MakeCommand(kFnLong, kSubReadFile);            // 0x6601
+constexpr std::uint16_t kCmdWriteFile = MakeCommand(kFnLong, kSubWriteFile);          // 0x6602
+constexpr std::uint16_t kCmdReadDirectory = MakeCommand(kFnLong, kSubReadDirectory);  // 0x6603
+constexpr std::uint16_t kCmdEraseFlash = MakeCommand(kFnShort, kSubEraseFlash);       // 0x6504
 constexpr std::uint16_t kCmdResetTotalizerCommit =
-    MakeCommand(kFnShort, kSubResetTotalizerCommit);                                        // 0x650A
-constexpr std::uint16_t kCmdReadKeyedBlock = MakeCommand(kFnLong, kSubReadKeyedBlock);     // 0x660F
-constexpr std::uint16_t kCmdResetTotalizerArm = MakeCommand(kFnShort, kSubResetTotalizerArm);  // 0x6510
-constexpr std::uint16_t kCmdReadHistory = MakeCommand(kFnLong, kSubReadHistory);           // 0x6620
-constexpr std::uint16_t kCmdReadA2d = MakeCommand(kFnLong, kSubReadA2d);                   // 0x6621
-constexpr std::uint16_t kCmdSelfTest = MakeCommand(kFnShort, kSubSelfTest);                // 0x6572
-constexpr std::uint16_t kCmdReadFlashWords = MakeCommand(kFnLong, kSubReadFlashWords);     // 0x667A
-constexpr std::uint16_t kCmdPrepareUpgrade = MakeCommand(kFnShort, kSubPrepareUpgrade);    // 0x657D
-constexpr std::uint16_t kCmdRestart = MakeCommand(kFnShort, kSubRestart);                  // 0x657E
-constexpr std::uint16_t kCmdIdentify = MakeCommand(kFnShort, kSubIdentify);                // 0x657F
+    MakeCommand(kFnShort, kSubResetTotalizerCommit);                                    // 0x650A
+constexpr std::uint16_t kCmdReadKeyedBlock = MakeCommand(kFnLong, kSubReadKeyedBlock);  // 0x660F
+constexpr std::uint16_t kCmdResetTotalizerArm =
+    MakeCommand(kFnShort, kSubResetTotalizerArm);                                        // 0x6510
+constexpr std::uint16_t kCmdReadHistory = MakeCommand(kFnLong, kSubReadHistory);         // 0x6620
+constexpr std::uint16_t kCmdReadA2d = MakeCommand(kFnLong, kSubReadA2d);                 // 0x6621
+constexpr std::uint16_t kCmdSelfTest = MakeCommand(kFnShort, kSubSelfTest);              // 0x6572
+constexpr std::uint16_t kCmdReadFlashWords = MakeCommand(kFnLong, kSubReadFlashWords);   // 0x667A
+constexpr std::uint16_t kCmdPrepareUpgrade = MakeCommand(kFnShort, kSubPrepareUpgrade);  // 0x657D
+constexpr std::uint16_t kCmdRestart = MakeCommand(kFnShort, kSubRestart);                // 0x657E
+constexpr std::uint16_t kCmdIdentify = MakeCommand(kFnShort, kSubIdentify);              // 0x657F
 
 // --- guard values ----------------------------------------------------------------------
 // The argument that makes the instrument really erase its file flash or restart. The

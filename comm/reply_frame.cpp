@@ -1,8 +1,8 @@
 #include "comm/reply_frame.h"
 
-#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
+#include "platform/byte_codec.h"
 
 using namespace quorin;
 
@@ -19,13 +19,10 @@ std::size_t AnnouncedReplyLength(const std::uint8_t* bytes, std::size_t count) {
                  : 0;
     case kFnReadDiscreteInputs:
     case kFnReadHoldingRegisters:
-    case kFnReadInputRegisters:
-      return count > 2 ? 3 + bytes[2] + kCrcBytes : 0;
+    case kFnReadInputRegisters: return count > 2 ? 3 + bytes[2] + kCrcBytes : 0;
     case kFnWriteSingleCoil:
-    case kFnWriteSingleRegister:
-      return kModbusRequestBytes + kCrcBytes;  // the echo of the request
-    default:
-      return 0;
+    case kFnWriteSingleRegister: return kModbusRequestBytes + kCrcBytes;  // the echo of the request
+    default: return 0;
   }
 }
 
@@ -36,7 +33,7 @@ bool IsReplyFrameComplete(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool IsIdentificationReply(const std::uint8_t* bytes, std::size_t count) {
-  return count > kOffShortData && Crc16(bytes, count) == 0 &&
-         bytes[kOffFunction] == kFnShort && bytes[kOffSub] == kSubIdentify &&
+  return count > kOffShortData && Crc16(bytes, count) == 0 && bytes[kOffFunction] == kFnShort &&
+         bytes[kOffSub] == kSubIdentify &&
          count == kOffShortData + bytes[kOffShortLength] + kCrcBytes;
 }

@@ -46,9 +46,7 @@ class ScanItem {
   std::uint16_t Rate() const { return rate_.load(std::memory_order_relaxed); }
   void SetRate(std::uint16_t rate) { rate_.store(rate, std::memory_order_relaxed); }
   std::uint32_t Argument() const { return argument_.load(std::memory_order_relaxed); }
-  void SetArgument(std::uint32_t argument) {
-    argument_.store(argument, std::memory_order_relaxed);
-  }
+  void SetArgument(std::uint32_t argument) { argument_.store(argument, std::memory_order_relaxed); }
   // Extra attempts after a failure; the worker uses at most 15.
   int RetryCount() const { return retryCount_.load(std::memory_order_relaxed); }
   void SetRetryCount(int count) { retryCount_.store(count, std::memory_order_relaxed); }
@@ -115,7 +113,9 @@ struct Allocator {
     std::allocator<T>().deallocate(p, n);
   }
   template <class U>
-  bool operator==(const Allocator<U>&) const { return true; }
+  bool operator==(const Allocator<U>&) const {
+    return true;
+  }
 };
 
 }  // namespace scan_item_pool

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/byte_codec.h"
 #include "comm/quorin_protocol.h"
+#include "platform/byte_codec.h"
 
 using namespace quorin;
 
@@ -28,16 +28,13 @@ int ScanItemModbus::BuildRequestImpl(std::span<std::uint8_t> buffer) {
   switch (function) {
     case kFnReadDiscreteInputs:
     case kFnReadHoldingRegisters:
-    case kFnReadInputRegisters:
-      word = count_;
-      break;
+    case kFnReadInputRegisters: word = count_; break;
     case kFnWriteSingleCoil:
     case kFnWriteSingleRegister:
       if (!block_) return -1;
       word = block_->Get(start_);
       break;
-    default:
-      return -1;
+    default: return -1;
   }
   buffer[0] = TargetAddress();
   buffer[1] = function;
@@ -54,8 +51,7 @@ bool ScanItemModbus::ParseReplyImpl(std::span<const std::uint8_t> reply) {
   if (reply[1] != function) return false;
   switch (function) {
     case kFnReadDiscreteInputs:
-      if (reply.size() < 4 || reply[2] < 1 || reply.size() < 3u + reply[2] || !block_)
-        return false;
+      if (reply.size() < 4 || reply[2] < 1 || reply.size() < 3u + reply[2] || !block_) return false;
       block_->Set(0, reply[3]);
       return true;
     case kFnReadHoldingRegisters:
@@ -70,7 +66,6 @@ bool ScanItemModbus::ParseReplyImpl(std::span<const std::uint8_t> reply) {
         block_->Set(start_ + i, platform::ReadBe16(reply, 3 + 2 * i));
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }

@@ -4,12 +4,12 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/byte_codec.h"
 #include "comm/flash_file_record.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/quorin_protocol.h"
 #include "comm/scan_item_notifier.h"
 #include "comm/target_data_sink.h"
+#include "platform/byte_codec.h"
 
 using namespace quorin;
 
@@ -68,8 +68,7 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
     case kSubResetTotalizerCommit:
     case kSubSelfTest:
     case kSubPrepareUpgrade:
-    case kSubIdentify:
-      break;
+    case kSubIdentify: break;
     case kSubEraseFlash:
       if (argument == kEraseGuard) {
         platform::WriteLe16(buffer, dataAt, argument);
@@ -105,12 +104,12 @@ int ScanItemQuorin::BuildRequestImpl(std::span<std::uint8_t> buffer) {
       // The whole frame, CRC included, must fit the buffer.
       if (dataAt + 2 + block.size() + kCrcBytes > buffer.size()) return -1;
       platform::WriteLe16(buffer, dataAt, argument);
-      std::copy(block.begin(), block.end(), buffer.begin() + static_cast<std::ptrdiff_t>(dataAt + 2));
+      std::copy(block.begin(), block.end(),
+                buffer.begin() + static_cast<std::ptrdiff_t>(dataAt + 2));
       dataBytes = 2 + block.size();
       break;
     }
-    default:
-      return -1;
+    default: return -1;
   }
 
   buffer[kOffAddress] = TargetAddress();
@@ -167,8 +166,7 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       return sink->StoreFile(index, record.first(size));
     }
     case kSubWriteFile:
-    case kSubEraseFlash:
-      return true;
+    case kSubEraseFlash: return true;
     case kSubReadDirectory: {
       if (!sink) return false;
       const std::size_t count = n / kDirectoryEntryBytes;
@@ -198,8 +196,7 @@ bool ScanItemQuorin::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       sink->SetA2dData(platform::ReadLe16(data, 0), platform::ReadLe16(data, 2), samples);
       return true;
     }
-    case kSubIdentify:
-      return sink && sink->SetUnitInfo(data);
+    case kSubIdentify: return sink && sink->SetUnitInfo(data);
     case kSubPrepareUpgrade:
       // The unit is entering its boot loader: any well-formed answer is its consent.
       return true;

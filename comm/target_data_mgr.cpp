@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/byte_codec.h"
 #include "comm/flash_file_transfer.h"
 #include "comm/modbus_thread.h"
 #include "comm/quorin_protocol.h"
@@ -13,6 +12,7 @@
 #include "comm/target_data_services.h"
 #include "comm/target_data_texts.h"
 #include "comm/target_data_trace.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/prompt.h"
@@ -34,8 +34,6 @@ constexpr std::uint32_t kOldestFirmwareDate =
 // A history buffer beyond this many samples would be a damaged setting, not a wish.
 constexpr std::size_t kHistoryMaxCapacity = 1'000'000;
 
-
-
 constexpr std::uint16_t kWriteRate = 3;
 
 // An 8-bit text field of a record (zero-ended within its field), shown as UTF-8.
@@ -43,9 +41,8 @@ std::string FieldText(std::span<const std::uint8_t> bytes, std::size_t offset, s
   if (offset >= bytes.size()) return {};
   auto field = bytes.subspan(offset, std::min(size, bytes.size() - offset));
   auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return platform::Cp1252ToUtf8(
-      std::string(reinterpret_cast<const char*>(field.data()),
-                  static_cast<std::size_t>(end - field.begin())));
+  return platform::Cp1252ToUtf8(std::string(reinterpret_cast<const char*>(field.data()),
+                                            static_cast<std::size_t>(end - field.begin())));
 }
 
 std::size_t HistoryCapacity() {
@@ -212,10 +209,9 @@ void CTargetDataMgr::ShowOldFirmwareWarning(const UnitInfo& unit) {
   // pending or open the next identification shows none, as one box at a time was shown
   // when the worker waited for it.
   if (firmwarePromptShown_->exchange(true)) return;
-  std::string text =
-      FormatText(TargetDataText(kTextOldFirmware),
-                 {unit.FirmwareYear(), unit.FirmwareMonthDay(), kOldestFirmwareYear,
-                  kOldestFirmwareMonthDay});
+  std::string text = FormatText(
+      TargetDataText(kTextOldFirmware),
+      {unit.FirmwareYear(), unit.FirmwareMonthDay(), kOldestFirmwareYear, kOldestFirmwareMonthDay});
   std::shared_ptr<std::atomic<bool>> shown = firmwarePromptShown_;
   if (!UiPost([text = std::move(text), shown] {
         MessageBoxText(text, MB_OK);
@@ -229,8 +225,7 @@ void CTargetDataMgr::ShowOldFirmwareWarning(const UnitInfo& unit) {
 
 void CTargetDataMgr::StoreDirectory(std::span<const std::uint8_t> entries, std::size_t count) {
   const InstrumentImage::DirectoryUpdate update = image_.StoreDirectory(entries, count);
-  for (int fileId : update.reread)
-    SendCommand(kCmdReadFile, 1, static_cast<std::uint32_t>(fileId));
+  for (int fileId : update.reread) SendCommand(kCmdReadFile, 1, static_cast<std::uint32_t>(fileId));
   if (const std::optional<std::uint32_t> status = image_.SetTemporaryFiles(update.temporarySeen))
     DbNotifyPost(kDbNotifyStatusWord, static_cast<std::int32_t>(*status));
 }
@@ -410,7 +405,8 @@ std::string CTargetDataMgr::GetDisplayQuantityText() const {
   }
 }
 
-std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> CTargetDataMgr::ReadAuxConfig() const {
+std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> CTargetDataMgr::ReadAuxConfig()
+    const {
   std::array<std::uint8_t, kSysAuxConfigFile.bytes> aux{};
   QuorinFileMgrPtr manager = GetFileMgr();
   try {

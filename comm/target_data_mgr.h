@@ -100,8 +100,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   bool AddCyclic(const ScanItemPtr& item);
   // A new ScanItemQuorin for the configured address, queued or added to the cyclic list.
   ScanItemPtr SendCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);
-  ScanItemPtr AddCyclicCommand(std::uint16_t command, std::uint16_t rate,
-                               std::uint32_t argument);
+  ScanItemPtr AddCyclicCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);
   // The worker's SubmitAndWait; false without a worker.
   bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
   std::optional<CommStatistics> GetStatistics() const;

@@ -21,9 +21,11 @@ class ITargetDataServices {
   virtual bool IsManufacturingDialogOpen() { return false; }
   // After every reply that carries file 0: its 48-byte run-time payload, for the unit the
   // data object holds. Called on the communication worker thread.
-  virtual void LogRunData(const UnitInfo& /*unit*/, std::span<const std::uint8_t> /*runTimeData*/) {}
+  virtual void LogRunData(const UnitInfo& /*unit*/, std::span<const std::uint8_t> /*runTimeData*/) {
+  }
   // The values of every history reply that is stored. Worker thread.
-  virtual void AppendHighSpeedSamples(const UnitInfo& /*unit*/, std::span<const float> /*values*/) {}
+  virtual void AppendHighSpeedSamples(const UnitInfo& /*unit*/, std::span<const float> /*values*/) {
+  }
 };
 
 // Installs the process-wide services (empty restores the default); returns the previous.

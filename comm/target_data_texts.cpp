@@ -76,8 +76,8 @@ std::string FormatText(std::string_view format, std::initializer_list<TextArg> a
     const char conversion = format[j];
     if (conversion == '%') {
       out += '%';
-    } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' ||
-               conversion == 'x' || conversion == 'X' || conversion == 's') {
+    } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x' ||
+               conversion == 'X' || conversion == 's') {
       if (next != args.end()) {
         std::string piece;
         if (const auto* number = std::get_if<long long>(&*next))

@@ -34,7 +34,7 @@ class TargetTransferLink : public ITransferLink {
 
 }  // namespace
 
-FlashFileTransfer::FlashFileTransfer(CTargetDataMgr& data, bool downloadPending,
-                                     bool eraseFirst, bool includeHardwareConfig)
+FlashFileTransfer::FlashFileTransfer(CTargetDataMgr& data, bool downloadPending, bool eraseFirst,
+                                     bool includeHardwareConfig)
     : FlashFileTransfer(std::make_shared<TargetTransferLink>(data), downloadPending, eraseFirst,
                         includeHardwareConfig) {}

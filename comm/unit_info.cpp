@@ -6,7 +6,6 @@
 
 #include "platform/byte_codec.h"
 
-
 namespace {
 
 constexpr std::size_t kTagBytes = 4;
@@ -35,7 +34,9 @@ std::string UnitInfo::Tag() const {
   return std::string(reinterpret_cast<const char*>(bytes_.data()), kTagBytes);
 }
 
-std::uint16_t UnitInfo::Word(std::size_t offset) const { return platform::ReadLe16(bytes_, offset); }
+std::uint16_t UnitInfo::Word(std::size_t offset) const {
+  return platform::ReadLe16(bytes_, offset);
+}
 
 std::uint32_t UnitInfo::DWord(std::size_t offset) const {
   return platform::ReadLe32(bytes_, offset);

@@ -64,7 +64,8 @@ std::string FloatText(float value) {
   for (int digits = kUsualDigits; digits < kExactDigits; ++digits) {
     std::string text = platform::FormatGeneral(value, digits);
     const std::optional<float> back = platform::ParseNumber<float>(text);
-    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) return text;
+    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value))
+      return text;
   }
   return platform::FormatGeneral(value, kExactDigits);
 }
@@ -72,8 +73,9 @@ std::string FloatText(float value) {
 void StoreBits(const ConfigTag& tag, std::span<std::uint8_t> payload, std::uint32_t value) {
   const std::uint16_t mask = tag.Mask();
   const std::uint16_t word = platform::ReadLe16(payload, tag.offset);
-  platform::WriteLe16(payload, tag.offset,
-          static_cast<std::uint16_t>((word & ~mask) | ((value << tag.firstBit) & mask)));
+  platform::WriteLe16(
+      payload, tag.offset,
+      static_cast<std::uint16_t>((word & ~mask) | ((value << tag.firstBit) & mask)));
 }
 
 void ReadUserData(const ConfigTag& tag, std::span<std::uint8_t> payload, std::string_view text) {
@@ -84,12 +86,14 @@ void ReadUserData(const ConfigTag& tag, std::span<std::uint8_t> payload, std::st
   std::copy(data.begin(), data.end(), payload.begin() + tag.offset);
 }
 
-std::optional<std::string> WriteUserData(const ConfigTag& tag, std::span<const std::uint8_t> payload) {
+std::optional<std::string> WriteUserData(const ConfigTag& tag,
+                                         std::span<const std::uint8_t> payload) {
   const auto data = payload.subspan(tag.offset, tag.size);
   if (platform::ReadLe32(data, 0) == 0) return std::nullopt;
   std::vector<std::uint8_t> block(data.begin(), data.end());
   block.resize(tag.size + 4u);
-  platform::WriteLe32(block, tag.size, Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
+  platform::WriteLe32(block, tag.size,
+                      Crc32(std::span<const std::uint8_t>(block.data(), tag.size)));
   return EncodeBase64(block);
 }
 
@@ -106,7 +110,8 @@ void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::s
       platform::WriteLe16(payload, tag.offset, ParseOrThrow<std::uint16_t>(text));
       break;
     case FieldType::I16:
-      platform::WriteLe16(payload, tag.offset, static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
+      platform::WriteLe16(payload, tag.offset,
+                          static_cast<std::uint16_t>(ParseOrThrow<std::int16_t>(text)));
       break;
     case FieldType::F32:
       platform::WriteLe32(payload, tag.offset, std::bit_cast<std::uint32_t>(ParseFloat(text)));
@@ -114,9 +119,7 @@ void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::s
     case FieldType::Int:
       StoreBits(tag, payload, static_cast<std::uint32_t>(ParseOrThrow<std::int32_t>(text)));
       break;
-    case FieldType::U16Bits:
-      StoreBits(tag, payload, ParseOrThrow<std::uint16_t>(text));
-      break;
+    case FieldType::U16Bits: StoreBits(tag, payload, ParseOrThrow<std::uint16_t>(text)); break;
     case FieldType::Text: {
       // At most size - 1 bytes and their zero; the bytes after the zero keep their content.
       const std::size_t length = std::min<std::size_t>(text.size(), tag.size - 1u);
@@ -125,25 +128,24 @@ void FieldFromText(const ConfigTag& tag, std::span<std::uint8_t> payload, std::s
       payload[tag.offset + tag.size - 1u] = 0;
       break;
     }
-    case FieldType::Data:
-      ReadUserData(tag, payload, text);
-      break;
+    case FieldType::Data: ReadUserData(tag, payload, text); break;
   }
 }
 
-std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std::uint8_t> payload) {
+std::optional<std::string> FieldToText(const ConfigTag& tag,
+                                       std::span<const std::uint8_t> payload) {
   CheckFits(tag, payload.size());
   switch (tag.type) {
-    case FieldType::U16:
-      return platform::FormatInt(platform::ReadLe16(payload, tag.offset));
+    case FieldType::U16: return platform::FormatInt(platform::ReadLe16(payload, tag.offset));
     case FieldType::I16:
-      return platform::FormatInt(static_cast<std::int16_t>(platform::ReadLe16(payload, tag.offset)));
+      return platform::FormatInt(
+          static_cast<std::int16_t>(platform::ReadLe16(payload, tag.offset)));
     case FieldType::F32:
       return FloatText(std::bit_cast<float>(platform::ReadLe32(payload, tag.offset)));
     case FieldType::Int:
     case FieldType::U16Bits: {
-      const std::uint16_t bits =
-          static_cast<std::uint16_t>((platform::ReadLe16(payload, tag.offset) & tag.Mask()) >> tag.firstBit);
+      const std::uint16_t bits = static_cast<std::uint16_t>(
+          (platform::ReadLe16(payload, tag.offset) & tag.Mask()) >> tag.firstBit);
       // A whole 16-bit field is widened with its sign; a group of bits is a plain value.
       if (tag.type == FieldType::Int && tag.bitCount == 16) {
         return platform::FormatInt(static_cast<std::int16_t>(bits));
@@ -156,8 +158,7 @@ std::optional<std::string> FieldToText(const ConfigTag& tag, std::span<const std
       const char* last = std::find(first, first + tag.size, '\0');
       return std::string(first, last);
     }
-    case FieldType::Data:
-      return WriteUserData(tag, payload);
+    case FieldType::Data: return WriteUserData(tag, payload);
   }
   return std::nullopt;
 }

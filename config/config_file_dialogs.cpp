@@ -9,7 +9,8 @@ ServiceSlot<IConfigFileDialogs>& Slot() {
 
 }  // namespace
 
-std::shared_ptr<IConfigFileDialogs> SetConfigFileDialogs(std::shared_ptr<IConfigFileDialogs> dialogs) {
+std::shared_ptr<IConfigFileDialogs> SetConfigFileDialogs(
+    std::shared_ptr<IConfigFileDialogs> dialogs) {
   return Slot().Set(std::move(dialogs));
 }
 

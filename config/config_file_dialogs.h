@@ -27,7 +27,8 @@ class IConfigFileDialogs {
 };
 
 // Installs the process-wide service (empty removes it); returns the previous one.
-std::shared_ptr<IConfigFileDialogs> SetConfigFileDialogs(std::shared_ptr<IConfigFileDialogs> dialogs);
+std::shared_ptr<IConfigFileDialogs> SetConfigFileDialogs(
+    std::shared_ptr<IConfigFileDialogs> dialogs);
 using ConfigFileDialogsScope = ServiceScope<IConfigFileDialogs, &SetConfigFileDialogs>;
 
 // Through the installed service.

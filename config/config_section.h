@@ -31,10 +31,10 @@ struct HelpText {
 struct ConfigTag {
   std::string_view name;
   FieldType type;
-  std::uint16_t offset;         // byte offset of the field, or of the word of a bit group
-  std::uint16_t size;           // bytes of the field (2 for a bit group's word)
-  std::uint8_t firstBit;        // bit group: lowest bit of the group in its word
-  std::uint8_t bitCount;        // bit group: width; 16 for a whole word
+  std::uint16_t offset;   // byte offset of the field, or of the word of a bit group
+  std::uint16_t size;     // bytes of the field (2 for a bit group's word)
+  std::uint8_t firstBit;  // bit group: lowest bit of the group in its word
+  std::uint8_t bitCount;  // bit group: width; 16 for a whole word
   std::string_view templateValue;
   HelpText help;
 
@@ -47,12 +47,12 @@ struct ConfigTag {
 // One instrument file as the XML format knows it.
 struct ConfigSection {
   int fileId;
-  std::string_view name;        // in messages ("SysParam")
-  int expectedVersion;          // the file node's Version; kNoVersionCheck for user data
+  std::string_view name;  // in messages ("SysParam")
+  int expectedVersion;    // the file node's Version; kNoVersionCheck for user data
   std::size_t payloadBytes;
-  int layoutVersion;            // bits 0-7 of the record's descriptor
-  std::string_view element;     // the file node's name in the template
-  bool noXmlEdit;               // the template node carries NoXmlEdit="1" and no Version
+  int layoutVersion;                // bits 0-7 of the record's descriptor
+  std::string_view element;         // the file node's name in the template
+  bool noXmlEdit;                   // the template node carries NoXmlEdit="1" and no Version
   std::span<const ConfigTag> tags;  // in template order
 };
 

@@ -6,7 +6,8 @@ using namespace platform;
 
 std::optional<int> CDontAskAgain::RememberedAnswer() const {
   DWORD answer = 0;
-  if (RegGetDword(HKEY_CURRENT_USER, kKeyPath, name_, &answer) != ERROR_SUCCESS) return std::nullopt;
+  if (RegGetDword(HKEY_CURRENT_USER, kKeyPath, name_, &answer) != ERROR_SUCCESS)
+    return std::nullopt;
   return static_cast<int>(answer);
 }
 

@@ -52,9 +52,10 @@ std::vector<CloneRequestPlan> PlanCloneRequests(std::span<const FlashArea> areas
   std::vector<CloneRequestPlan> plan;
   for (const FlashArea& area : areas)
     for (std::uint32_t at = 0; at < area.words; at += kCloneRequestWords)
-      plan.push_back({area.wordAddress + at,
-                      static_cast<std::uint16_t>(std::min<std::uint32_t>(kCloneRequestWords, area.words - at)),
-                      area.label});
+      plan.push_back(
+          {area.wordAddress + at,
+           static_cast<std::uint16_t>(std::min<std::uint32_t>(kCloneRequestWords, area.words - at)),
+           area.label});
   return plan;
 }
 
@@ -182,7 +183,8 @@ std::string CFlashClone::Description() const {
   std::snprintf(text, sizeof text, "%d.%02d.%04d.%04d", version / 100, version % 100,
                 unit_.FirmwareYear(), unit_.FirmwareMonthDay());
   const std::string softwareVersion = text;
-  std::snprintf(text, sizeof text, "Quorin Clone from Unit %s\nSoftware Version = %s\nFile Version = %d",
+  std::snprintf(text, sizeof text,
+                "Quorin Clone from Unit %s\nSoftware Version = %s\nFile Version = %d",
                 UnitSerialText(unit_).c_str(), softwareVersion.c_str(), unit_.DataFileVersion());
   return text;
 }
@@ -214,7 +216,8 @@ bool CFlashClone::WriteCodeFile(const std::filesystem::path& path,
       if (!out) throw IdException(kTextOpenForSaveFailed);
     }
     std::unique_ptr<platform::CompoundFile> file;
-    if (FAILED(platform::CompoundFile::Open(working, platform::CompoundFile::Mode::kReadWrite, file)))
+    if (FAILED(
+            platform::CompoundFile::Open(working, platform::CompoundFile::Mode::kReadWrite, file)))
       throw IdException(kTextOpenForSaveFailed);
     platform::CompoundStorage root = file->Root();
     platform::CompoundStream stream;

@@ -10,12 +10,12 @@
 #include "comm/target_data_mgr.h"
 #include "config/hmi_plugin_dialogs.h"
 #include "config/quorin_hmi_data.h"
-#include "toolkit/translated_strings.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "toolkit/module_version.h"
 #include "toolkit/prompt.h"
 #include "toolkit/sys_settings.h"
+#include "toolkit/translated_strings.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   if (star == std::string_view::npos) return EqualNoCase(name, pattern);
   const std::string_view head = pattern.substr(0, star);
   const std::string_view tail = pattern.substr(star + 1);
-  return name.size() >= head.size() + tail.size() && EqualNoCase(name.substr(0, head.size()), head) &&
+  return name.size() >= head.size() + tail.size() &&
+         EqualNoCase(name.substr(0, head.size()), head) &&
          EqualNoCase(name.substr(name.size() - tail.size()), tail);
 }
 
@@ -104,27 +105,29 @@ std::string PluginVersionLine(std::string_view fileName, const VS_FIXEDFILEINFO*
   std::string line(fileName);
   if (!version) return line + kPluginNoVersionText;
   char text[128];
-  std::snprintf(text, sizeof text, kPluginVersionText,
-                static_cast<int>(version->dwFileVersionMS >> 16),
-                static_cast<int>(version->dwFileVersionMS & 0xFFFF),
-                static_cast<int>(version->dwFileVersionLS >> 16),
-                static_cast<int>(version->dwFileVersionLS & 0xFFFF),
-                static_cast<int>(kExpectedVersionMs >> 16), static_cast<int>(kExpectedVersionMs & 0xFFFF),
-                static_cast<int>(kExpectedVersionLs >> 16), static_cast<int>(kExpectedVersionLs & 0xFFFF));
+  std::snprintf(
+      text, sizeof text, kPluginVersionText, static_cast<int>(version->dwFileVersionMS >> 16),
+      static_cast<int>(version->dwFileVersionMS & 0xFFFF),
+      static_cast<int>(version->dwFileVersionLS >> 16),
+      static_cast<int>(version->dwFileVersionLS & 0xFFFF),
+      static_cast<int>(kExpectedVersionMs >> 16), static_cast<int>(kExpectedVersionMs & 0xFFFF),
+      static_cast<int>(kExpectedVersionLs >> 16), static_cast<int>(kExpectedVersionLs & 0xFFFF));
   return line + text;
 }
 
 void CheckPluginVersion(const fs::path& file, std::string& message) {
   CModuleVersion version;
   const bool hasVersion = version.ReadModuleVersion(file.c_str());
-  if (hasVersion && IsAcceptedPluginVersion(version.dwFileVersionMS, version.dwFileVersionLS)) return;
+  if (hasVersion && IsAcceptedPluginVersion(version.dwFileVersionMS, version.dwFileVersionLS))
+    return;
   if (!message.empty()) message += "\n";
   message += PluginVersionLine(file.filename().string(), hasVersion ? &version : nullptr);
 }
 
 CHmiPluginHost::CHmiPluginHost(fs::path folder, ModuleConfigFileSource moduleConfigFile)
     : folder_(folder.empty() ? platform::ProgramDir() : std::move(folder)),
-      moduleConfigFile_(moduleConfigFile ? std::move(moduleConfigFile) : ModuleConfigFileSource(InstrumentUserData)) {}
+      moduleConfigFile_(moduleConfigFile ? std::move(moduleConfigFile)
+                                         : ModuleConfigFileSource(InstrumentUserData)) {}
 
 void CHmiPluginHost::EnsurePluginList() {
   if (entries_.empty()) EnumeratePlugins();
@@ -161,7 +164,8 @@ GUID CHmiPluginHost::GetModuleConfigGuid() const {
   if (!record || record->LengthWords() <= 15) return GUID_NULL;
   const std::uint8_t* payload = FileRecordPayload(record.get());
   if (!payload || FileRecordPayloadBytes(record.get()) < kModuleConfigIdBytes) return GUID_NULL;
-  return platform::GuidFromBytes(std::span<const std::uint8_t, kModuleConfigIdBytes>(payload, kModuleConfigIdBytes));
+  return platform::GuidFromBytes(
+      std::span<const std::uint8_t, kModuleConfigIdBytes>(payload, kModuleConfigIdBytes));
 }
 
 bool CHmiPluginHost::LoadAndBind(const HmiPluginEntry& entry, HmiPluginBinding& binding) const {
@@ -180,7 +184,8 @@ std::optional<std::size_t> CHmiPluginHost::ChooseFromList() {
     positions.push_back(i);
   }
   const auto dialogs = GetHmiPluginDialogs();
-  const std::optional<HmiEditorChoice> choice = dialogs ? dialogs->ChooseEditor(names) : std::nullopt;
+  const std::optional<HmiEditorChoice> choice =
+      dialogs ? dialogs->ChooseEditor(names) : std::nullopt;
   if (!choice) return std::nullopt;
   if (choice->position < 0 || static_cast<std::size_t>(choice->position) >= positions.size()) {
     return entries_.size();  // no entry: the caller falls back to the advanced slot
@@ -271,4 +276,6 @@ GUID GetModuleConfigGuid() { return HmiPluginHost().GetModuleConfigGuid(); }
 HRESULT SelectConfigEditor(int mode, HmiPluginBinding& binding) {
   return HmiPluginHost().SelectConfigEditor(mode, binding);
 }
-HRESULT SelectConfigWizard(HmiPluginBinding& binding) { return HmiPluginHost().SelectConfigWizard(binding); }
+HRESULT SelectConfigWizard(HmiPluginBinding& binding) {
+  return HmiPluginHost().SelectConfigWizard(binding);
+}

@@ -25,7 +25,8 @@
 inline constexpr const char* kHmiPluginPattern = "QuorinHmi*.so";
 
 // The texts of the host's message boxes.
-inline constexpr const char* kPluginVersionText = ": Version %d.%02d.%04d.%04d Expected Version %d.%02d.%04d.%04d";
+inline constexpr const char* kPluginVersionText =
+    ": Version %d.%02d.%04d.%04d Expected Version %d.%02d.%04d.%04d";
 inline constexpr const char* kPluginNoVersionText = ": No Version Information Found";
 inline constexpr const char* kWizardOverwriteQuestion =
     "The module is already configured. Using the wizard will erase the current configuration. "
@@ -68,7 +69,8 @@ class CHmiPluginHost {
 
   // Plug-ins of `folder` (empty: the program folder); file 9 from `moduleConfigFile`
   // (empty: the instrument data object's).
-  explicit CHmiPluginHost(std::filesystem::path folder = {}, ModuleConfigFileSource moduleConfigFile = {});
+  explicit CHmiPluginHost(std::filesystem::path folder = {},
+                          ModuleConfigFileSource moduleConfigFile = {});
 
   // Enumerates when the list is empty.
   void EnsurePluginList();

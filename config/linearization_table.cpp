@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <locale>
-#include <sstream>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <locale>
 #include <optional>
+#include <sstream>
 
 #include "config/config_file_error.h"
 #include "platform/byte_codec.h"
@@ -117,8 +117,8 @@ LinearizationTable ParseLinearizationCsv(std::string_view text) {
 
 FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   const std::size_t count = table.points.size();
-  FlashFileRecordPtr record =
-      CreateFileRecord(kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
+  FlashFileRecordPtr record = CreateFileRecord(
+      kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
   const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
                                         FileRecordPayloadBytes(record.get()));
   const std::size_t nameBytes = std::min(table.unitName.size(), kLinearTableUnitNameBytes - 1);
@@ -154,7 +154,8 @@ std::optional<LinearizationTable> ReadLinearizationPayload(std::span<const std::
   table.travelTime = platform::ReadLeFloat(payload, kTravelTimeOffset);
   table.unitFactor = platform::ReadLeFloat(payload, kUnitFactorOffset);
   const std::size_t held = (payload.size() - kLinearTablePointsOffset) / 8;
-  const std::size_t count = std::min<std::size_t>(platform::ReadLe16(payload, kPointCountOffset), held);
+  const std::size_t count =
+      std::min<std::size_t>(platform::ReadLe16(payload, kPointCountOffset), held);
   for (std::size_t i = 0; i < count; ++i) {
     table.points.push_back({platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i),
                             platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i + 4)});

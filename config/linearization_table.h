@@ -9,7 +9,8 @@
 //
 // Record payload (76 + 8 n bytes): the flow-rate unit name (16 bytes, NUL-terminated,
 // at most 15 characters), 48 zero bytes, u16 n at 64, f32 travel time at 68 (0
-// without the column), f32 unit factor at 72 (gallons per second of one unit), then at 76 + 8 i the f32 delta T and at 80 + 8 i the f32 flow rate.
+// without the column), f32 unit factor at 72 (gallons per second of one unit), then at 76 + 8 i the
+// f32 delta T and at 80 + 8 i the f32 flow rate.
 #pragma once
 
 #include <cstddef>

@@ -11,7 +11,8 @@ QuorinLinkCreateObjFn* ProgramObjectFactory() {
   return reinterpret_cast<QuorinLinkCreateObjFn*>(dlsym(program, kQuorinLinkCreateObjExport));
 }
 
-platform::BaseT<IQuorinLinkObjBase> CreateProgramObject(QuorinLinkObjType type, QuorinLinkCreateObjFn* factory) {
+platform::BaseT<IQuorinLinkObjBase> CreateProgramObject(QuorinLinkObjType type,
+                                                        QuorinLinkCreateObjFn* factory) {
   QuorinLinkCreateObjFn* create = factory ? factory : ProgramObjectFactory();
   if (!create) return nullptr;
   IQuorinLinkObjBase* object = nullptr;
@@ -20,9 +21,11 @@ platform::BaseT<IQuorinLinkObjBase> CreateProgramObject(QuorinLinkObjType type, 
 }
 
 platform::BaseT<IQuorinSpecialFeatures> GetSpecialFeatures(QuorinLinkCreateObjFn* factory) {
-  platform::BaseT<IQuorinLinkObjBase> object = CreateProgramObject(kQuorinLinkObjSpecialFeatures, factory);
+  platform::BaseT<IQuorinLinkObjBase> object =
+      CreateProgramObject(kQuorinLinkObjSpecialFeatures, factory);
   // The factory made this type for this number; the interface is the object's first base.
-  return platform::BaseT<IQuorinSpecialFeatures>(static_cast<IQuorinSpecialFeatures*>(object.Get()));
+  return platform::BaseT<IQuorinSpecialFeatures>(
+      static_cast<IQuorinSpecialFeatures*>(object.Get()));
 }
 
 QuorinSpecialFeatureSet QuerySpecialFeatures(QuorinLinkCreateObjFn* factory) {

@@ -13,10 +13,12 @@ QuorinLinkCreateObjFn* ProgramObjectFactory();
 
 // A new object of the program (null when the factory is missing or fails). The factory is
 // `factory`, else the executable's.
-platform::BaseT<IQuorinLinkObjBase> CreateProgramObject(QuorinLinkObjType type, QuorinLinkCreateObjFn* factory = nullptr);
+platform::BaseT<IQuorinLinkObjBase> CreateProgramObject(QuorinLinkObjType type,
+                                                        QuorinLinkCreateObjFn* factory = nullptr);
 
 // The program's special-features object, asked and released for each query.
-platform::BaseT<IQuorinSpecialFeatures> GetSpecialFeatures(QuorinLinkCreateObjFn* factory = nullptr);
+platform::BaseT<IQuorinSpecialFeatures> GetSpecialFeatures(
+    QuorinLinkCreateObjFn* factory = nullptr);
 // Its feature set; all fields 0 when the object is not available or does not answer.
 QuorinSpecialFeatureSet QuerySpecialFeatures(QuorinLinkCreateObjFn* factory = nullptr);
 // The program's text for `text` (at most 99 bytes, as the program's buffer holds); the

@@ -325,8 +325,8 @@ bool CQuorinHmiData::AutoSave(std::string& path) {
     if (folder.empty()) {
       throw IdException(kTextUnableToOpenFile, "no folder for automatic saves");
     }
-    const std::string name = SafeFileNamePart(UnitSerialText(unitInfo_)) + "_" +
-                             LocalTimeText("%y%m%d_%H%M%S") + ".qfd";
+    const std::string name =
+        SafeFileNamePart(UnitSerialText(unitInfo_)) + "_" + LocalTimeText("%y%m%d_%H%M%S") + ".qfd";
     path = (folder / name).string();
     SaveFileSetSnapshot(path, *moduleSet_);
     return true;
@@ -343,8 +343,8 @@ bool CQuorinHmiData::WriteSnapshot(const char* path) {
     SaveFileSetSnapshot(path, *moduleSet_);
     return true;
   } catch (const std::exception& error) {
-    ErrorLog() << Logging::LinePrefix << "Snapshot '" << (path ? path : "") << "': "
-               << ExceptionText(error) << Logging::EndLine;
+    ErrorLog() << Logging::LinePrefix << "Snapshot '" << (path ? path : "")
+               << "': " << ExceptionText(error) << Logging::EndLine;
     return false;
   }
 }

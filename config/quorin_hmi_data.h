@@ -20,7 +20,8 @@ class CXmlConfigFile;
 inline constexpr const char* kConfigFilesDirKey = "ConfigFilesDir";
 inline constexpr const char* kSnapshotConfigFilter =
     "Quorin Config Files (*.qfd)|*.qfd|All Files (*.*)|*.*|";
-inline constexpr const char* kXmlConfigFilter = "Xml Config Files (*.xml)|*.xml|All Files (*.*)|*.*|";
+inline constexpr const char* kXmlConfigFilter =
+    "Xml Config Files (*.xml)|*.xml|All Files (*.*)|*.*|";
 inline constexpr const char* kOpenConfigFilter =
     "Quorin Config Files (*.qfd)|*.qfd|Xml Config Files (*.xml)|*.xml|All Files (*.*)|*.*|";
 // The folder of DataDir() that automatic saves go to.

@@ -66,7 +66,8 @@ struct HmiPluginInfo {
 };
 
 // The identifier of the advanced editor, which edits every section directly.
-inline constexpr GUID kDirectFileEditorId = platform::MakeGuid("{49D1597E-2F8F-4155-9AA7-ADA11E27D9BF}");
+inline constexpr GUID kDirectFileEditorId =
+    platform::MakeGuid("{49D1597E-2F8F-4155-9AA7-ADA11E27D9BF}");
 
 // The plug-in's exports. QuorinHmiGetInfo answers 0 and fills `info` for each editor
 // index it offers, counted from 0, and anything else past the last. QuorinHmiConfig and

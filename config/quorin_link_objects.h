@@ -61,8 +61,9 @@ struct IQuorinSpecialFeatures : IQuorinLinkObjBase {
   // Fills the set: 0, or E_FAIL for a null set.
   virtual HRESULT GetSpecialFeatures(QuorinSpecialFeatureSet* set) = 0;
   // The program's text for `text` (the text itself), with its terminator, in a buffer of
-  // `size` bytes: 0; E_POINTER for a null text or buffer; HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) (and the
-  // part that fits, terminated) when it is too small.
+  // `size` bytes: 0; E_POINTER for a null text or buffer;
+  // HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) (and the part that fits, terminated) when it is
+  // too small.
   virtual HRESULT GetFeatureText(const char* text, char* buffer, std::uint32_t size) = 0;
 
  protected:

@@ -41,7 +41,8 @@ LoaderCreateObjFn* BoundFactory(const std::filesystem::path& library) {
 
 class CQuorinSoftwareLoader::XData final : public QLL::IQuorinLoaderUtilCallback {
  public:
-  XData(CQuorinSoftwareLoader& owner, std::string title) : owner_(owner), title_(std::move(title)) {}
+  XData(CQuorinSoftwareLoader& owner, std::string title)
+      : owner_(owner), title_(std::move(title)) {}
   ~XData() {
     if (loader_) loader_->Release();
   }
@@ -118,7 +119,8 @@ bool CQuorinSoftwareLoader::LoadSoftware(void* owner, const SoftwareUpgradeOptio
   const PollingPause pause(data_);
   if (worker) {
     worker->Queue().ClearNormal();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueDrainTimeoutMs);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueueDrainTimeoutMs);
     while ((worker->Queue().PendingCount() > 0 || worker->IsBusy()) &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
+#include "platform/byte_codec.h"
 #include "toolkit/id_exception.h"
 
 namespace {
@@ -150,7 +150,8 @@ QuorinFileMgrPtr ReadFileSetSnapshot(const SnapshotStorage& storage) {
   }
   // A compound file without a single instrument file is not a configuration (a code file
   // renamed, say): loading it as an empty one would erase the instrument's files.
-  if (!anyFile) throw IdException(kTextInvalidDataInFile, "not a configuration file: no instrument file in it");
+  if (!anyFile)
+    throw IdException(kTextInvalidDataInFile, "not a configuration file: no instrument file in it");
   return set;
 }
 

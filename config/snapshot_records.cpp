@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/byte_codec.h"
 #include "config/ole_date.h"
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "toolkit/id_exception.h"
 
@@ -56,9 +56,7 @@ void SnapshotStorage::Open(const std::filesystem::path& path, SnapshotOpenMode m
     case SnapshotOpenMode::kRead:
       hr = CompoundFile::Open(path, CompoundFile::Mode::kRead, file_);
       break;
-    case SnapshotOpenMode::kCreate:
-      hr = CompoundFile::Create(path, file_);
-      break;
+    case SnapshotOpenMode::kCreate: hr = CompoundFile::Create(path, file_); break;
     case SnapshotOpenMode::kUpdate:
       hr = CompoundFile::Open(path, CompoundFile::Mode::kReadWrite, file_);
       if (hr == STG_E_FILENOTFOUND) hr = CompoundFile::Create(path, file_);

@@ -38,7 +38,8 @@ std::string BoundedMessage(std::string text) {
 [[noreturn]] void Fail(std::string text) { throw ConfigFileError(BoundedMessage(std::move(text))); }
 
 // The message, then the file it concerns and why, so that the operator knows which file.
-[[noreturn]] void FailAbout(std::string text, const std::filesystem::path& path, const std::string& reason) {
+[[noreturn]] void FailAbout(std::string text, const std::filesystem::path& path,
+                            const std::string& reason) {
   std::string message = BoundedMessage(std::move(text)) + "\n" + path.string();
   if (!reason.empty()) message += "\n" + reason;
   throw ConfigFileError(message);
@@ -50,7 +51,8 @@ bool IsText(std::string_view content) { return content.find('\0') == std::string
 // Parses from the first '<' on (a byte-order mark or anything else before it is ignored).
 // False for text that is not well-formed: a cut or damaged file must not load as whatever
 // part of it the parser could make sense of. A text without any element is fine.
-bool ParseXml(std::string_view text, pugi::xml_document& document, std::size_t* damagedAt = nullptr) {
+bool ParseXml(std::string_view text, pugi::xml_document& document,
+              std::size_t* damagedAt = nullptr) {
   const std::size_t first = text.find('<');
   if (first == std::string_view::npos) return true;
   text.remove_prefix(first);
@@ -111,8 +113,8 @@ bool IsText(const pugi::xml_node& node) {
   return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-void ProcessField(const ConfigSection& section, pugi::xml_node element, std::span<std::uint8_t> payload,
-                  Direction direction) {
+void ProcessField(const ConfigSection& section, pugi::xml_node element,
+                  std::span<std::uint8_t> payload, Direction direction) {
   const ConfigTag* tag = FindConfigTag(section, element.name());
   if (tag == nullptr) Fail(std::string("Undefined file tag: '") + element.name() + "'");
   if (direction == Direction::Read) {
@@ -127,7 +129,8 @@ void ProcessField(const ConfigSection& section, pugi::xml_node element, std::spa
     if (!text || text.next_sibling() || !IsText(text)) {
       Fail("Could not write the xml_node value (not a leaf node)");
     }
-    if (std::optional<std::string> value = FieldToText(*tag, payload)) text.set_value(value->c_str());
+    if (std::optional<std::string> value = FieldToText(*tag, payload))
+      text.set_value(value->c_str());
   }
 }
 
@@ -141,10 +144,11 @@ void ProcessFileNode(CXmlConfigFile& file, pugi::xml_node node, Direction direct
   const ConfigSection* section = FindConfigSection(fileId);
   if (section == nullptr) return;  // a file the format does not know passes through untouched
   if (section->expectedVersion != kNoVersionCheck && version != section->expectedVersion) {
-    MessageBoxNarrowText(BoundedMessage("Incompatible file version(" + platform::FormatInt(version) +
-                                        " expected: " + platform::FormatInt(section->expectedVersion) +
-                                        ") for " + std::string(section->name) + "."),
-                         MB_OK);
+    MessageBoxNarrowText(
+        BoundedMessage("Incompatible file version(" + platform::FormatInt(version) +
+                       " expected: " + platform::FormatInt(section->expectedVersion) + ") for " +
+                       std::string(section->name) + "."),
+        MB_OK);
   }
 
   const std::span<std::uint8_t> payload = file.Section(fileId);
@@ -165,7 +169,8 @@ void ProcessFileNodes(CXmlConfigFile& file, pugi::xml_node root, Direction direc
   }
 }
 
-std::string ExportToString(CXmlConfigFile& file, const char* templateText, std::string_view newline) {
+std::string ExportToString(CXmlConfigFile& file, const char* templateText,
+                           std::string_view newline) {
   if (templateText == nullptr) Fail("Unable to parse xml string");
   pugi::xml_document document;
   if (!ParseXml(templateText, document)) Fail("Unable to parse xml string");
@@ -190,7 +195,8 @@ bool CXmlConfigFile::LoadFile(const std::filesystem::path& path) {
   }
   const pugi::xml_node root = document.first_child();
   if (!root) FailAbout("Invalid file format", path, "not a configuration file");
-  if (RootVersion(root) < 1 && MessageBoxById(kOldXmlFileQuestionId, MB_YESNO) != IDYES) return false;
+  if (RootVersion(root) < 1 && MessageBoxById(kOldXmlFileQuestionId, MB_YESNO) != IDYES)
+    return false;
   ProcessFileNodes(*this, root, Direction::Read);
   return true;
 }
@@ -199,10 +205,12 @@ void CXmlConfigFile::LoadText(const char* text) {
   if (text == nullptr) Fail("Unable to parse xml string");
   pugi::xml_document document;
   if (!ParseXml(text, document)) Fail("Unable to parse xml string");
-  if (const pugi::xml_node root = document.first_child()) ProcessFileNodes(*this, root, Direction::Read);
+  if (const pugi::xml_node root = document.first_child())
+    ProcessFileNodes(*this, root, Direction::Read);
 }
 
-void CXmlConfigFile::ExportText(std::ostream& out, const char* templateText, std::string_view newline) {
+void CXmlConfigFile::ExportText(std::ostream& out, const char* templateText,
+                                std::string_view newline) {
   out << ExportToString(*this, templateText, newline);
 }
 
@@ -218,7 +226,8 @@ void CXmlConfigFile::SaveFile(const std::filesystem::path& path, const char* tem
 }
 
 void CXmlConfigFile::ImportFile(int fileId, const std::filesystem::path& path) {
-  if (fileId == kTransmitWaveformFileId) Fail("Transmit waveform may not be loaded in the .xml group");
+  if (fileId == kTransmitWaveformFileId)
+    Fail("Transmit waveform may not be loaded in the .xml group");
   if (fileId != kLinearTableFileId) Fail("Unable to load file");
   std::string content;
   if (!platform::ReadWholeFile(path, content) || content.empty()) {

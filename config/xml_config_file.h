@@ -66,13 +66,27 @@ class CXmlConfigFile {
   // Copies a section's bytes (exactly its payload size, else false and nothing changes)
   // into its record and reseals it. A slot that is empty, or holds a record of another
   // layout version or a smaller payload, first gets a new zero-filled record.
-  bool SetSysParam(std::span<const std::uint8_t> bytes) { return SetSection(kSysParamFileId, bytes); }
-  bool SetSysAuxParam(std::span<const std::uint8_t> bytes) { return SetSection(kSysAuxParamFileId, bytes); }
-  bool SetSysConfig(std::span<const std::uint8_t> bytes) { return SetSection(kSysConfigFileId, bytes); }
-  bool SetSysAuxCfg(std::span<const std::uint8_t> bytes) { return SetSection(kSysAuxCfgFileId, bytes); }
-  bool SetSysOutput(std::span<const std::uint8_t> bytes) { return SetSection(kSysOutputFileId, bytes); }
-  bool SetUserData(std::span<const std::uint8_t> bytes) { return SetSection(kUserDataFileId, bytes); }
-  bool SetHrdwrConfig(std::span<const std::uint8_t> bytes) { return SetSection(kHrdwrConfigFileId, bytes); }
+  bool SetSysParam(std::span<const std::uint8_t> bytes) {
+    return SetSection(kSysParamFileId, bytes);
+  }
+  bool SetSysAuxParam(std::span<const std::uint8_t> bytes) {
+    return SetSection(kSysAuxParamFileId, bytes);
+  }
+  bool SetSysConfig(std::span<const std::uint8_t> bytes) {
+    return SetSection(kSysConfigFileId, bytes);
+  }
+  bool SetSysAuxCfg(std::span<const std::uint8_t> bytes) {
+    return SetSection(kSysAuxCfgFileId, bytes);
+  }
+  bool SetSysOutput(std::span<const std::uint8_t> bytes) {
+    return SetSection(kSysOutputFileId, bytes);
+  }
+  bool SetUserData(std::span<const std::uint8_t> bytes) {
+    return SetSection(kUserDataFileId, bytes);
+  }
+  bool SetHrdwrConfig(std::span<const std::uint8_t> bytes) {
+    return SetSection(kHrdwrConfigFileId, bytes);
+  }
 
   // The same by file id, for callers that walk the seven sections; Section() of a file id
   // the XML format does not know throws "Invalid file id".

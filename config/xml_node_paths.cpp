@@ -22,7 +22,8 @@ pugi::xml_node FindElement(const pugi::xml_node& start, std::string_view path, c
 
 std::string ElementPath(const pugi::xml_node& node, char delimiter) {
   std::vector<const char*> names;
-  for (pugi::xml_node n = node; n && n.type() != pugi::node_document; n = n.parent()) names.push_back(n.name());
+  for (pugi::xml_node n = node; n && n.type() != pugi::node_document; n = n.parent())
+    names.push_back(n.name());
   std::string path;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     path += delimiter;

@@ -13,7 +13,8 @@ bool IsLeafNode(const pugi::xml_node& node);
 
 // The element at `path` below `start`: one leading delimiter is skipped, then each name
 // leads to the first child element of that name. An empty node when a step is missing.
-pugi::xml_node FindElement(const pugi::xml_node& start, std::string_view path, char delimiter = ':');
+pugi::xml_node FindElement(const pugi::xml_node& start, std::string_view path,
+                           char delimiter = ':');
 
 // The path of an element as FindElement reads it from the document: each ancestor's name
 // and its own, each preceded by the delimiter; the document node adds nothing.

@@ -61,7 +61,8 @@ void PrintNode(const pugi::xml_node& node, int level, std::string& out, std::str
       } else {
         out += '>';
         out += newline;
-        for (const pugi::xml_node& child : node.children()) PrintNode(child, level + 1, out, newline);
+        for (const pugi::xml_node& child : node.children())
+          PrintNode(child, level + 1, out, newline);
         out.append(static_cast<std::size_t>(level), '\t');
         out += "</";
         out += node.name();
@@ -70,9 +71,7 @@ void PrintNode(const pugi::xml_node& node, int level, std::string& out, std::str
       break;
     }
     case pugi::node_pcdata:
-    case pugi::node_cdata:
-      AppendText(out, node);
-      break;
+    case pugi::node_cdata: AppendText(out, node); break;
     case pugi::node_comment:
       out += "<!--";
       out += node.value();
@@ -98,8 +97,7 @@ void PrintNode(const pugi::xml_node& node, int level, std::string& out, std::str
       out += node.value();
       out += '>';
       break;
-    default:
-      break;
+    default: break;
   }
   out += newline;
 }

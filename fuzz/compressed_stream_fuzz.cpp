@@ -26,10 +26,10 @@ std::string Restore(zmutil::CObjZlib& zlib, const std::string& bytes, HRESULT& r
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const auto header = size >= zmutil::kCompressedHeaderSize
-                          ? zmutil::CompressedStreamHeader::Parse(
-                                std::span(data, zmutil::kCompressedHeaderSize))
-                          : std::nullopt;
+  const auto header =
+      size >= zmutil::kCompressedHeaderSize
+          ? zmutil::CompressedStreamHeader::Parse(std::span(data, zmutil::kCompressedHeaderSize))
+          : std::nullopt;
   if (header) {
     const auto again = header->ToBytes();
     FUZZ_CHECK(std::memcmp(again.data(), data, again.size()) == 0);
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto packed = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create());
   FUZZ_CHECK(zlib.CompressStream(in.Get(), packed.Get(), nullptr, 0) == S_OK);
   HRESULT second = E_FAIL;
-  FUZZ_CHECK(Restore(zlib, std::string(static_cast<platform::MemoryStream*>(packed.Get())->Data()), second) == restored);
+  FUZZ_CHECK(Restore(zlib, std::string(static_cast<platform::MemoryStream*>(packed.Get())->Data()),
+                     second) == restored);
   FUZZ_CHECK(second == S_OK);
   return 0;
 }

@@ -35,7 +35,8 @@ Placed AsWritten(const std::vector<HexSegment>& segments) {
 Placed AsRead(const std::vector<HexSegment>& segments) {
   Placed placed;
   for (const HexSegment& s : segments)
-    for (std::size_t i = 0; i < s.bytes.size(); ++i) placed.emplace_back(std::uint64_t{s.start} + i, s.bytes[i]);
+    for (std::size_t i = 0; i < s.bytes.size(); ++i)
+      placed.emplace_back(std::uint64_t{s.start} + i, s.bytes[i]);
   std::sort(placed.begin(), placed.end());
   return placed;
 }

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (size < ipc::kHeaderBytes) {
     FUZZ_CHECK(decoded.error == ipc::DecodeError::kShorterThanHeader);
   } else {
-    const std::uint32_t length = data[4] | data[5] << 8 | data[6] << 16 |
-                                 static_cast<std::uint32_t>(data[7]) << 24;
+    const std::uint32_t length =
+        data[4] | data[5] << 8 | data[6] << 16 | static_cast<std::uint32_t>(data[7]) << 24;
     FUZZ_CHECK(decoded.error == (length > ipc::kMaxDataBytes ? ipc::DecodeError::kTooLong
                                                              : ipc::DecodeError::kTruncated));
     FUZZ_CHECK(length > size - ipc::kHeaderBytes);

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<CalibrationPoint> stored = StoredCalibrationPoints(points);
   FlowRateCalibration loaded;
   std::size_t row = 0;
-  FUZZ_CHECK(loaded.Load({FileRecordPayload(calibration.get()), FileRecordPayloadBytes(calibration.get())}, row));
+  FUZZ_CHECK(loaded.Load(
+      {FileRecordPayload(calibration.get()), FileRecordPayloadBytes(calibration.get())}, row));
   FUZZ_CHECK(loaded.Points().size() == stored.size() && row == 1);
   const std::vector<CalibrationPoint> reread = ParseCalibrationCsv(FormatCalibrationCsv(points));
   FUZZ_CHECK(reread.size() == n);

@@ -1,12 +1,12 @@
 // The check of an edition's resource bundle (-p), then Qt reading every entry of what the
 // check accepted, with the data placed right before an inaccessible page (and after one):
 // a read outside the data faults at once, with or without the sanitizers.
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QResource>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>

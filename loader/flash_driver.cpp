@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "loader/host_port.h"
-#include "platform/byte_codec.h"
 #include "loader/loader_log.h"
+#include "platform/byte_codec.h"
 #include "platform/com_port_map.h"
 
 namespace loader {
@@ -24,7 +24,8 @@ constexpr int kDrainPollMs = 100;
 constexpr int kMaxDrainPolls = 50;  // a queue that never empties does not hold the close
 constexpr std::size_t kMaxMessage = 1024;
 
-constexpr std::uint32_t kConnectRates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200};
+constexpr std::uint32_t kConnectRates[] = {1200,  2400,  4800,  9600,  14400,
+                                           19200, 38400, 57600, 115200};
 constexpr std::uint32_t kOptionRates[] = {1200, 2400, 4800, 9600, 19200, 57600, 115200};
 
 enum class OptionType { kString, kHex, kDecimal, kYesNo };
@@ -49,22 +50,33 @@ const OptionEntry kOptionTable[] = {
     {"PrgSkipBootLoad", OptionType::kYesNo, nullptr, nullptr, &FlashDriverOptions::skipBootLoad},
     {"PrgEraseFileName", OptionType::kString},
     {"PrgEraseTimeout", OptionType::kDecimal, nullptr, &FlashDriverOptions::eraseTimeout},
-    {"PrgEraseOption1", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::eraseOptions, 0},
-    {"PrgEraseOption2", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::eraseOptions, 1},
-    {"PrgEraseOption3", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::eraseOptions, 2},
-    {"PrgEraseOption4", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::eraseOptions, 3},
+    {"PrgEraseOption1", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::eraseOptions, 0},
+    {"PrgEraseOption2", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::eraseOptions, 1},
+    {"PrgEraseOption3", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::eraseOptions, 2},
+    {"PrgEraseOption4", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::eraseOptions, 3},
     {"PrgProgrammingFileName", OptionType::kString},
     {"PrgFlashDataFileName", OptionType::kString},
     {"PrgProgrammingTimeout", OptionType::kDecimal},
-    {"PrgProgrammingOption1", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::programmingOptions, 0},
-    {"PrgProgrammingOption2", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::programmingOptions, 1},
-    {"PrgProgrammingOption3", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::programmingOptions, 2},
-    {"PrgProgrammingOption4", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::programmingOptions, 3},
+    {"PrgProgrammingOption1", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::programmingOptions, 0},
+    {"PrgProgrammingOption2", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::programmingOptions, 1},
+    {"PrgProgrammingOption3", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::programmingOptions, 2},
+    {"PrgProgrammingOption4", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::programmingOptions, 3},
     {"PrgVerifyFileName", OptionType::kString},
     {"PrgVerifyTimeout", OptionType::kDecimal},
-    {"PrgVerifyOption1", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::verifyOptions, 0},
-    {"PrgVerifyOption2", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::verifyOptions, 1},
-    {"PrgVerifyOption3", OptionType::kHex, nullptr, nullptr, nullptr, &FlashDriverOptions::verifyOptions, 2},
+    {"PrgVerifyOption1", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::verifyOptions, 0},
+    {"PrgVerifyOption2", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::verifyOptions, 1},
+    {"PrgVerifyOption3", OptionType::kHex, nullptr, nullptr, nullptr,
+     &FlashDriverOptions::verifyOptions, 2},
     {"PrgVerifyOption4", OptionType::kHex},
 };
 
@@ -347,7 +359,8 @@ void FlashDriver::SendCommand(std::uint16_t code, std::uint32_t address, int pag
   body[18] = body[19] = 0xFF;
   for (std::size_t i = 0; data && i < words; ++i)
     platform::WriteBe16(body, kCommandHeaderBytes + 2 * i, data[i]);
-  if (link_.SendPacket(body) == 0 && !body.empty()) throw FlashDriverError("Send packet rejected\n");
+  if (link_.SendPacket(body) == 0 && !body.empty())
+    throw FlashDriverError("Send packet rejected\n");
 }
 
 int FlashDriver::ReceiveStatus(std::vector<std::uint8_t>* body) {

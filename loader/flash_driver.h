@@ -83,8 +83,7 @@ class FlashDriver {
   int Verify(std::uint32_t address, int page, std::size_t byteCount, std::uint16_t checkWord);
   int WriteBlock(std::uint32_t address, int page, std::size_t byteCount,
                  const std::uint16_t* words);
-  int ReadBlockAlt(std::uint32_t address, int page, std::size_t byteCount,
-                   std::uint16_t* words);
+  int ReadBlockAlt(std::uint32_t address, int page, std::size_t byteCount, std::uint16_t* words);
   int RunApplication();
   int SendBootHeader(std::uint32_t entryPoint);
   int SendBootBlockHeader(std::uint32_t address, std::uint32_t wordCount);

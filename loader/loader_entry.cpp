@@ -7,8 +7,8 @@
 namespace {
 
 // The log channel of this library in the program's error log.
-constexpr GUID kLoaderLogChannel = {0x0B28A307, 0xCB2F, 0x4E13,
-                                    {0x98, 0xE4, 0xBF, 0xCE, 0x41, 0x4C, 0x48, 0x4F}};
+constexpr GUID kLoaderLogChannel = {
+    0x0B28A307, 0xCB2F, 0x4E13, {0x98, 0xE4, 0xBF, 0xCE, 0x41, 0x4C, 0x48, 0x4F}};
 
 __attribute__((constructor)) void OnLoad() {
   Logging::ConnectErrLogObject(kLoaderLogChannel);

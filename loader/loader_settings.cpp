@@ -50,7 +50,8 @@ bool CSysCfg::Save() const {
                              std::pair{"DoReadBackVerify", readBack}}) {
     const DWORD stored = static_cast<DWORD>(value);
     ok = platform::RegSetValueEx(key, name, platform::REG_DWORD, &stored, sizeof stored) ==
-             ERROR_SUCCESS && ok;
+             ERROR_SUCCESS &&
+         ok;
   }
   platform::RegCloseKey(key);
   TheFlashDriver().SetReadBack(readBack != 0);

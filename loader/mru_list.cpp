@@ -1,7 +1,7 @@
 #include "loader/mru_list.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include "loader/loader_settings.h"
 #include "platform/registry.h"
@@ -62,6 +62,8 @@ void MruList::Remove(const std::string& name) {
   std::erase_if(entries_, [&](const std::string& e) { return SameName(e, name); });
 }
 
-std::vector<std::string> MruList::NewestFirst() const { return {entries_.rbegin(), entries_.rend()}; }
+std::vector<std::string> MruList::NewestFirst() const {
+  return {entries_.rbegin(), entries_.rend()};
+}
 
 }  // namespace loader

@@ -1,7 +1,7 @@
 #include "loader/packet_link.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "loader/loader_log.h"
 
@@ -52,8 +52,14 @@ std::size_t PacketLink::SendPacket(std::span<const std::uint8_t> body) {
   ++counter_;  // wraps from 255 to 0
   const std::size_t total = body.size() + kPacketHeaderBytes;
   const std::array<std::uint8_t, kPacketHeaderBytes> header = {
-      0x01, 0x66, 0x99, counter_, static_cast<std::uint8_t>(total >> 8),
-      static_cast<std::uint8_t>(total), 0x00, 0x00};
+      0x01,
+      0x66,
+      0x99,
+      counter_,
+      static_cast<std::uint8_t>(total >> 8),
+      static_cast<std::uint8_t>(total),
+      0x00,
+      0x00};
   if (!WriteAll(header.data(), header.size())) {
     Log(Logging::ErrIndex) << "Unable to send packet" << Logging::EndLine;
     return 0;

@@ -74,8 +74,8 @@ HRESULT CQuorinLoader::UpgradeSoftware(void* parent, const LoaderUpgradeInfo* in
   if (unattended && !info->portHandle) return E_INVALIDARG;
   ILoaderDialogs* d = LoaderDialogs();
   if (!d) return E_FAIL;
-  const int result = unattended ? d->RunUnattendedDialog(parent, *info)
-                                : d->RunLoaderDialog(parent, *info);
+  const int result =
+      unattended ? d->RunUnattendedDialog(parent, *info) : d->RunLoaderDialog(parent, *info);
   return result == IDOK ? S_OK : E_FAIL;
 }
 

@@ -25,8 +25,7 @@ class CQuorinLoader final : public utilobj::BaseT<IQuorinLoader> {
 class CQuorinLoader2 final : public utilobj::BaseT<IQuorinLoader2>, private IVevevidaDigitalNotify {
  public:
   HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) override;
-  HRESULT GetDeviceInfo(void* port, int address, std::int16_t* major,
-                        std::int16_t* minor) override;
+  HRESULT GetDeviceInfo(void* port, int address, std::int16_t* major, std::int16_t* minor) override;
   HRESULT LoadSoftware(void* port, LoaderLoadParams* params) override;
 
  private:

@@ -45,10 +45,9 @@ UnitQuery::Outcome UnitQuery::Exchange(const std::vector<std::uint8_t>& request,
       written != request.size())
     return Outcome::kLineError;
   const std::uint32_t baud = port_.BaudRate();
-  const DWORD perByte =
-      port_.ClearErrors(&errors, &queues) == ERROR_SUCCESS && baud > 0
-          ? std::max<DWORD>(1, 19200 / baud)
-          : 3;
+  const DWORD perByte = port_.ClearErrors(&errors, &queues) == ERROR_SUCCESS && baud > 0
+                            ? std::max<DWORD>(1, 19200 / baud)
+                            : 3;
   platform::COMMTIMEOUTS timeouts;
   timeouts.ReadIntervalTimeout = 5;
   timeouts.ReadTotalTimeoutMultiplier = perByte;
@@ -83,8 +82,7 @@ std::optional<UnitVersion> UnitQuery::ReadUnitInfo(int address, std::uint32_t* e
   std::uint32_t error = 0;
   if (outcome != Outcome::kReply) {
     error = kTxtDeviceIdError;
-  } else if (reply.size() < 4 || reply[3] != kUnitInfoBytes ||
-             reply.size() < 4 + kUnitInfoBytes) {
+  } else if (reply.size() < 4 || reply[3] != kUnitInfoBytes || reply.size() < 4 + kUnitInfoBytes) {
     error = kTxtDeviceIdShort;
   } else {
     std::copy_n(reply.begin() + 4, kUnitInfoBytes, unitInfo_.begin());

@@ -24,13 +24,14 @@ ComStatisticsDlg::ComStatisticsDlg(std::shared_ptr<MonitorThread> state, QWidget
   }
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* refresh = buttons->addButton(QString::fromLatin1(texts::kRefresh),
-                                            QDialogButtonBox::ActionRole);
+  QPushButton* refresh =
+      buttons->addButton(QString::fromLatin1(texts::kRefresh), QDialogButtonBox::ActionRole);
   refresh->setProperty("controlId", kRefreshButton);
   QPushButton* clear =
       buttons->addButton(QString::fromLatin1(texts::kClear), QDialogButtonBox::ActionRole);
   clear->setProperty("controlId", kClearButton);
-  QPushButton* ok = buttons->addButton(QString::fromLatin1(texts::kOk), QDialogButtonBox::AcceptRole);
+  QPushButton* ok =
+      buttons->addButton(QString::fromLatin1(texts::kOk), QDialogButtonBox::AcceptRole);
   ok->setDefault(true);
   connect(refresh, &QPushButton::clicked, this, &ComStatisticsDlg::Refresh);
   connect(clear, &QPushButton::clicked, this, &ComStatisticsDlg::Clear);

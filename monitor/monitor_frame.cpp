@@ -227,8 +227,8 @@ void MonitorFrame::UpdateCommandStates() {
 }
 
 void MonitorFrame::RunCommand(int id) {
-  const auto remote = state_->shuttingDown ? platform::BaseT<IScanRemoteControl>()
-                                           : state_->RemoteControl();
+  const auto remote =
+      state_->shuttingDown ? platform::BaseT<IScanRemoteControl>() : state_->RemoteControl();
   switch (id) {
     case kCmdGo:
       runRequested_ = true;
@@ -253,8 +253,8 @@ void MonitorFrame::RunCommand(int id) {
 
 void MonitorFrame::Save() {
   // No filter and no default extension; the dialog asks before it overwrites a file.
-  const QString path = QFileDialog::getSaveFileName(this, QString(),
-                                                    QString::fromStdString(settings_.directory));
+  const QString path =
+      QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(settings_.directory));
   if (path.isEmpty()) return;
   settings_.directory = QFileInfo(path).absolutePath().toStdString();
   SaveTo(path);
@@ -297,8 +297,8 @@ void MonitorFrame::ShowBox(const QString& text) {
 
 void MonitorFrame::ChooseFont() {
   bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, pane_->font(), this, QString(),
-                                          QFontDialog::MonospacedFonts);
+  const QFont font =
+      QFontDialog::getFont(&ok, pane_->font(), this, QString(), QFontDialog::MonospacedFonts);
   if (!ok) return;
   pane_->setFont(font);
   settings_.font = SettingOf(font);
@@ -343,8 +343,8 @@ void MonitorFrame::StoreSettings() {
 }
 
 void MonitorFrame::closeEvent(QCloseEvent* event) {
-  const auto remote = state_->shuttingDown ? platform::BaseT<IScanRemoteControl>()
-                                           : state_->RemoteControl();
+  const auto remote =
+      state_->shuttingDown ? platform::BaseT<IScanRemoteControl>() : state_->RemoteControl();
   if (remote) {
     std::int32_t on = 0;
     remote->get_ScanEnable(&on);

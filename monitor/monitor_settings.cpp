@@ -80,8 +80,8 @@ std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text) {
 
 std::string FormatWindowPlacement(const WindowPlacement& p) {
   std::string text;
-  for (int value : {p.showCommand, p.flags, p.minX, p.minY, p.maxX, p.maxY, p.left, p.right,
-                    p.top, p.bottom}) {
+  for (int value :
+       {p.showCommand, p.flags, p.minX, p.minY, p.maxX, p.maxY, p.left, p.right, p.top, p.bottom}) {
     if (!text.empty()) text += ',';
     text += std::to_string(value);
   }

@@ -7,8 +7,8 @@ inline constexpr const char* kDefaultTitle = "Serial Line Monitor";
 inline constexpr const char* kStatisticsTitle = "Com Statistics";
 inline constexpr const char* kTxCount = "Tx Count:";
 inline constexpr const char* kErrors = "Errors:";
-inline constexpr const char* kCounterLabels[] = {"Tx Count:", "Tx Error Count:", "Rx Count:",
-                                                 "Rx Timeout Error Count:", "Rx CRC Error Count:"};
+inline constexpr const char* kCounterLabels[] = {
+    "Tx Count:", "Tx Error Count:", "Rx Count:", "Rx Timeout Error Count:", "Rx CRC Error Count:"};
 inline constexpr const char* kRefresh = "Refresh";
 inline constexpr const char* kClear = "Clear";
 inline constexpr const char* kOk = "OK";
@@ -16,7 +16,8 @@ inline constexpr const char* kBoxCaption = "VADODADA";
 inline constexpr const char* kOpenFailed = "Failed to open file.";
 inline constexpr const char* kWriteFailed = "Failed to write the file; it was not saved.";
 // A line of the pane when host lines had to be dropped: %1 their number.
-inline constexpr const char* kLinesDropped = "--- %1 lines dropped: the monitor could not keep up ---";
+inline constexpr const char* kLinesDropped =
+    "--- %1 lines dropped: the monitor could not keep up ---";
 
 struct CommandText {
   int id;
@@ -38,7 +39,7 @@ inline constexpr CommandText kToolbar[] = {
     {0, nullptr, nullptr},
     {32778, "Com Statistics", "Comm Information\nComm Information"},
 };
-inline constexpr CommandText kToggleStatusBar = {105, "Comm Status Bar",
-                                                 "Show or hide Comm Status Bar\nToggle Comm Status Bar"};
+inline constexpr CommandText kToggleStatusBar = {
+    105, "Comm Status Bar", "Show or hide Comm Status Bar\nToggle Comm Status Bar"};
 
 }  // namespace monitor::texts

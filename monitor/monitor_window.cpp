@@ -12,8 +12,10 @@ namespace monitor {
 
 namespace {
 
-bool OnUiThread() { return QCoreApplication::instance() &&
-                           QThread::currentThread() == QCoreApplication::instance()->thread(); }
+bool OnUiThread() {
+  return QCoreApplication::instance() &&
+         QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 // Runs the call on the user-interface thread and waits for it; false without one.
 template <class F>
@@ -50,12 +52,15 @@ MonitorWindow::~MonitorWindow() {
         delete frame.data();
       }
     } else if (QCoreApplication* app = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(app, [frame] {
-        if (frame) {
-          frame->close();
-          delete frame.data();
-        }
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app,
+          [frame] {
+            if (frame) {
+              frame->close();
+              delete frame.data();
+            }
+          },
+          Qt::QueuedConnection);
     }
   }
   --ModuleLockCount();

@@ -16,7 +16,6 @@
 
 namespace monitor {
 
-
 // Objects alive plus server locks: the library may unload at 0.
 std::atomic<long>& ModuleLockCount();
 
@@ -44,8 +43,8 @@ class MonitorWindow final
   bool Visible() const { return state_->visible.load(); }
 
   std::shared_ptr<MonitorThread> state_ = std::make_shared<MonitorThread>();
-  std::mutex sendMutex_;   // whole lines, in call order
-  std::mutex openMutex_;   // one Open at a time
+  std::mutex sendMutex_;  // whole lines, in call order
+  std::mutex openMutex_;  // one Open at a time
   std::mutex titleMutex_;
   std::string title_;
   QPointer<MonitorFrame> frame_;  // touched on the user-interface thread only

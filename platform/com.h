@@ -98,7 +98,9 @@ template <class Interface>
 class RefCountedImpl : public Interface {
  public:
   ULONG AddRef() override { return count_.Add(); }
-  ULONG Release() override { return count_.Drop([this] { delete this; }); }
+  ULONG Release() override {
+    return count_.Drop([this] { delete this; });
+  }
 
  protected:
   RefCountedImpl() = default;
@@ -126,7 +128,9 @@ class UnknownImpl : public First, public Rest... {
     return S_OK;
   }
   ULONG AddRef() override { return count_.Add(); }
-  ULONG Release() override { return count_.Drop([this] { delete this; }); }
+  ULONG Release() override {
+    return count_.Drop([this] { delete this; });
+  }
 
  protected:
   UnknownImpl() = default;
@@ -156,8 +160,8 @@ class BaseT {
   BaseT(const BaseT& other) noexcept : BaseT(other.p_) {}
   BaseT(BaseT&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  BaseT(const BaseT<U>& other) noexcept : BaseT(other.Get()) {}
+  requires std::is_convertible_v<U*, T*> BaseT(const BaseT<U>& other)
+  noexcept : BaseT(other.Get()) {}
   ~BaseT() { Reset(); }
 
   BaseT& operator=(const BaseT& other) noexcept {
@@ -289,8 +293,8 @@ class ClassMap {
 //   otherwise              what DllGetClassObject or the factory answers
 //                          (CLASS_E_CLASSNOTAVAILABLE, E_NOINTERFACE, CLASS_E_NOAGGREGATION...)
 // *out is null whenever the result is a failure.
-HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t context,
-                         const IID& iid, void** out);
+HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t context, const IID& iid,
+                         void** out);
 
 template <class Q>
 HRESULT CreateInstance(const CLSID& clsid, BaseT<Q>& out) {

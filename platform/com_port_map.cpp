@@ -26,7 +26,7 @@ constexpr Family kFamilies[] = {{1, "ttyS"}, {33, "ttyUSB"}, {65, "ttyACM"}};
 constexpr int kFamilySize = 32;
 
 bool IsCharDevice(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
@@ -47,8 +47,7 @@ int ParsePortName(const std::string& name) {
 std::map<int, std::string> RegistryEntries() {
   std::map<int, std::string> entries;
   HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, ComPortMap::kRegistryKey, 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, ComPortMap::kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return entries;
   std::string name;
   DWORD type = 0;

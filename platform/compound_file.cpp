@@ -67,8 +67,8 @@ constexpr std::uint64_t kMaxStreamSize = std::numeric_limits<std::uint32_t>::max
 std::u16string NameKey(std::string_view name) {
   std::u16string key;
   glong units = 0;
-  gunichar2* utf16 = g_utf8_to_utf16(name.data(), static_cast<glong>(name.size()), nullptr,
-                                     &units, nullptr);
+  gunichar2* utf16 =
+      g_utf8_to_utf16(name.data(), static_cast<glong>(name.size()), nullptr, &units, nullptr);
   if (!utf16) return key;
   key.reserve(static_cast<std::size_t>(units));
   for (glong i = 0; i < units; ++i) {
@@ -135,10 +135,8 @@ HRESULT StgFromWin32(DWORD code, HRESULT fallback) {
     case ERROR_DISK_FULL:  // STG_E_MEDIUMFULL
       return static_cast<HRESULT>(0x80030000u | code);
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return STG_E_INSUFFICIENTMEMORY;
-    default:
-      return fallback;
+    case ERROR_OUTOFMEMORY: return STG_E_INSUFFICIENTMEMORY;
+    default: return fallback;
   }
 }
 
@@ -165,9 +163,9 @@ void EnsureLibrary() {
   std::call_once(once, [] {
     gsf_init();
     // libgsf also tells stderr about damaged input; our callers get a result code instead.
-    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
-                                                    G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
-                                                    G_LOG_LEVEL_DEBUG);
+    const auto levels =
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                    G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     for (const char* domain : {"libgsf", "libgsf:msole"})
       g_log_set_handler(domain, levels, DropLibraryMessage, nullptr);
     g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, DropChildWarning, nullptr);
@@ -181,7 +179,7 @@ void EnsureLibrary() {
 
 struct LayoutCheck {
   HRESULT result = S_OK;
-  bool intact = true;  // every storage and stream of the directory is reachable and parses
+  bool intact = true;         // every storage and stream of the directory is reachable and parses
   std::size_t rootEntry = 0;  // file offset of the root's directory entry
 };
 
@@ -228,8 +226,8 @@ class LayoutReader {
     sector_size_ = std::size_t{1} << shift;
     header_size_ = std::max<std::size_t>(512, sector_size_);
     if (bytes_.size() < header_size_) return STG_E_INVALIDHEADER;
-    sector_count_ = static_cast<std::uint32_t>(
-        (bytes_.size() - header_size_ + sector_size_ - 1) / sector_size_);
+    sector_count_ = static_cast<std::uint32_t>((bytes_.size() - header_size_ + sector_size_ - 1) /
+                                               sector_size_);
     return S_OK;
   }
 
@@ -418,8 +416,8 @@ bool WriteChildren(GsfOutfile* dir, const CompoundNode& node) {
 // The whole file as bytes.
 HRESULT Serialize(const CompoundNode& root, std::string& bytes) {
   GsfOutput* sink = gsf_output_memory_new();
-  GsfOutfile* file = sink ? gsf_outfile_msole_new_full(sink, kSectorSize, kMiniSectorSize)
-                          : nullptr;
+  GsfOutfile* file =
+      sink ? gsf_outfile_msole_new_full(sink, kSectorSize, kMiniSectorSize) : nullptr;
   bool ok = file && WriteChildren(file, root);
   if (file) {
     ok = gsf_output_close(GSF_OUTPUT(file)) && ok;
@@ -454,9 +452,9 @@ HRESULT CompoundStream::Read(void* buffer, std::size_t length, std::size_t* read
   if (node_->removed) return STG_E_INVALIDHANDLE;
   if (!buffer && length > 0) return STG_E_INVALIDPOINTER;
   const std::uint64_t size = node_->data.size();
-  std::size_t n = position_ < size ? static_cast<std::size_t>(
-                                         std::min<std::uint64_t>(length, size - position_))
-                                   : 0;
+  std::size_t n = position_ < size
+                      ? static_cast<std::size_t>(std::min<std::uint64_t>(length, size - position_))
+                      : 0;
   if (n > 0) std::memcpy(buffer, node_->data.data() + position_, n);
   position_ += n;
   if (read) *read = n;
@@ -607,8 +605,8 @@ HRESULT CompoundFile::Open(const fs::path& path, Mode mode, std::unique_ptr<Comp
   std::uintmax_t size = fs::file_size(path, ec);
   if (!ec && size > kMaxFileSize) return STG_E_INSUFFICIENTMEMORY;
   const bool writable = mode == Mode::kReadWrite;
-  if (writable && (::access(path.c_str(), W_OK) != 0 ||
-                   ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0))
+  if (writable &&
+      (::access(path.c_str(), W_OK) != 0 || ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0))
     return STG_E_ACCESSDENIED;
 
   std::string bytes;

@@ -110,11 +110,12 @@ bool SectionCount(FileReader& file, const Elf64_Ehdr& h, std::uint64_t& count) {
   if (h.e_shentsize != sizeof(Elf64_Shdr)) return false;
   count = h.e_shnum;
   if (count == 0) {
-    Elf64_Shdr first {};
+    Elf64_Shdr first{};
     if (!file.Read(h.e_shoff, &first, sizeof first)) return false;
     count = first.sh_size;
   }
-  return count <= file.Size() / sizeof(Elf64_Shdr) && file.InFile(h.e_shoff, count * sizeof(Elf64_Shdr));
+  return count <= file.Size() / sizeof(Elf64_Shdr) &&
+         file.InFile(h.e_shoff, count * sizeof(Elf64_Shdr));
 }
 
 }  // namespace
@@ -158,17 +159,18 @@ bool ForEachLoadedNote(const LoadedModule& module, const NoteVisitor& visit) {
 DWORD ForEachFileNote(const fs::path& path, const NoteVisitor& visit) {
   FileReader file(path);
   if (file.Error() != ERROR_SUCCESS) return file.Error();
-  Elf64_Ehdr h {};
+  Elf64_Ehdr h{};
   if (!file.Read(0, &h, sizeof h) || !IsOurElf(h)) return ERROR_BAD_EXE_FORMAT;
 
   std::uint64_t sections = 0;
   if (!SectionCount(file, h, sections)) return ERROR_BAD_EXE_FORMAT;
   bool stopped = false;
   for (std::uint64_t i = 0; i < sections && !stopped; ++i) {
-    Elf64_Shdr s {};
+    Elf64_Shdr s{};
     if (!file.Read(h.e_shoff + i * sizeof s, &s, sizeof s)) return ERROR_BAD_EXE_FORMAT;
     if (s.sh_type != SHT_NOTE) continue;
-    if (DWORD e = VisitRun(file, {s.sh_offset, s.sh_size, s.sh_addralign}, visit, stopped)) return e;
+    if (DWORD e = VisitRun(file, {s.sh_offset, s.sh_size, s.sh_addralign}, visit, stopped))
+      return e;
   }
   if (sections > 0) return ERROR_SUCCESS;
 
@@ -179,7 +181,7 @@ DWORD ForEachFileNote(const fs::path& path, const NoteVisitor& visit) {
     return ERROR_BAD_EXE_FORMAT;
   }
   for (std::uint64_t i = 0; i < h.e_phnum && !stopped; ++i) {
-    Elf64_Phdr p {};
+    Elf64_Phdr p{};
     if (!file.Read(h.e_phoff + i * sizeof p, &p, sizeof p)) return ERROR_BAD_EXE_FORMAT;
     if (p.p_type != PT_NOTE) continue;
     if (DWORD e = VisitRun(file, {p.p_offset, p.p_filesz, p.p_align}, visit, stopped)) return e;

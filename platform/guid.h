@@ -59,8 +59,10 @@ constexpr std::optional<GUID> ParseGuid(std::string_view text) {
   };
   std::int64_t d1 = hex(1, 8), d2 = hex(10, 4), d3 = hex(15, 4);
   if (d1 < 0 || d2 < 0 || d3 < 0) return std::nullopt;
-  GUID g{static_cast<std::uint32_t>(d1), static_cast<std::uint16_t>(d2),
-         static_cast<std::uint16_t>(d3), {}};
+  GUID g{static_cast<std::uint32_t>(d1),
+         static_cast<std::uint16_t>(d2),
+         static_cast<std::uint16_t>(d3),
+         {}};
   constexpr std::size_t kData4At[8] = {20, 22, 25, 27, 29, 31, 33, 35};
   for (std::size_t i = 0; i < 8; ++i) {
     std::int64_t b = hex(kData4At[i], 2);

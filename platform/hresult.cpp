@@ -44,10 +44,10 @@ DWORD Win32FromErrno(int err) {
 
 std::string Win32ErrorText(DWORD code) {
   // The errno values Win32FromErrno knows, the most usual meaning of a shared code first.
-  static constexpr int kErrnoValues[] = {ENOENT, ENOTDIR, EMFILE, EACCES, EBADF, ENOMEM, EBUSY,
-                                         EWOULDBLOCK, ENOSPC, EEXIST, EINVAL, EPIPE, ENAMETOOLONG,
-                                         ENOTEMPTY, EISDIR, ETIMEDOUT, ECANCELED, EIO, ENODEV,
-                                         ENOTSUP, EFAULT, ENOEXEC};
+  static constexpr int kErrnoValues[] = {
+      ENOENT,    ENOTDIR, EMFILE, EACCES,  EBADF,        ENOMEM,    EBUSY,  EWOULDBLOCK,
+      ENOSPC,    EEXIST,  EINVAL, EPIPE,   ENAMETOOLONG, ENOTEMPTY, EISDIR, ETIMEDOUT,
+      ECANCELED, EIO,     ENODEV, ENOTSUP, EFAULT,       ENOEXEC};
   for (int err : kErrnoValues) {
     if (Win32FromErrno(err) == code) return std::strerror(err);
   }
@@ -103,7 +103,6 @@ std::string SystemErrorText(DWORD code) {
     if (description.code == code) return description.text;
   return "Unknown error " + std::to_string(code) + ".";
 }
-
 
 std::string HResultText(HRESULT code) {
   struct Description {

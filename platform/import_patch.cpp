@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -71,7 +71,8 @@ DWORD WriteSlot(void** slot, void* value) {
   const std::uintptr_t pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   void* page = reinterpret_cast<void*>(address & ~(pageSize - 1));
   const bool unprotect = (*prot & PROT_WRITE) == 0;
-  if (unprotect && ::mprotect(page, pageSize, *prot | PROT_WRITE) != 0) return Win32FromErrno(errno);
+  if (unprotect && ::mprotect(page, pageSize, *prot | PROT_WRITE) != 0)
+    return Win32FromErrno(errno);
   __atomic_store_n(slot, value, __ATOMIC_SEQ_CST);
   if (unprotect) ::mprotect(page, pageSize, *prot);  // back to read-only (RELRO)
   return ERROR_SUCCESS;
@@ -131,7 +132,8 @@ std::optional<DynamicInfo> ReadDynamic(const LoadedModule& m) {
   if (jmprel != 0 && pltrel == DT_RELA) {
     info.jmprel = static_cast<const Elf64_Rela*>(ModuleAddress(m, jmprel));
     info.jmprelCount = pltrelsz / sizeof(Elf64_Rela);
-    if (info.jmprel == nullptr || !m.Contains(info.jmprel, info.jmprelCount * sizeof(Elf64_Rela), PF_R)) {
+    if (info.jmprel == nullptr ||
+        !m.Contains(info.jmprel, info.jmprelCount * sizeof(Elf64_Rela), PF_R)) {
       return std::nullopt;
     }
   }
@@ -295,7 +297,8 @@ bool PatchModuleImports(const void* moduleBase, const char* libraryName, std::si
   std::vector<LoadedModule> libraries;
   const std::string_view wanted = FileNameOf(libraryName);
   for (const auto& m : modules) {
-    if (!m.path.empty() && EqualsNoCase(FileNameOf(m.path.native()), wanted)) libraries.push_back(m);
+    if (!m.path.empty() && EqualsNoCase(FileNameOf(m.path.native()), wanted))
+      libraries.push_back(m);
   }
   if (libraries.empty()) return Fail(ERROR_HOOK_NEEDS_HMOD);
 

@@ -155,9 +155,7 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
   return size - 2;
 }
 
-bool HasLineBreak(std::string_view s) {
-  return s.find_first_of("\r\n") != std::string_view::npos;
-}
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool Fail(DWORD code) {
   SetLastError(code);
@@ -200,8 +198,7 @@ unsigned IniFile::GetPrivateProfileInt(std::string_view section, std::string_vie
 }
 
 DWORD IniFile::GetPrivateProfileString(const char* section, const char* key,
-                                       const char* defaultValue, char* buffer,
-                                       DWORD size) const {
+                                       const char* defaultValue, char* buffer, DWORD size) const {
   if (!section) return CopyList(SectionNames(), buffer, size);
   if (!key) return CopyList(KeyNames(section), buffer, size);
   return CopyValue(GetString(section, key, defaultValue ? defaultValue : ""), buffer, size);
@@ -240,8 +237,7 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
   return names;
 }
 
-bool IniFile::WritePrivateProfileString(const char* section, const char* key,
-                                        const char* value) {
+bool IniFile::WritePrivateProfileString(const char* section, const char* key, const char* value) {
   if (!section) return Fail(ERROR_INVALID_PARAMETER);
   std::string_view sec = Trim(section);
   if (sec.empty() || HasLineBreak(sec) || sec.find(']') != std::string_view::npos) {

@@ -14,7 +14,8 @@ namespace {
 void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t address,
                   std::span<const std::uint8_t> data, const char* lineEnd) {
   char hex[3];
-  std::uint8_t sum = static_cast<std::uint8_t>(data.size() + (address >> 8) + (address & 0xFF) + type);
+  std::uint8_t sum =
+      static_cast<std::uint8_t>(data.size() + (address >> 8) + (address & 0xFF) + type);
   std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(data.size()));
   out += ':';
   out += hex;
@@ -55,7 +56,8 @@ std::string IntelHexWriter::Format(std::span<const HexSegment> segments) const {
                     segment.bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
       if (options_.swapBytePairs)
         for (std::size_t i = 0; i + 1 < record.size(); i += 2) std::swap(record[i], record[i + 1]);
-      AppendRecord(out, 0x00, static_cast<std::uint16_t>(address & 0xFFFF), record, options_.lineEnd);
+      AppendRecord(out, 0x00, static_cast<std::uint16_t>(address & 0xFFFF), record,
+                   options_.lineEnd);
       at += count;
     }
   }

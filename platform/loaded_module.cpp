@@ -42,12 +42,14 @@ int Collect(struct dl_phdr_info* info, std::size_t, void* data) {
 
 bool SameFile(const struct stat& a, const fs::path& b) {
   struct stat sb {};
-  return !b.empty() && ::stat(b.c_str(), &sb) == 0 && a.st_dev == sb.st_dev && a.st_ino == sb.st_ino;
+  return !b.empty() && ::stat(b.c_str(), &sb) == 0 && a.st_dev == sb.st_dev &&
+         a.st_ino == sb.st_ino;
 }
 
 }  // namespace
 
-bool LoadedModule::Contains(const void* address, std::size_t size, std::uint32_t requiredFlags) const {
+bool LoadedModule::Contains(const void* address, std::size_t size,
+                            std::uint32_t requiredFlags) const {
   const auto a = reinterpret_cast<std::uintptr_t>(address);
   for (std::size_t i = 0; i < phnum; ++i) {
     const Elf64_Phdr& p = phdr[i];

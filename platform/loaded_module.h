@@ -14,9 +14,9 @@
 namespace platform {
 
 struct LoadedModule {
-  const void* base = nullptr;     // its ELF header in memory
-  std::uintptr_t bias = 0;        // added to the file's virtual addresses
-  std::filesystem::path path;     // its file; the program's own for the main program
+  const void* base = nullptr;  // its ELF header in memory
+  std::uintptr_t bias = 0;     // added to the file's virtual addresses
+  std::filesystem::path path;  // its file; the program's own for the main program
   const Elf64_Phdr* phdr = nullptr;
   std::size_t phnum = 0;
   bool isProgram = false;

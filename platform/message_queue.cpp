@@ -40,8 +40,8 @@ bool MessageQueue::Create(std::size_t maxMessageSize, std::size_t maxMessages) {
   }
   try {
     bip::message_queue::remove(name_.c_str());
-    queue_ = std::make_unique<Queue>(bip::create_only, name_.c_str(), maxMessages,
-                                     maxMessageSize, bip::permissions(0600));
+    queue_ = std::make_unique<Queue>(bip::create_only, name_.c_str(), maxMessages, maxMessageSize,
+                                     bip::permissions(0600));
     error_.clear();
     return true;
   } catch (const std::exception& e) {

@@ -1,12 +1,12 @@
 #include "platform/paths.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstring>
 #include <fstream>
@@ -79,7 +79,8 @@ namespace {
 // True for ".<name>.XXXXXX", the temporaries a writer of `name` makes.
 bool IsTemporaryOf(const std::string& entry, const std::string& name) {
   const std::string prefix = "." + name + ".";
-  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+    return false;
   for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
     if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
   }

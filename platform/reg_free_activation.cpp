@@ -73,8 +73,7 @@ std::optional<std::filesystem::path> RegisteredClassFile(const CLSID& clsid) {
   const std::string key = "Software\\Classes\\CLSID\\" + FormatGuid(clsid);
   for (const char* server : {"InProcServer32", "LocalServer32"}) {
     std::string value;
-    if (RegGetString(HKEY_CURRENT_USER, key + "\\" + server, "", &value) != ERROR_SUCCESS)
-      continue;
+    if (RegGetString(HKEY_CURRENT_USER, key + "\\" + server, "", &value) != ERROR_SUCCESS) continue;
     if (value.size() > kMaxServerPath) value.resize(kMaxServerPath);
     const std::string file = StripServerArguments(value);
     if (!file.empty()) return std::filesystem::path(file);

@@ -18,8 +18,7 @@
 namespace platform {
 
 // The serial-monitor control.
-inline constexpr CLSID kMonitorWindowClsid =
-    MakeGuid("{3267198E-CD11-11D0-8256-444553540000}");
+inline constexpr CLSID kMonitorWindowClsid = MakeGuid("{3267198E-CD11-11D0-8256-444553540000}");
 
 struct RegFreeClass {
   CLSID clsid;

@@ -1,14 +1,14 @@
 #include "platform/registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -358,8 +358,7 @@ DWORD SplitSubKey(std::string_view subKey, std::vector<std::string>* parts) {
   std::size_t start = 0;
   while (true) {
     std::size_t sep = subKey.find('\\', start);
-    std::string_view part =
-        subKey.substr(start, sep == std::string_view::npos ? sep : sep - start);
+    std::string_view part = subKey.substr(start, sep == std::string_view::npos ? sep : sep - start);
     if (part.empty()) return ERROR_BAD_PATHNAME;
     if (part.size() > kMaxRegKeyNameLength || !IsStorableName(part) ||
         parts->size() >= kMaxRegKeyDepth) {
@@ -412,7 +411,6 @@ DWORD CopyData(const std::string& bytes, void* data, DWORD* size) {
   *size = needed;
   return ERROR_SUCCESS;
 }
-
 
 // Runs fn(store, key) under the store's lock once the handle and sub-key path resolved and
 // the handle holds `right` (roots hold every right).
@@ -484,11 +482,10 @@ DWORD RegCloseKey(HKEY key) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.mu);
   return s.handles.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
-                                                                 : ERROR_INVALID_HANDLE;
+                                                                : ERROR_INVALID_HANDLE;
 }
 
-DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data,
-                      DWORD* size) {
+DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data, DWORD* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   return OnExistingKey(key, {}, KEY_QUERY_VALUE, [&](const RegistryKey& node) -> DWORD {
     const RegistryValue* v = node.FindValue(name);
@@ -498,14 +495,13 @@ DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data,
   });
 }
 
-DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data,
-                    DWORD size) {
+DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data, DWORD size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
   if (!IsStorableName(name)) return ERROR_INVALID_PARAMETER;
   return OnKey(key, {}, KEY_SET_VALUE, [&](Store& s, const OpenKey& k) {
     std::string bytes(static_cast<const char*>(data), size);
-    return s.Modify({Change::Kind::kSetValue, k.root, k.path, std::string(name), type,
-                     std::move(bytes)});
+    return s.Modify(
+        {Change::Kind::kSetValue, k.root, k.path, std::string(name), type, std::move(bytes)});
   });
 }
 
@@ -538,8 +534,7 @@ DWORD RegEnumKeyEx(HKEY key, DWORD index, std::string* name) {
   });
 }
 
-DWORD RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, void* data,
-                   DWORD* size) {
+DWORD RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type, void* data, DWORD* size) {
   if (!name || (data && !size)) return ERROR_INVALID_PARAMETER;
   return OnExistingKey(key, {}, KEY_QUERY_VALUE, [&](const RegistryKey& node) -> DWORD {
     if (index >= node.Values().size()) return ERROR_NO_MORE_ITEMS;
@@ -570,8 +565,7 @@ DWORD RegGetDword(HKEY root, std::string_view subKey, std::string_view name, DWO
   return ERROR_SUCCESS;
 }
 
-DWORD RegGetString(HKEY root, std::string_view subKey, std::string_view name,
-                   std::string* out) {
+DWORD RegGetString(HKEY root, std::string_view subKey, std::string_view name, std::string* out) {
   if (!out) return ERROR_INVALID_PARAMETER;
   std::string bytes;
   DWORD r = GetTyped(root, subKey, name, REG_SZ, &bytes);

@@ -67,13 +67,12 @@ constexpr std::size_t kMaxRegKeyNameLength = 255;
 // key's default value ("@" in the file).
 
 // Opens an existing key. *result is null on failure.
-DWORD RegOpenKeyEx(HKEY root, std::string_view subKey, DWORD options, REGSAM access,
-                   HKEY* result);
+DWORD RegOpenKeyEx(HKEY root, std::string_view subKey, DWORD options, REGSAM access, HKEY* result);
 
 // Opens a key, creating it and any missing parents. disposition (may be null) receives
 // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. *result is null on failure.
-DWORD RegCreateKeyEx(HKEY root, std::string_view subKey, DWORD options, REGSAM access,
-                     HKEY* result, DWORD* disposition = nullptr);
+DWORD RegCreateKeyEx(HKEY root, std::string_view subKey, DWORD options, REGSAM access, HKEY* result,
+                     DWORD* disposition = nullptr);
 
 // Releases a handle from RegOpenKeyEx/RegCreateKeyEx; closing a root does nothing.
 DWORD RegCloseKey(HKEY key);
@@ -82,14 +81,12 @@ DWORD RegCloseKey(HKEY key);
 // null, *size receives the size of the data; with data set, *size is the buffer size on
 // entry and the bytes written on return, or ERROR_MORE_DATA and the size needed when the
 // buffer is too small (nothing is written then). size may be null only when data is null.
-DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data,
-                      DWORD* size);
+DWORD RegQueryValueEx(HKEY key, std::string_view name, DWORD* type, void* data, DWORD* size);
 
 // Stores a value of any type. A REG_SZ value holds the UTF-8 bytes as given (callers that
 // want the terminating zero stored pass it, as on Windows). When another process deleted
 // the handle's key meanwhile, the key is created again rather than the value lost.
-DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data,
-                    DWORD size);
+DWORD RegSetValueEx(HKEY key, std::string_view name, DWORD type, const void* data, DWORD size);
 
 DWORD RegDeleteValue(HKEY key, std::string_view name);
 
@@ -117,8 +114,7 @@ DWORD RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* values);
 // when it is stored with another type (or a DWORD not 4 bytes long). A REG_SZ reads up to
 // its first zero byte. *out is untouched on failure.
 DWORD RegGetDword(HKEY root, std::string_view subKey, std::string_view name, DWORD* out);
-DWORD RegGetString(HKEY root, std::string_view subKey, std::string_view name,
-                   std::string* out);
+DWORD RegGetString(HKEY root, std::string_view subKey, std::string_view name, std::string* out);
 
 // The store behind the functions above.
 //

@@ -223,10 +223,9 @@ bool RegistryKey::DeleteValue(std::string_view name) {
 }
 
 const RegistryKey* RegistryKey::FindChild(std::string_view name) const {
-  auto it = std::lower_bound(children_.begin(), children_.end(), name,
-                             [](const RegistryKey& k, std::string_view n) {
-                               return CompareNoCase(k.name_, n) < 0;
-                             });
+  auto it = std::lower_bound(
+      children_.begin(), children_.end(), name,
+      [](const RegistryKey& k, std::string_view n) { return CompareNoCase(k.name_, n) < 0; });
   return (it != children_.end() && EqualsNoCase(it->name_, name)) ? &*it : nullptr;
 }
 
@@ -235,10 +234,9 @@ RegistryKey* RegistryKey::FindChild(std::string_view name) {
 }
 
 RegistryKey& RegistryKey::Child(std::string_view name, bool* created) {
-  auto it = std::lower_bound(children_.begin(), children_.end(), name,
-                             [](const RegistryKey& k, std::string_view n) {
-                               return CompareNoCase(k.name_, n) < 0;
-                             });
+  auto it = std::lower_bound(
+      children_.begin(), children_.end(), name,
+      [](const RegistryKey& k, std::string_view n) { return CompareNoCase(k.name_, n) < 0; });
   bool isNew = it == children_.end() || !EqualsNoCase(it->name_, name);
   if (isNew) it = children_.insert(it, RegistryKey(std::string(name)));
   if (created) *created = isNew;

@@ -44,8 +44,8 @@ std::int64_t TotalMicros(DWORD multiplier, DWORD constant, std::size_t count) {
 
 // How one read waits, from the COMMTIMEOUTS and the size asked for.
 struct ReadPlan {
-  bool returnAtOnce = false;     // take what is there and go
-  bool returnOnAnyByte = false;  // go as soon as at least one byte is there
+  bool returnAtOnce = false;         // take what is there and go
+  bool returnOnAnyByte = false;      // go as soon as at least one byte is there
   std::int64_t totalMicros = -1;     // -1: no total time-out
   std::int64_t intervalMicros = -1;  // -1: no interval time-out
 };
@@ -57,10 +57,10 @@ ReadPlan PlanRead(const COMMTIMEOUTS& t, std::size_t capacity) {
       plan.returnAtOnce = true;
     } else if (t.ReadTotalTimeoutConstant != MAXDWORD) {
       plan.returnOnAnyByte = true;
-      plan.totalMicros = t.ReadTotalTimeoutMultiplier == MAXDWORD
-                             ? TotalMicros(0, t.ReadTotalTimeoutConstant, capacity)
-                             : TotalMicros(t.ReadTotalTimeoutMultiplier,
-                                           t.ReadTotalTimeoutConstant, capacity);
+      plan.totalMicros =
+          t.ReadTotalTimeoutMultiplier == MAXDWORD
+              ? TotalMicros(0, t.ReadTotalTimeoutConstant, capacity)
+              : TotalMicros(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, capacity);
     }
     return plan;
   }
@@ -83,16 +83,12 @@ std::string DescribeOpenError(const std::string& device, int err) {
       return "No permission to open " + device +
              ". Serial devices belong to the group 'dialout': add your user to it "
              "(sudo usermod -a -G dialout $USER), then log out and in again.";
-    case ENOENT:
-      return device + " does not exist. Is the adapter plugged in?";
+    case ENOENT: return device + " does not exist. Is the adapter plugged in?";
     case EBUSY:
-    case EWOULDBLOCK:
-      return device + " is in use by another program.";
+    case EWOULDBLOCK: return device + " is in use by another program.";
     case ENXIO:
-    case ENODEV:
-      return device + " has no device behind it.";
-    default:
-      return "Cannot open " + device + ": " + ErrnoText(err) + ".";
+    case ENODEV: return device + " has no device behind it.";
+    default: return "Cannot open " + device + ": " + ErrnoText(err) + ".";
   }
 }
 
@@ -121,7 +117,7 @@ DWORD SerialPort::Open(const std::string& device) {
   if (device.empty()) return Fail(ERROR_INVALID_NAME, "No serial device given.");
 
   // Look before opening: opening a FIFO or a file as a port would do no good.
-  struct stat st{};
+  struct stat st {};
   if (::stat(device.c_str(), &st) != 0) {
     const int err = errno;
     return Fail(Win32FromErrno(err), DescribeOpenError(device, err));
@@ -144,8 +140,7 @@ DWORD SerialPort::Open(const std::string& device) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    if (err == EWOULDBLOCK)
-      return Fail(ERROR_SHARING_VIOLATION, DescribeOpenError(device, EBUSY));
+    if (err == EWOULDBLOCK) return Fail(ERROR_SHARING_VIOLATION, DescribeOpenError(device, EBUSY));
     return Fail(Win32FromErrno(err), DescribeOpenError(device, err));
   }
   exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
@@ -191,8 +186,7 @@ void SerialPort::Close() {
 
 DWORD SerialPort::Configure(const SerialLineSettings& settings) {
   if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE, "The serial port is not open.");
-  if (settings.baudRate == 0)
-    return Fail(ERROR_INVALID_PARAMETER, "Baud rate 0 is not a rate.");
+  if (settings.baudRate == 0) return Fail(ERROR_INVALID_PARAMETER, "Baud rate 0 is not a rate.");
 
   std::uint32_t reported = 0;
   if (int err = SetRawLine(fd_, settings.baudRate, &reported)) {
@@ -292,8 +286,7 @@ DWORD SerialPort::Read(void* buffer, std::size_t capacity, std::size_t* received
 
   const ReadPlan plan = PlanRead(timeouts_, capacity);
   const std::int64_t start = Now();
-  const std::int64_t totalDeadline =
-      plan.totalMicros >= 0 ? start + plan.totalMicros : kNoDeadline;
+  const std::int64_t totalDeadline = plan.totalMicros >= 0 ? start + plan.totalMicros : kNoDeadline;
   std::int64_t lastByte = start;
   auto* bytes = static_cast<unsigned char*>(buffer);
   bool hangUpSeen = false;
@@ -416,7 +409,8 @@ DWORD SerialPort::Purge(DWORD flags) {
   // May run beside a read on another thread: touches only the atomics, the wake-up and
   // the kernel's queues, and leaves ErrorText() alone.
   DWORD result = ERROR_SUCCESS;
-  if (fd_ < 0) result = ERROR_INVALID_HANDLE;
+  if (fd_ < 0)
+    result = ERROR_INVALID_HANDLE;
   else if (flags & ~(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
     result = ERROR_INVALID_PARAMETER;
   if (result == ERROR_SUCCESS && (flags & PURGE_RXABORT)) {
@@ -454,8 +448,7 @@ DWORD SerialPort::ClearErrors(DWORD* errors, CommQueueStatus* status) {
   }
   if (status) {
     int in = 0, out = 0;
-    if (::ioctl(fd_, FIONREAD, &in) == 0 && in > 0)
-      status->inQueue = static_cast<std::size_t>(in);
+    if (::ioctl(fd_, FIONREAD, &in) == 0 && in > 0) status->inQueue = static_cast<std::size_t>(in);
     if (::ioctl(fd_, TIOCOUTQ, &out) == 0 && out > 0)
       status->outQueue = static_cast<std::size_t>(out);
   }

@@ -76,10 +76,8 @@ DWORD SharedMemory::Open(std::string_view name, std::size_t size, bool writable)
 DWORD SharedMemory::Map(int fd, std::size_t size, bool writable) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Win32FromErrno(errno);
-  if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size)
-    return ERROR_INVALID_PARAMETER;
-  void* p = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                   fd, 0);
+  if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return ERROR_INVALID_PARAMETER;
+  void* p = ::mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return Win32FromErrno(errno);
   fd_ = fd;
   data_ = p;

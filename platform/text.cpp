@@ -175,8 +175,7 @@ std::string FormatGeneral(double value, int precision) {
 
 std::string FormatFixed(double value, int decimals) {
   return ToChars([&](char* first, char* last) {
-    return std::to_chars(first, last, value, std::chars_format::fixed,
-                         decimals < 0 ? 0 : decimals);
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
   });
 }
 

@@ -49,14 +49,14 @@ std::string FormatInt(T value) {
 namespace detail {
 // The text without surrounding blanks and one leading '+'; nullopt when nothing is left.
 std::optional<std::string_view> NumberBody(std::string_view text);
-}
+}  // namespace detail
 
 // The whole text must be one number; blanks around it are allowed, a leading '+' too.
 // Trailing characters, an empty text, a value out of the type's range, infinities and NaN
 // give no value. Integers are decimal.
 template <typename T>
-  requires(std::integral<T> && !std::same_as<T, bool>) || std::floating_point<T>
-std::optional<T> ParseNumber(std::string_view text) {
+requires(std::integral<T> && !std::same_as<T, bool>) ||
+    std::floating_point<T> std::optional<T> ParseNumber(std::string_view text) {
   std::optional<std::string_view> body = detail::NumberBody(text);
   if (!body) return std::nullopt;
   T value{};
@@ -79,9 +79,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 int CompareNoCase(std::string_view a, std::string_view b);  // <0, 0, >0
 struct LessNoCase {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    return CompareNoCase(a, b) < 0;
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return CompareNoCase(a, b) < 0; }
 };
 std::string ToLowerAscii(std::string_view text);
 std::string ToUpperAscii(std::string_view text);

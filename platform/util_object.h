@@ -83,7 +83,9 @@ template <class Interface>
 class BaseT : public Interface {
  public:
   ULONG AddRef() override { return count_.Add(); }
-  ULONG Release() override { return count_.Drop([this] { delete this; }); }
+  ULONG Release() override {
+    return count_.Drop([this] { delete this; });
+  }
   void GetErrorText(HRESULT code, char* buffer, std::size_t size) override {
     platform::CopyTextBounded(GetError(code), buffer, size);
   }

@@ -84,7 +84,8 @@ DWORD ReadProgramVersionNote(std::string& block) {
   return ReadFromMemory(ProgramModule(), block);
 }
 
-std::optional<std::string_view> QueryVersionValue(std::string_view block, std::string_view subBlock) {
+std::optional<std::string_view> QueryVersionValue(std::string_view block,
+                                                  std::string_view subBlock) {
   if (block.size() < kVersionFixedSize + kVersionTranslationSize) return std::nullopt;
   if (subBlock == "\\") return block.substr(0, kVersionFixedSize);
   if (EqualsNoCase(subBlock, "\\VarFileInfo\\Translation")) {
@@ -93,7 +94,8 @@ std::optional<std::string_view> QueryVersionValue(std::string_view block, std::s
   constexpr std::string_view kStrings = "\\StringFileInfo\\";
   if (!StartsWithNoCase(subBlock, kStrings)) return std::nullopt;
   std::string_view rest = subBlock.substr(kStrings.size());
-  if (rest.size() < 10 || rest[8] != '\\' || !EqualsNoCase(rest.substr(0, 8), TranslationKey(block))) {
+  if (rest.size() < 10 || rest[8] != '\\' ||
+      !EqualsNoCase(rest.substr(0, 8), TranslationKey(block))) {
     return std::nullopt;
   }
   const std::string_view wanted = rest.substr(9);

@@ -60,6 +60,7 @@ DWORD ReadProgramVersionNote(std::string& block);
 // "\VarFileInfo\Translation" the four translation bytes, "\StringFileInfo\llllcccc\Key"
 // the text of Key (without its zero) when llllcccc is the record's language and code page
 // in hexadecimal. Names compare without case. Nothing when absent or damaged.
-std::optional<std::string_view> QueryVersionValue(std::string_view block, std::string_view subBlock);
+std::optional<std::string_view> QueryVersionValue(std::string_view block,
+                                                  std::string_view subBlock);
 
 }  // namespace platform

@@ -109,8 +109,7 @@ std::optional<BootFault> BootLoader::TakeFault(BootFaultKind kind,
   return std::nullopt;
 }
 
-std::vector<TargetOutput> BootLoader::Feed(std::span<const std::uint8_t> bytes,
-                                           std::int64_t now) {
+std::vector<TargetOutput> BootLoader::Feed(std::span<const std::uint8_t> bytes, std::int64_t now) {
   std::vector<TargetOutput> out;
   std::lock_guard lock(mutex_);
   for (std::uint8_t byte : bytes) {
@@ -146,9 +145,7 @@ void BootLoader::FeedRom(std::uint8_t byte, std::vector<TargetOutput>& out) {
   ++streamBytes_;
   stream_.push_back(byte);
   switch (romStep_) {
-    case RomStep::Key:
-      romStep_ = RomStep::Header;
-      break;
+    case RomStep::Key: romStep_ = RomStep::Header; break;
     case RomStep::Header:
       if (stream_.size() == 2 && byte != 0x08) {
         stream_.clear();
@@ -212,7 +209,8 @@ void BootLoader::FeedBootCode(std::uint8_t byte, std::int64_t now, std::vector<T
   }
   if (!request) {
     if (packet_.size() < kPacketHeader) return;
-    const bool answersPending = pendingReply_.size() >= kPacketHeader && packet_[3] == pendingReply_[3];
+    const bool answersPending =
+        pendingReply_.size() >= kPacketHeader && packet_[3] == pendingReply_[3];
     if (answersPending && packet_[0] == kAckByte) {
       pendingReply_.clear();
     } else if (answersPending) {
@@ -294,7 +292,8 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
     case kWrite: {
       if (body.size() != kCommandHeader + 2 * words) return Status(kStatusBadLength);
       std::vector<std::uint16_t> data(words);
-      for (std::size_t i = 0; i < words; ++i) data[i] = platform::ReadBe16(body, kCommandHeader + 2 * i);
+      for (std::size_t i = 0; i < words; ++i)
+        data[i] = platform::ReadBe16(body, kCommandHeader + 2 * i);
       for (auto& fault : faults_)
         if (fault.kind == BootFaultKind::PowerLoss && --fault.count <= 0) {
           // Half the chunk reaches the flash before the power goes.
@@ -328,8 +327,7 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
       }
       return reply;
     }
-    default:
-      return Status(kStatusUnknown);
+    default: return Status(kStatusUnknown);
   }
 }
 

@@ -46,11 +46,11 @@ struct BootFault {
 };
 
 struct BootLoaderConfig {
-  bool echo = false;                        // every byte of the ROM stream is echoed
-  std::int64_t eraseMicros = 50'000;        // per erase command
-  std::int64_t enterMicros = 20'000;        // from the 0x657D reply to a listening ROM
-  std::int64_t startMicros = 300'000;       // from the run command to a running application
-  std::int64_t powerLossMicros = 500'000;   // dead time after a power loss
+  bool echo = false;                       // every byte of the ROM stream is echoed
+  std::int64_t eraseMicros = 50'000;       // per erase command
+  std::int64_t enterMicros = 20'000;       // from the 0x657D reply to a listening ROM
+  std::int64_t startMicros = 300'000;      // from the run command to a running application
+  std::int64_t powerLossMicros = 500'000;  // dead time after a power loss
   // A NAKed reply is resent with its own sequence number (false: with a new one).
   bool resendSameSequence = true;
   // An unanswered reply is resent after this long (0: never).
@@ -91,7 +91,7 @@ class BootLoader {
   struct Record {
     std::uint32_t entryPoint = 0;
     std::vector<BootBlock> bootBlocks;
-    int bootStreams = 0;   // complete boot streams taken
+    int bootStreams = 0;  // complete boot streams taken
     int erases = 0;
     std::uint32_t lastEraseMask = 0;
     int programs = 0;

@@ -62,18 +62,32 @@ Payload SelfTestData() { return Payload(kMfcTestDataFile.bytes); }  // no self t
 
 Payload SysAuxConfigV2() {
   return Payload(kSysAuxConfigFile.bytes)
-      .U16(2, 1).U16(4, 72).U16(6, 0x0101)
-      .F32(8, 1.0f).F32(sys_aux_config::kTravelTimeOffset, 2.0f)
-      .F32(sys_aux_config::kDeltaTZeroOffset, 0.0f).F32(24, 0.0f).F32(28, 9.5f).F32(32, 80.5f);
+      .U16(2, 1)
+      .U16(4, 72)
+      .U16(6, 0x0101)
+      .F32(8, 1.0f)
+      .F32(sys_aux_config::kTravelTimeOffset, 2.0f)
+      .F32(sys_aux_config::kDeltaTZeroOffset, 0.0f)
+      .F32(24, 0.0f)
+      .F32(28, 9.5f)
+      .F32(32, 80.5f);
 }
 
 // The first-generation layout of the same settings, with the hardware words inside.
 Payload SysAuxConfigV1() {
   return Payload(kSysAuxConfigV1File.bytes)
-      .U16(2, 1).U16(4, 72).U16(6, 0x0001)
-      .F32(8, 1.0f).F32(12, 2.0f).F32(16, 0.0f).F32(24, 0.0f)
-      .U16(40, 0).U16(42, 0).U16(44, 4095)
-      .F32(48, 9.5f).F32(52, 80.5f);
+      .U16(2, 1)
+      .U16(4, 72)
+      .U16(6, 0x0001)
+      .F32(8, 1.0f)
+      .F32(12, 2.0f)
+      .F32(16, 0.0f)
+      .F32(24, 0.0f)
+      .U16(40, 0)
+      .U16(42, 0)
+      .U16(44, 4095)
+      .F32(48, 9.5f)
+      .F32(52, 80.5f);
 }
 
 Payload SysAuxParam() { return Payload(kSysAuxParamFile.bytes); }
@@ -81,21 +95,48 @@ Payload SysAuxParam() { return Payload(kSysAuxParamFile.bytes); }
 Payload SysConfig() {
   using namespace sys_config;
   return Payload(kSysConfigFile.bytes)
-      .U16(4, 4).U16(6, 4).Text(kFlowUnit, "ml/min", kUnitTextBytes)
-      .F32(28, 1.0f).F32(32, -10000.0f).F32(36, 10000.0f).F32(40, 0.0f).F32(44, 2.0f)
-      .U16(52, 2).U16(54, 50).U16(56, 7).U16(58, 30).U16(60, 130).I16(62, -10).I16(64, 10)
-      .U16(66, 80).U16(kHistKind, 1).U16(kHistPeriod, 50)
-      .Text(kTotalUnit, "ml", kUnitTextBytes).F32(104, 0.1666666667f)
-      .U16(128, 1).F32(132, 1.0f).F32(136, 1.0f).F32(152, 0.1f).F32(156, 10.0f);
+      .U16(4, 4)
+      .U16(6, 4)
+      .Text(kFlowUnit, "ml/min", kUnitTextBytes)
+      .F32(28, 1.0f)
+      .F32(32, -10000.0f)
+      .F32(36, 10000.0f)
+      .F32(40, 0.0f)
+      .F32(44, 2.0f)
+      .U16(52, 2)
+      .U16(54, 50)
+      .U16(56, 7)
+      .U16(58, 30)
+      .U16(60, 130)
+      .I16(62, -10)
+      .I16(64, 10)
+      .U16(66, 80)
+      .U16(kHistKind, 1)
+      .U16(kHistPeriod, 50)
+      .Text(kTotalUnit, "ml", kUnitTextBytes)
+      .F32(104, 0.1666666667f)
+      .U16(128, 1)
+      .F32(132, 1.0f)
+      .F32(136, 1.0f)
+      .F32(152, 0.1f)
+      .F32(156, 10.0f);
 }
 
 Payload SysOutput() {
   return Payload(kSysOutputFile.bytes)
-      .U16(0, 1).U16(4, 0x3201).F32(8, 0.0f).F32(12, 1000.0f).I16(16, 2000).I16(18, 10000)
-      .U16(44, 1).U16(46, 5);
+      .U16(0, 1)
+      .U16(4, 0x3201)
+      .F32(8, 0.0f)
+      .F32(12, 1000.0f)
+      .I16(16, 2000)
+      .I16(18, 10000)
+      .U16(44, 1)
+      .U16(46, 5);
 }
 
-Payload UserData() { return Payload(kUserData1File.bytes).Text(0, "QuorinLink simulated instrument", 64); }
+Payload UserData() {
+  return Payload(kUserData1File.bytes).Text(0, "QuorinLink simulated instrument", 64);
+}
 
 Payload SysParam() { return Payload(kSysParamFile.bytes).U16(2, 1000).I16(16, 1); }
 
@@ -108,8 +149,15 @@ Payload LinearTable() {
 // PID on), then the 0 that ends the chain.
 Payload CalcData() {
   return Payload(40)
-      .U16(0, 18).U16(2, 1).U32(4, 0x0005)
-      .F32(8, 0.5f).F32(12, 0.1f).F32(16, 1.0f).F32(20, 0.0f).F32(24, 100.0f).F32(28, 0.0f)
+      .U16(0, 18)
+      .U16(2, 1)
+      .U32(4, 0x0005)
+      .F32(8, 0.5f)
+      .F32(12, 0.1f)
+      .F32(16, 1.0f)
+      .F32(20, 0.0f)
+      .F32(24, 100.0f)
+      .F32(28, 0.0f)
       .U16(36, 0);
 }
 
@@ -155,9 +203,9 @@ std::vector<std::uint8_t> SelfTestPayload(const SelfTestOutcome& outcome) {
   using namespace mfc_test_data;
   std::vector<std::uint8_t> payload(kMfcTestDataFile.bytes, 0);
   const SelfTestOutcome good;
-  const bool passed =
-      (outcome.flags & (kOtpFailed | kSerialFailed | kSerialMismatch)) == 0 &&
-      outcome.pinPatterns == good.pinPatterns && outcome.signalStrength >= outcome.limit;
+  const bool passed = (outcome.flags & (kOtpFailed | kSerialFailed | kSerialMismatch)) == 0 &&
+                      outcome.pinPatterns == good.pinPatterns &&
+                      outcome.signalStrength >= outcome.limit;
   platform::WriteLe16(payload, kSelfTestResult, passed ? 1 : 0);
   platform::WriteLe16(payload, kFlags, outcome.flags);
   for (std::size_t i = 0; i < 4; ++i) {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/byte_codec.h"
 #include "comm/crc16.h"
-
+#include "platform/byte_codec.h"
 
 namespace sim {
 
@@ -26,12 +25,15 @@ RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_
 bool IsIntactFileRecord(std::span<const std::uint8_t> block) {
   if (block.size() < kFileRecordOverheadBytes) return false;
   const std::uint16_t words = platform::ReadLe16(block, 4);
-  return platform::ReadLe16(block, 0) == kFileRecordMagic && platform::ReadLe16(block, 6) == kFileRecordMagic &&
-         words <= kFileRecordMaxWords && block.size() == 2u * words + kFileRecordOverheadBytes &&
+  return platform::ReadLe16(block, 0) == kFileRecordMagic &&
+         platform::ReadLe16(block, 6) == kFileRecordMagic && words <= kFileRecordMaxWords &&
+         block.size() == 2u * words + kFileRecordOverheadBytes &&
          Crc16(block.data(), block.size()) == 0;
 }
 
-int RecordFileId(std::span<const std::uint8_t> record) { return platform::ReadLe16(record, 2) >> 8 & 0x7F; }
+int RecordFileId(std::span<const std::uint8_t> record) {
+  return platform::ReadLe16(record, 2) >> 8 & 0x7F;
+}
 
 std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
   return record.size() < 2 ? 0 : platform::ReadLe16(record, record.size() - 2);

@@ -1,14 +1,14 @@
 #include "sim/frame_cutter.h"
 
-#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
+#include "platform/byte_codec.h"
 
 namespace sim {
 
 bool FrameCutter::IsKnownFunction(std::uint8_t function) {
-  const bool standard = function >= quorin::kFnReadDiscreteInputs &&
-                        function <= quorin::kFnWriteSingleRegister;
+  const bool standard =
+      function >= quorin::kFnReadDiscreteInputs && function <= quorin::kFnWriteSingleRegister;
   return standard || function == quorin::kFnShort || function == quorin::kFnLong;
 }
 
@@ -55,8 +55,8 @@ std::optional<CutFrame> FrameCutter::Next(bool lineIdle) {
     } else if (length == kNeedMore || length > rest.size()) {
       // An unknown function counts only when its 8 bytes came together; a known one waits
       // for the rest of its bytes until the line goes quiet.
-      const bool known = rest.size() <= quorin::kOffFunction ||
-                         IsKnownFunction(rest[quorin::kOffFunction]);
+      const bool known =
+          rest.size() <= quorin::kOffFunction || IsKnownFunction(rest[quorin::kOffFunction]);
       if (!lineIdle && known) break;
       Skip(1);
     } else if (Crc16(rest.data(), length) != 0) {

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/byte_codec.h"
 #include "comm/crc16.h"
 #include "comm/high_speed_logging.h"
 #include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
+#include "platform/byte_codec.h"
 #include "platform/clock.h"
 #include "sim/default_files.h"
-
 
 namespace sim {
 
@@ -112,7 +111,8 @@ Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t no
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffShortData, frame[3]);
   } else if (rq.function == quorin::kFnLong) {
-    if (body < quorin::kOffLongData || body != quorin::kOffLongData + platform::ReadLe16(frame, 4)) return {};
+    if (body < quorin::kOffLongData || body != quorin::kOffLongData + platform::ReadLe16(frame, 4))
+      return {};
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
   } else {
@@ -147,8 +147,8 @@ Response Instrument::HandleLocked(const Request& rq, std::int64_t now) {
 Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
   switch (rq.sub) {
     case quorin::kSubIdentify:
-      return Reply(ShortFrame(rq.address, rq.sub,
-                              EncodeUnitInfo(config_.unit, files_.UsedFlashWords())));
+      return Reply(
+          ShortFrame(rq.address, rq.sub, EncodeUnitInfo(config_.unit, files_.UsedFlashWords())));
     case quorin::kSubRestart: {
       // The transfer restarts with the guard, the diagnostics with 0, the main window's
       // "Reset Flowmeter..." with 6605.
@@ -177,7 +177,8 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
     case quorin::kSubSelfTest: {
       ++selfTests_;
       std::vector<std::uint8_t> payload = SelfTestPayload(selfTestOutcome_);
-      platform::WriteLe16(payload, mfc_test_data::kSelfTestCount, static_cast<std::uint16_t>(selfTests_));
+      platform::WriteLe16(payload, mfc_test_data::kSelfTestCount,
+                          static_cast<std::uint16_t>(selfTests_));
       files_.Install(kMfcTestDataFile.id,
                      BuildFileRecord(kMfcTestDataFile.id, kMfcTestDataFile.version, payload));
       return rq.Ack();
@@ -193,8 +194,7 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
       totalizerResetArmed_ = false;
       measurement_.ResetTotal(now);
       return rq.Ack();
-    default:
-      return rq.Exception(kExceptionIllegalFunction);
+    default: return rq.Exception(kExceptionIllegalFunction);
   }
 }
 
@@ -321,9 +321,9 @@ Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
   // While high-speed logging is on, the history replies carry the high-speed stream in
   // place of the kind asked for; any other value of the register brings the history back.
   if (holding_[quorin::kRegHighSpeedLogging] == quorin::kHighSpeedLoggingEnable)
-    return Reply(LongFrame(rq.address, rq.sub,
-                           measurement_.HistoryData(sequence, kHighSpeedKind,
-                                                    kHighSpeedPeriodMicros, now)));
+    return Reply(
+        LongFrame(rq.address, rq.sub,
+                  measurement_.HistoryData(sequence, kHighSpeedKind, kHighSpeedPeriodMicros, now)));
   std::int64_t period = std::int64_t{SysConfigWord(sys_config::kHistPeriod)} * 1000;
   period = std::max(period, kMinHistoryPeriodMicros);
   return Reply(
@@ -373,8 +373,9 @@ std::uint16_t Instrument::InputRegisterLocked(int index, std::int64_t now) const
     case 8: return static_cast<std::uint16_t>(v.status);
     case 9: return static_cast<std::uint16_t>(v.status >> 16);
     case 10:  // auxiliary input, raw A/D counts
-      return loopBackRegister_ < 0 ? std::uint16_t{2048}
-                                   : LoopBackAuxCounts(holding_[static_cast<std::size_t>(loopBackRegister_)], now);
+      return loopBackRegister_ < 0
+                 ? std::uint16_t{2048}
+                 : LoopBackAuxCounts(holding_[static_cast<std::size_t>(loopBackRegister_)], now);
     case 11: return static_cast<std::uint16_t>(std::clamp(v.signalStrength * 10.0f, 0.0f, 1000.0f));
     case 12: return static_cast<std::uint16_t>(flow >> 16);
     case 13: return static_cast<std::uint16_t>(flow);
@@ -420,7 +421,8 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   for (std::size_t at = 0; at + 4 <= payload.size();) {
     const std::size_t words = platform::ReadLe16(payload, at);
     if (words == 0) break;
-    if (platform::ReadLe16(payload, at + 2) == kPidBlockType && at + kPidBlockBytes <= payload.size())
+    if (platform::ReadLe16(payload, at + 2) == kPidBlockType &&
+        at + kPidBlockBytes <= payload.size())
       return payload.subspan(at, kPidBlockBytes);
     at += 2 * words;
   }

@@ -59,8 +59,8 @@ struct InstrumentConfig {
   std::uint8_t address = 1;  // 1..126
   UnitInfoConfig unit;
   AbsentFileReply absentFile = AbsentFileReply::Exception;
-  bool factoryFiles = true;             // start with DefaultFiles(unit)
-  std::int64_t eraseMicros = 300'000;   // how long the flash erase takes before the reply
+  bool factoryFiles = true;            // start with DefaultFiles(unit)
+  std::int64_t eraseMicros = 300'000;  // how long the flash erase takes before the reply
   // The reply to 0x657D carries the sub-command with bit 7 set (0xFD) instead of 0x7D.
   bool prepareUpgradeFlag = false;
 };

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   }
   if (!options.bootTemplate.empty()) {
     try {
-      sim::WriteBootTemplate(options.bootTemplate, codefile::MakeScrambleKey(codefile::kDefaultKey));
+      sim::WriteBootTemplate(options.bootTemplate,
+                             codefile::MakeScrambleKey(codefile::kDefaultKey));
       return 0;
     } catch (const std::exception& e) {
       std::cerr << "quorin-sim: " << e.what() << "\n";

@@ -80,8 +80,8 @@ RunData Measurement::At(std::int64_t now) const {
   const double flowFactor = 1 + kFlowRipple * Ripple(now, kFlowRipplePeriod, 0);
   v.flow = static_cast<float>(values_.flow * flowFactor);
   v.deltaT = static_cast<float>(values_.deltaT * flowFactor + 0.02 * Ripple(now, 1.3, 1));
-  v.filteredDeltaT = static_cast<float>(
-      values_.filteredDeltaT * (1 + kFlowRipple * Ripple(now, kFlowRipplePeriod, -0.3)));
+  v.filteredDeltaT = static_cast<float>(values_.filteredDeltaT *
+                                        (1 + kFlowRipple * Ripple(now, kFlowRipplePeriod, -0.3)));
   v.signalStrength = static_cast<float>(values_.signalStrength + 1.5 * Ripple(now, 13, 2));
   v.travelTime = static_cast<float>(values_.travelTime + 0.05 * Ripple(now, 17, 0.5));
   v.soundSpeed = static_cast<float>(values_.soundSpeed - 2.0 * Ripple(now, 17, 0.5));
@@ -135,8 +135,8 @@ std::vector<std::uint8_t> Measurement::HistoryData(std::uint16_t nextSequence, s
   // How far the caller is behind, in the instrument's 16-bit sequence numbers.
   const auto behind = static_cast<std::uint16_t>(static_cast<std::uint16_t>(produced) - wanted);
   const std::int64_t maxPerReply = static_cast<std::int64_t>(kHistoryMaxValuesPerReply);
-  const std::int64_t first = behind <= reachable ? produced - behind
-                                                 : produced - std::min(reachable, maxPerReply);
+  const std::int64_t first =
+      behind <= reachable ? produced - behind : produced - std::min(reachable, maxPerReply);
   const std::int64_t count = std::min(produced - first, maxPerReply);
 
   std::vector<std::uint8_t> out;

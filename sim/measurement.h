@@ -100,8 +100,7 @@ class Measurement {
   std::vector<std::uint8_t> MaxTotalBlock(float setpoint, std::int64_t now) const;
   // Key 2, 40 bytes: f32 set point, flow, error, P, I, D, output before saturation,
   // output, saturation error, then u32 0.
-  std::vector<std::uint8_t> PidBlock(float setpoint, const PidGains& gains,
-                                     std::int64_t now) const;
+  std::vector<std::uint8_t> PidBlock(float setpoint, const PidGains& gains, std::int64_t now) const;
 
  private:
   double Ripple(std::int64_t t, double periodSeconds, double phase) const;
@@ -114,8 +113,8 @@ class Measurement {
   A2dCapture capture_;
   PidLoopModel loop_;
   bool loopDriven_ = false;
-  double loopFrom_ = 0;     // the flow when the output last changed
-  double loopTarget_ = 0;   // where it heads
+  double loopFrom_ = 0;    // the flow when the output last changed
+  double loopTarget_ = 0;  // where it heads
   std::int64_t loopSince_ = 0;
 };
 

@@ -25,7 +25,7 @@ namespace sim {
 
 namespace {
 
-constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+constexpr int kBitsPerByte = 10;                     // start bit, 8 data bits, stop bit
 constexpr std::int64_t kPacingStepMicros = 1000;     // a paced reply goes out in 1 ms steps
 constexpr std::int64_t kWriteStallMicros = 200'000;  // nobody reads: the rest is lost
 
@@ -220,8 +220,9 @@ void PtySimulator::Serve() {
         const std::int64_t bytePace =
             options_.requestWireTime && lineBaud ? kBitsPerByte * 1'000'000LL / lineBaud : 0;
         rxLineFree_ = std::max(now, rxLineFree_) + n * bytePace;
-        SendTargetOutput(bootLoader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now),
-                         rxLineFree_);
+        SendTargetOutput(
+            bootLoader_.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)), now),
+            rxLineFree_);
         cutter_.Clear();
         continue;
       }
@@ -270,8 +271,8 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
 
   Response response = instrument_.Handle(frame.bytes, frame.lastByteEnd);
   std::vector<std::uint8_t> reply = std::move(response.frame);
-  std::int64_t start = std::max(platform::Now(), frame.lastByteEnd + response.busyMicros +
-                                                     instrument_.TurnAroundMicros());
+  std::int64_t start = std::max(
+      platform::Now(), frame.lastByteEnd + response.busyMicros + instrument_.TurnAroundMicros());
   std::size_t pieces = 1;
   std::int64_t pause = 0;
   bool blackout = false;
@@ -280,12 +281,8 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
   if (std::optional<Fault> fault = reply.empty() ? std::nullopt : TakeFault(frame.bytes)) {
     record.fault = fault->kind;
     switch (fault->kind) {
-      case FaultKind::Silence:
-        reply.clear();
-        break;
-      case FaultKind::BadCrc:
-        reply.back() ^= 0xFF;
-        break;
+      case FaultKind::Silence: reply.clear(); break;
+      case FaultKind::BadCrc: reply.back() ^= 0xFF; break;
       case FaultKind::ExceptionReply:
         reply = {frame.bytes[0], static_cast<std::uint8_t>(frame.bytes[1] | quorin::kExceptionBit),
                  fault->exceptionCode, 0, 0};
@@ -327,8 +324,9 @@ void PtySimulator::HandleFrame(const CutFrame& frame) {
     record.replyEnd = end;
     record.reply = std::move(reply);
   }
-  if (!record.reply.empty() && RequestCommand(frame.bytes) ==
-                                   quorin::MakeCommand(quorin::kFnShort, quorin::kSubPrepareUpgrade))
+  if (!record.reply.empty() &&
+      RequestCommand(frame.bytes) ==
+          quorin::MakeCommand(quorin::kFnShort, quorin::kSubPrepareUpgrade))
     bootLoader_.EnterRom(record.replyEnd + bootLoader_.Config().enterMicros);
   if (response.restart) blackout = true;
   if (blackout) PowerCycle(blackoutMicros);

@@ -35,7 +35,7 @@ struct SimulatorOptions {
   std::int64_t restartBlackoutMicros = 500'000;
   // An unfinished frame after this much silence is garbage.
   std::int64_t idleResyncMicros = 50'000;
-  std::string linkPath;  // when set, a symbolic link to the device is made there
+  std::string linkPath;               // when set, a symbolic link to the device is made there
   std::size_t trafficLimit = 10'000;  // records kept (the oldest go first)
 };
 

@@ -4,20 +4,15 @@
 #include <algorithm>
 #include <cstring>
 
-
-
 namespace sim {
 
 void UnitInfoConfig::SetSerialNumber(std::uint32_t serial) {
   platform::WriteLe32(identity, 1, serial);
 }
 
-std::uint32_t UnitInfoConfig::SerialNumber() const {
-  return platform::ReadLe32(identity, 1);
-}
+std::uint32_t UnitInfoConfig::SerialNumber() const { return platform::ReadLe32(identity, 1); }
 
-std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit,
-                                         std::uint16_t usedFlashWords) {
+std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit, std::uint16_t usedFlashWords) {
   std::vector<std::uint8_t> out(52, 0);
   const bool old = unit.form != UnitInfoForm::Current;
   std::memcpy(out.data(), unit.form == UnitInfoForm::Old48Orun ? "ORUN" : "QRNE", 4);

@@ -20,9 +20,9 @@
 namespace sim {
 
 enum class UnitInfoForm {
-  Current,       // 52 bytes, "QRNE" version 11
-  Old48Qrne,     // 48 bytes, "QRNE" version 10
-  Old48Orun,     // 48 bytes, "ORUN" version 10
+  Current,    // 52 bytes, "QRNE" version 11
+  Old48Qrne,  // 48 bytes, "QRNE" version 10
+  Old48Orun,  // 48 bytes, "ORUN" version 10
 };
 
 enum class MemoryClass { None, Ram, Eeprom, Flash };
@@ -41,12 +41,12 @@ struct UnitInfoConfig {
   std::uint16_t firmwareYear = 2010;
   std::uint16_t firmwareMonthDay = 401;
   // Model byte, u32 serial number, u16 hardware code, revision byte, then six more bytes.
-  std::array<std::uint8_t, 14> identity = {0x2A, 0x45, 0x23, 0x01, 0x00, 0x02, 0x01, 0x03,
-                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::uint16_t ramFileCount = 4;                          // ids 0..3 live in RAM
-  std::uint32_t eepromMask = (1u << 4) | (1u << 5);        // firmware from 2006 on
-  std::uint16_t eepromFileCount = 2;                       // older firmware
-  std::uint16_t flashFileCount = 14;                       // older firmware
+  std::array<std::uint8_t, 14> identity = {0x2A, 0x45, 0x23, 0x01, 0x00, 0x02, 0x01,
+                                           0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::uint16_t ramFileCount = 4;                    // ids 0..3 live in RAM
+  std::uint32_t eepromMask = (1u << 4) | (1u << 5);  // firmware from 2006 on
+  std::uint16_t eepromFileCount = 2;                 // older firmware
+  std::uint16_t flashFileCount = 14;                 // older firmware
   std::uint16_t flashSizeWords = 16384;
   std::uint16_t flags = 0;
 
@@ -69,8 +69,7 @@ struct MemoryLayout {
 };
 
 // The identification reply's data: 52 or 48 bytes as the form says.
-std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit,
-                                         std::uint16_t usedFlashWords);
+std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit, std::uint16_t usedFlashWords);
 
 // The memory class of a file id under this unit information; None for ids the sets do not
 // reach (32 and above, or past the counts of older firmware).

@@ -39,7 +39,8 @@ const std::vector<std::int32_t>& A2dCorrelation::Compute(std::span<const std::in
   const std::span<const std::int32_t> ys(yc_);
   for (std::ptrdiff_t lag = -half; lag < half; ++lag) {
     sums_[static_cast<std::size_t>(half + lag)] = SumOverlapProducts<std::int64_t>(
-        xs, ys, lag, [](std::int32_t u, std::int32_t v) { return static_cast<std::int64_t>(u) * v; });
+        xs, ys, lag,
+        [](std::int32_t u, std::int32_t v) { return static_cast<std::int64_t>(u) * v; });
   }
 
   std::int64_t peak = 0;

@@ -160,8 +160,9 @@ CodeBlock DecodeCodeBlock(std::span<const std::uint8_t> bytes, const ScrambleKey
   CodeBlock block = DecodeHeader(bytes.first(kHeaderBytes));
   if (!HeaderHolds(bytes, block) || block.payloadLength > bytes.size() - kHeaderBytes)
     Fail(CodeFileError::kCorrupted, "code block header invalid");
-  block.payload.assign(bytes.begin() + kHeaderBytes,
-                       bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + block.payloadLength));
+  block.payload.assign(
+      bytes.begin() + kHeaderBytes,
+      bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes + block.payloadLength));
   Finish(block, key);
   return block;
 }
@@ -217,7 +218,8 @@ CodeFileInfo ParseCodeFileInfo(std::string_view text) {
   }
   int value = 0;
   if (info.versionYear > 2005) {
-    if (ScanAfter(text, "FileVer = ", 10, &value)) info.fileVersion = static_cast<std::int16_t>(value);
+    if (ScanAfter(text, "FileVer = ", 10, &value))
+      info.fileVersion = static_cast<std::int16_t>(value);
   } else {
     info.fileVersion = 1;
   }
@@ -263,8 +265,8 @@ void WriteCodeFile(const std::filesystem::path& path, const CodeBlock& bootLoade
   if (FAILED(root.CreateStream(kDescriptionStream, stream)) ||
       FAILED(stream.Write(description.data(), description.size())))
     Fail(CodeFileError::kWriteFailed, "description not written");
-  for (auto [name, block] : {std::pair{kBootLoaderStream, &bootLoader},
-                             std::pair{kApplicationStream, &application}}) {
+  for (auto [name, block] :
+       {std::pair{kBootLoaderStream, &bootLoader}, std::pair{kApplicationStream, &application}}) {
     if (FAILED(root.CreateStream(name, stream))) Fail(CodeFileError::kWriteFailed, name);
     WriteCodeBlock(*block, stream, key);
   }

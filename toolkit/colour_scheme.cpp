@@ -22,8 +22,8 @@ constexpr ChartColourTable kHistNormal = {kRecordSize, 0xFFFFFF, 0x000000, 0x80F
 constexpr ChartColourTable kPidNormal = {kRecordSize, 0xFFFFFF, 0x000000, 0x80FF80, 0xFFFFFF,
                                          0x808080,    0x0000FF, 0xFFFFFF, 0x00FF00, 0x006080,
                                          0x806080,    0xFF6080, 0x00FFFF};
-constexpr ChartColourTable kDataWhite = {kRecordSize, 0x000000, 0xFFFFFF, 0x004020, 0x404040,
-                                         0x808080,    0x002080, 0x802000};
+constexpr ChartColourTable kDataWhite = {kRecordSize, 0x000000, 0xFFFFFF, 0x004020,
+                                         0x404040,    0x808080, 0x002080, 0x802000};
 constexpr ChartColourTable kHistWhite = {kRecordSize, 0x000000, 0xFFFFFF, 0x004020,
                                          0x404040,    0x808080, 0x000000, 0x00FF00};
 

@@ -50,8 +50,9 @@ CorrelationEstimator::LobeEdges CorrelationEstimator::Lobe() const {
   const int centre = (minLag_ + endLag_ + 2 * kOffset + 1) / 2;
   const int left = EdgeWalk(centre, -1);
   const int right = EdgeWalk(centre, +1);
-  return {left, right,
-          std::min(values_[static_cast<std::size_t>(left)], values_[static_cast<std::size_t>(right)])};
+  return {
+      left, right,
+      std::min(values_[static_cast<std::size_t>(left)], values_[static_cast<std::size_t>(right)])};
 }
 
 std::optional<double> CorrelationEstimator::Centroid(int& reference) const {
@@ -82,8 +83,8 @@ std::optional<double> CorrelationEstimator::Balance(int& reference) const {
       --right;
     }
   } while (left < right - 1);
-  const std::int64_t h = values_[static_cast<std::size_t>(left)] +
-                         values_[static_cast<std::size_t>(right)] - 2 * base;
+  const std::int64_t h =
+      values_[static_cast<std::size_t>(left)] + values_[static_cast<std::size_t>(right)] - 2 * base;
   if (h == 0) return std::nullopt;
   const int lag = left - kOffset;
   reference = lag * 4 / factor_;

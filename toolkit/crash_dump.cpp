@@ -62,16 +62,21 @@ const char* SignalCodeName(int sig, int code) {
     case SIGSEGV:
       return code == SEGV_MAPERR ? "SEGV_MAPERR" : code == SEGV_ACCERR ? "SEGV_ACCERR" : "";
     case SIGBUS:
-      return code == BUS_ADRALN ? "BUS_ADRALN" : code == BUS_ADRERR ? "BUS_ADRERR"
-           : code == BUS_OBJERR ? "BUS_OBJERR" : "";
+      return code == BUS_ADRALN   ? "BUS_ADRALN"
+             : code == BUS_ADRERR ? "BUS_ADRERR"
+             : code == BUS_OBJERR ? "BUS_OBJERR"
+                                  : "";
     case SIGILL:
-      return code == ILL_ILLOPC ? "ILL_ILLOPC" : code == ILL_ILLOPN ? "ILL_ILLOPN"
-           : code == ILL_PRVOPC ? "ILL_PRVOPC" : "";
+      return code == ILL_ILLOPC   ? "ILL_ILLOPC"
+             : code == ILL_ILLOPN ? "ILL_ILLOPN"
+             : code == ILL_PRVOPC ? "ILL_PRVOPC"
+                                  : "";
     case SIGFPE:
-      return code == FPE_INTDIV ? "FPE_INTDIV" : code == FPE_FLTDIV ? "FPE_FLTDIV"
-           : code == FPE_FLTINV ? "FPE_FLTINV" : "";
-    default:
-      return "";
+      return code == FPE_INTDIV   ? "FPE_INTDIV"
+             : code == FPE_FLTDIV ? "FPE_FLTDIV"
+             : code == FPE_FLTINV ? "FPE_FLTINV"
+                                  : "";
+    default: return "";
   }
 }
 
@@ -179,7 +184,8 @@ void WriteCrashReport(int fd, int sig, const siginfo_t* info, const char* header
     text.Append("\nAddress: 0x").AppendHex(address, 16).Append("\n");
   } else {
     // Sent by a process (kill, raise, abort): si_addr means nothing then.
-    text.Append("\nSent by: process ").AppendDec(static_cast<std::uint64_t>(info ? info->si_pid : 0));
+    text.Append("\nSent by: process ")
+        .AppendDec(static_cast<std::uint64_t>(info ? info->si_pid : 0));
     text.Append("\n");
   }
   if (std::uint32_t exceptionCode = ExceptionCodeFromSignal(sig, code)) {
@@ -246,8 +252,8 @@ class AltStack {
     long page = ::sysconf(_SC_PAGESIZE);
     guard_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
     size_ = AltStackSize();
-    void* mem = ::mmap(nullptr, size_ + guard_, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mem =
+        ::mmap(nullptr, size_ + guard_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) return false;
     ::mprotect(mem, guard_, PROT_NONE);
     stack_t ss{};

@@ -23,7 +23,8 @@ constexpr const char* kQuestion =
     "The Program has experienced an unexpected problem and is going to close.\n\n Would you "
     "like to save a diagnostic file to aid the development team in fixing this problem?";
 constexpr const char* kMessageCaption = "Fatal Error MiniDump";
-constexpr const char* kSavedBefore = "A diagnostic dump file has been saved at this location:\n\n '";
+constexpr const char* kSavedBefore =
+    "A diagnostic dump file has been saved at this location:\n\n '";
 constexpr const char* kSavedAfter =
     "'\n\n\nPlease offer this file to the technical support team so that they can try to fix "
     "the problem that you have experienced.";
@@ -118,8 +119,7 @@ CrashReportCheckResult CheckCrashReports(const fs::path& folder) {
     if (answer == IDYES) {
       stillSeen.insert(report.path.filename().string());
       result.kept.push_back(report.path);
-      ShowPrompt({kSavedBefore + report.path.string() + kSavedAfter, kMessageCaption,
-                  MB_OK});
+      ShowPrompt({kSavedBefore + report.path.string() + kSavedAfter, kMessageCaption, MB_OK});
     } else if (fs::remove(report.path, ec)) {
       result.removed.push_back(report.path);
     } else {

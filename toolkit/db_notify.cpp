@@ -42,7 +42,8 @@ void Deliver(std::uint32_t id, std::int32_t data) {
     ~WalkEnd() {
       if (!lock.owns_lock()) lock.lock();
       if (--registry.walks == 0 && registry.sweepPending) {
-        registry.subscribers.remove_if([](const Subscription& s) { return s.subscriber == nullptr; });
+        registry.subscribers.remove_if(
+            [](const Subscription& s) { return s.subscriber == nullptr; });
         registry.sweepPending = false;
       }
     }

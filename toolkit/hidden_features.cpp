@@ -30,8 +30,7 @@ std::uint32_t GetHiddenFeatures(bool refresh) {
   if (cache.read && !refresh) return cache.value;
   cache.read = true;
   DWORD stored = 0;
-  if (RegGetDword(HKEY_CURRENT_USER, kKey, kValue, &stored) == ERROR_SUCCESS)
-    cache.value = stored;
+  if (RegGetDword(HKEY_CURRENT_USER, kKey, kValue, &stored) == ERROR_SUCCESS) cache.value = stored;
   return cache.value;
 }
 
@@ -40,10 +39,9 @@ bool SetHiddenFeatures(std::uint32_t value) {
   if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, REG_OPTION_NON_VOLATILE, KEY_WRITE, &key) !=
       ERROR_SUCCESS)
     return false;
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value),
-                                  static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value >> 16),
-                                  static_cast<unsigned char>(value >> 24)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   const bool written = RegSetValueEx(key, kValue, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS;
   RegCloseKey(key);
   if (!written) return false;

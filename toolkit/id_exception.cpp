@@ -16,8 +16,7 @@ IdException& IdException::WithFile(const std::string& path, const std::string& r
 
 StreamingException::StreamingException() : IdException(0) {}
 
-StreamingException::StreamingException(std::string_view text)
-    : IdException(0), message_(text) {}
+StreamingException::StreamingException(std::string_view text) : IdException(0), message_(text) {}
 
 StreamingException& StreamingException::operator<<(std::string_view text) {
   message_.append(text);

@@ -1,7 +1,7 @@
 #include "toolkit/intl_util.h"
 
-HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context, std::int32_t type,
-                         void** out) {
+HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context,
+                         std::int32_t type, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   CreateUtilObjImplFn create = nullptr;

@@ -15,7 +15,8 @@
 #include "platform/util_object.h"
 
 // Identifies the utility library: callers pass it as the factory's context.
-inline constexpr GUID kQuorinLinkUtilId = platform::MakeGuid("{0052E934-1460-4EB7-A1EA-108CE0FC6B19}");
+inline constexpr GUID kQuorinLinkUtilId =
+    platform::MakeGuid("{0052E934-1460-4EB7-A1EA-108CE0FC6B19}");
 inline constexpr char kQuorinLinkUtilFile[] = "QuorinLinkUtil.so";
 inline constexpr std::int32_t kIntlUtilObjectType = 101;
 
@@ -46,7 +47,8 @@ struct IIntlUtil : IUtilObjBase {
   virtual HRESULT GetLanguageInfo(LanguageInfo* info) = 0;
   // Makes `module` (a module handle: its ELF header, null for the running program) the
   // module whose texts are translated, and loads the language; options are reserved (0).
-  virtual HRESULT AttachModule(const void* module, std::uint16_t language, std::uint32_t options) = 0;
+  virtual HRESULT AttachModule(const void* module, std::uint16_t language,
+                               std::uint32_t options) = 0;
   // *translating = 1 while windows are being translated, else 0. E_POINTER for a null out.
   virtual HRESULT IsTranslating(std::int32_t* translating) = 0;
   // *translation = the translation of text (an empty text when there is none): S_OK when
@@ -68,8 +70,8 @@ struct IIntlUtil : IUtilObjBase {
 // (context, type, out). When the library cannot be loaded or has no CreateObjImpl, the
 // result is HRESULT_FROM_WIN32 of the reason; otherwise the factory's own. *out is null
 // on any failure; E_POINTER for a null out.
-HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context, std::int32_t type,
-                         void** out);
+HRESULT CreateUtilObject(const std::filesystem::path& library, const GUID* context,
+                         std::int32_t type, void** out);
 
 // The dynamic property by which a library's dialog names its module (its module key, e.g.
 // "quorinhmixmledit") for the dialog translator; a dialog without it is the program's.

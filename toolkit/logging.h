@@ -126,8 +126,7 @@ HRESULT ConnectErrLogObject(const GUID& component);
 // The DWORD valueName under the "Logging" key, overridden by the same value under
 // Logging\subKey when subKey is given. A missing key or value, or one that is not a DWORD,
 // leaves the default.
-std::uint32_t ReadLogSetting(const char* subKey, const char* valueName,
-                             std::uint32_t defaultValue);
+std::uint32_t ReadLogSetting(const char* subKey, const char* valueName, std::uint32_t defaultValue);
 std::uint32_t ReadLogLevel();
 // 1 when "Level" was written, 0 when the key could not be created or the value written.
 int WriteLogLevel(std::uint32_t mask);
@@ -193,7 +192,8 @@ class basic_LogStreamBuf {
  private:
   void Emit(std::string& pending) {
     if (!pending.empty()) {
-      if (ILogSyncBase* sink = GetLogObject()) sink->Write(channel_, pending.c_str(), pending.size());
+      if (ILogSyncBase* sink = GetLogObject())
+        sink->Write(channel_, pending.c_str(), pending.size());
     }
     pending.clear();
   }
@@ -240,8 +240,9 @@ class basic_LogStream {
   basic_LogStream& operator<<(const std::string& text) { return Write(text); }
   basic_LogStream& operator<<(char c) { return Write(std::string_view(&c, 1)); }
   template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>)
-  basic_LogStream& operator<<(T value) {
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char> &&
+           !std::is_same_v<T, bool>) basic_LogStream&
+  operator<<(T value) {
     if (Enabled()) buf_.Put(FormatNumber(value));
     return *this;
   }
@@ -281,7 +282,8 @@ using LogStream = Details::basic_LogStream<char, std::char_traits<char>, 512>;
 
 // Manipulators: the line prefix, and a line end that hands the line to the sink.
 template <class CharT, class Traits, std::size_t N>
-Details::basic_LogStream<CharT, Traits, N>& LinePrefix(Details::basic_LogStream<CharT, Traits, N>& s) {
+Details::basic_LogStream<CharT, Traits, N>& LinePrefix(
+    Details::basic_LogStream<CharT, Traits, N>& s) {
   return s.WriteLinePrefix();
 }
 template <class CharT, class Traits, std::size_t N>

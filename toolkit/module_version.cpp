@@ -82,9 +82,9 @@ unsigned CModuleVersion::FileVersionPart(int index) const {
 
 std::string CModuleVersion::GetFileVersionText() const {
   char text[64];
-  std::snprintf(text, sizeof text, "Version %d.%02d.%04d.%04d", static_cast<int>(FileVersionPart(0)),
-                static_cast<int>(FileVersionPart(1)), static_cast<int>(FileVersionPart(2)),
-                static_cast<int>(FileVersionPart(3)));
+  std::snprintf(text, sizeof text, "Version %d.%02d.%04d.%04d",
+                static_cast<int>(FileVersionPart(0)), static_cast<int>(FileVersionPart(1)),
+                static_cast<int>(FileVersionPart(2)), static_cast<int>(FileVersionPart(3)));
   return text;
 }
 

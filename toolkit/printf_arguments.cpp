@@ -58,7 +58,8 @@ std::optional<std::vector<PrintfConversion>> PrintfConversions(std::string_view 
       c.precision = number;
     }
     std::string length;
-    while (i < format.size() && IsOneOf(format[i], "hlL") && length.size() < 2) length += format[i++];
+    while (i < format.size() && IsOneOf(format[i], "hlL") && length.size() < 2)
+      length += format[i++];
     if (!length.empty() && length != "h" && length != "hh" && length != "l" && length != "ll" &&
         length != "L")
       return std::nullopt;
@@ -100,10 +101,9 @@ std::optional<std::string> FormatChecked(std::string_view format,
   for (const PrintfConversion& c : *conversions) {
     const char kind = c.argument.back();
     const bool longDouble = c.argument.front() == 'L';
-    const bool matches =
-        (kind == 'i' && !longDouble && std::holds_alternative<long long>(*arg)) ||
-        (kind == 'f' && !longDouble && std::holds_alternative<double>(*arg)) ||
-        (c.argument == "s" && std::holds_alternative<std::string_view>(*arg));
+    const bool matches = (kind == 'i' && !longDouble && std::holds_alternative<long long>(*arg)) ||
+                         (kind == 'f' && !longDouble && std::holds_alternative<double>(*arg)) ||
+                         (c.argument == "s" && std::holds_alternative<std::string_view>(*arg));
     if (!matches) return std::nullopt;
     ++arg;
   }

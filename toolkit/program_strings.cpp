@@ -13,8 +13,9 @@ constexpr ProgramString kProgramStrings[] = {
     {4, "Normal"},
     {5, "KAVIX=1"},
     {128, "QuorinLink"},
-    {130, "The .xml file being loaded is either invalid, or is an older version. Do you "
-          "want to try to load it anyway?"},
+    {130,
+     "The .xml file being loaded is either invalid, or is an older version. Do you "
+     "want to try to load it anyway?"},
     {18000, "%s failed with error %d: %s"},
     {18002, "(Polarity: %s)"},
     {18005, "<0-5V Message>"},
@@ -72,8 +73,9 @@ constexpr ProgramString kProgramStrings[] = {
     {18109, "Invalid size parameter in LoadFromStream"},
     {18110, "Invalid stream"},
     {18111, "Inverse"},
-    {18112, "It appears that the flowmeter firmware is corrupted. Please update the "
-            "firmware. Do you want to upgrade now?"},
+    {18112,
+     "It appears that the flowmeter firmware is corrupted. Please update the "
+     "firmware. Do you want to upgrade now?"},
     {18115, "Linearization"},
     {18116, "Linearization File (*.csv)|*.csv|All Files (*.*)|*.*|"},
     {18117, "Linearization table missing"},
@@ -143,10 +145,12 @@ constexpr ProgramString kProgramStrings[] = {
     {18241, "System calibration missing. Please configure the system before Testing Frequency Out"},
     {18243, "Target OK"},
     {18244, "Temp"},
-    {18245, "The flowmeter has an older firmware version(%4d.%04d).\nPlease upgrade to the "
-            "latest version (%4d.%04d or higher)."},
-    {18250, "This file is created with a newer version of the program. Please upgrade your "
-            "Windows software to the latest version"},
+    {18245,
+     "The flowmeter has an older firmware version(%4d.%04d).\nPlease upgrade to the "
+     "latest version (%4d.%04d or higher)."},
+    {18250,
+     "This file is created with a newer version of the program. Please upgrade your "
+     "Windows software to the latest version"},
     {18251, "This flowmeter seems to have corrupted OTP memory"},
     {18252, "This option is only avalaible with flowmeter versions %d.%04d or newer"},
     {18260, "Total greater than %.2f"},
@@ -159,8 +163,9 @@ constexpr ProgramString kProgramStrings[] = {
     {18276, "Unable to create a clone hex file"},
     {18278, "Unable to create transmit Waveform file"},
     {18280, "Unable to download files. Please try again."},
-    {18282, "Unable to load the Loader 'QuorinLoaderUtil.dll'. Please copy this file in the "
-            "same directory as this application"},
+    {18282,
+     "Unable to load the Loader 'QuorinLoaderUtil.dll'. Please copy this file in the "
+     "same directory as this application"},
     {18283, "Unable to load transmit waveform"},
     {18284, "Unable to open file"},
     {18285, "Unable to open file for save"},
@@ -179,8 +184,10 @@ constexpr ProgramString kProgramStrings[] = {
     {18313, "\nDo you want to exit the Windows application now?"},
     {18314, "\nDo you want to upgrade the flowmete firmware now?"},
     {57345, "Ready"},
-    {61001, "Usage Args: \n\t-d = Start with Com Debug\n\t-c<comport> = specify com port\n\t-b<baudrate> = "
-            "specify baud rate"},
+    {61001,
+     "Usage Args: \n\t-d = Start with Com Debug\n\t-c<comport> = specify com port\n\t-b<baudrate> "
+     "= "
+     "specify baud rate"},
     {61002, "About"},
     // Labels and menu items of the live views.
     {61101, "Rate:"},
@@ -234,7 +241,9 @@ constexpr ProgramString kProgramStrings[] = {
     {61156, "Graph Scale:"},
     {61157, "Save Data"},
     {61158, "Enable Pid Control"},
-    {61159, "Temporary PID parameters (NOTE: These parameters are temporary and will be lost after reset.)"},
+    {61159,
+     "Temporary PID parameters (NOTE: These parameters are temporary and will be lost after "
+     "reset.)"},
     {61160, "Setpoint:"},
     {61161, "Flow Rate:"},
     {61162, "Error:"},
@@ -273,8 +282,9 @@ constexpr ProgramString kProgramStrings[] = {
     {61323, "Kavix"},
     {61324, "Kavix is enabled for this sensor"},
     {61325, ".\nLast Initialization run on "},
-    {61326, ". Not yet initialized.\nPlease run Kavix initialization\nto get improved PID "
-            "performance"},
+    {61326,
+     ". Not yet initialized.\nPlease run Kavix initialization\nto get improved PID "
+     "performance"},
     {61327, "HSL"},
     {61328, "Log"},
     {61329, "<NoSysId>"},

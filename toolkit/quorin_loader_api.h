@@ -46,14 +46,14 @@ struct IQuorinLoaderUtilCallback {
 
 // The record UpgradeSoftware receives (ten fields, in this order).
 struct LoaderUpgradeInfo {
-  std::int32_t portNumber = 0;  // fixed by the host; 0 or negative: the user may choose
-  void* portHandle = nullptr;   // the host's open port, or null
+  std::int32_t portNumber = 0;    // fixed by the host; 0 or negative: the user may choose
+  void* portHandle = nullptr;     // the host's open port, or null
   std::uint32_t unitVersion = 0;  // firmware date: year << 16 | month-day
   const char* title = nullptr;    // dialog title, or null
   QLL::IQuorinLoaderUtilCallback* hostCallback = nullptr;  // null: stand-alone behaviour
-  const char* fileName = nullptr;  // code file of an unattended load
-  std::int32_t baudRate = 0;       // unattended
-  std::int32_t verify = 0;         // unattended: verify after programming
+  const char* fileName = nullptr;                          // code file of an unattended load
+  std::int32_t baudRate = 0;                               // unattended
+  std::int32_t verify = 0;                                 // unattended: verify after programming
   std::int32_t eraseConfiguration = 0;  // unattended: erase the configuration sector
   std::int32_t reserved = 0;
 };
@@ -92,8 +92,7 @@ struct LoaderLoadParams {
 
 struct IQuorinLoader : IUtilObjBase {
   virtual int CheckVersion(int value) = 0;  // 0 when value is kLoaderInterfaceVersion
-  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info,
-                                  bool unattended) = 0;
+  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, bool unattended) = 0;
   virtual HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) = 0;
 };
 

@@ -28,11 +28,13 @@ std::shared_ptr<const EditionResourceLookup> CurrentEdition() {
 
 // The resource (type, name) among a module's resource notes: descriptor = type, zero,
 // name, zero, bytes.
-std::optional<std::string_view> FindInModule(const platform::LoadedModule& module, const std::string& typeKey,
+std::optional<std::string_view> FindInModule(const platform::LoadedModule& module,
+                                             const std::string& typeKey,
                                              const std::string& nameKey) {
   std::optional<std::string_view> found;
   platform::ForEachLoadedNote(module, [&](const platform::ElfNote& note) {
-    if (note.owner != platform::kQuorinNoteOwner || note.type != platform::kResourceNoteType) return true;
+    if (note.owner != platform::kQuorinNoteOwner || note.type != platform::kResourceNoteType)
+      return true;
     const std::size_t typeEnd = note.desc.find('\0');
     if (typeEnd == std::string_view::npos) return true;
     const std::size_t nameEnd = note.desc.find('\0', typeEnd + 1);
@@ -64,7 +66,8 @@ std::string ResourceId::KeyOf(std::string_view text) {
 }
 
 void SetEditionResourceLookup(EditionResourceLookup lookup) {
-  auto wrapped = lookup ? std::make_shared<const EditionResourceLookup>(std::move(lookup)) : nullptr;
+  auto wrapped =
+      lookup ? std::make_shared<const EditionResourceLookup>(std::move(lookup)) : nullptr;
   std::lock_guard lock(EditionState().mutex);
   EditionState().lookup = std::move(wrapped);
 }
@@ -108,7 +111,8 @@ bool ResourceData::SaveToFile(const std::filesystem::path& path) const {
   std::size_t size = 0;
   const void* data = GetData(size);
   if (data == nullptr) return false;
-  return platform::WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
+  return platform::WriteFileAtomically(path,
+                                       std::string_view(static_cast<const char*>(data), size));
 }
 
 HRESULT ResourceData::GetAsStream(std::istringstream& stream) const {

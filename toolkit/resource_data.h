@@ -36,8 +36,8 @@ class ResourceId {
 
 // The edition's resources: the bytes for (type key, name key), or null when the edition
 // has none of that type and name. Installed once the edition's resource file is open.
-using EditionResourceLookup =
-    std::function<std::shared_ptr<const std::string>(std::string_view typeKey, std::string_view nameKey)>;
+using EditionResourceLookup = std::function<std::shared_ptr<const std::string>(
+    std::string_view typeKey, std::string_view nameKey)>;
 void SetEditionResourceLookup(EditionResourceLookup lookup);
 
 class ResourceData {

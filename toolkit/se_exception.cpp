@@ -41,12 +41,9 @@ constexpr CodeName kCodeNames[] = {
 std::uint32_t ExceptionCodeFromSignal(int signal, int code) {
   if (code <= 0) return 0;  // sent by a process (SI_USER, SI_TKILL, ...), not a fault
   switch (signal) {
-    case SIGSEGV:
-      return 0xC0000005u;
-    case SIGBUS:
-      return code == BUS_ADRALN ? 0x80000002u : 0xC0000006u;
-    case SIGILL:
-      return code == ILL_PRVOPC || code == ILL_PRVREG ? 0xC0000096u : 0xC000001Du;
+    case SIGSEGV: return 0xC0000005u;
+    case SIGBUS: return code == BUS_ADRALN ? 0x80000002u : 0xC0000006u;
+    case SIGILL: return code == ILL_PRVOPC || code == ILL_PRVREG ? 0xC0000096u : 0xC000001Du;
     case SIGFPE:
       switch (code) {
         case FPE_INTDIV: return 0xC0000094u;
@@ -58,10 +55,8 @@ std::uint32_t ExceptionCodeFromSignal(int signal, int code) {
         case FPE_FLTSUB: return 0xC000008Cu;
         default: return 0xC0000090u;
       }
-    case SIGTRAP:
-      return 0x80000003u;
-    default:
-      return 0;
+    case SIGTRAP: return 0x80000003u;
+    default: return 0;
   }
 }
 

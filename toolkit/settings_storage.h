@@ -78,8 +78,7 @@ class CSettingsStorage {
   bool EndValueArray(bool save);
 
  protected:
-  virtual bool DoExchangeBinary(std::string_view name, void* data, std::size_t size,
-                                bool save) = 0;
+  virtual bool DoExchangeBinary(std::string_view name, void* data, std::size_t size, bool save) = 0;
   virtual bool DoExchangeString(std::string_view name, char* buffer, std::size_t& length,
                                 bool save) = 0;
   virtual bool DoExchangeDouble(std::string_view name, double& value, bool save) = 0;

@@ -48,8 +48,7 @@ bool CSettingsStorageRegistry::BeginSave() {
   CloseKey();
   if (path_.size() > kMaxPathLength) return false;
   if (!batch_) batch_.emplace();
-  return RegCreateKeyEx(root_, path_, REG_OPTION_NON_VOLATILE, KEY_WRITE, &key_) ==
-         ERROR_SUCCESS;
+  return RegCreateKeyEx(root_, path_, REG_OPTION_NON_VOLATILE, KEY_WRITE, &key_) == ERROR_SUCCESS;
 }
 
 bool CSettingsStorageRegistry::EndSave() {
@@ -65,8 +64,8 @@ bool CSettingsStorageRegistry::Exchange(std::string_view name, float& value, boo
   return ExchangeBinary(name, &value, sizeof value, save);
 }
 
-bool CSettingsStorageRegistry::DoExchangeBinary(std::string_view name, void* data,
-                                                std::size_t size, bool save) {
+bool CSettingsStorageRegistry::DoExchangeBinary(std::string_view name, void* data, std::size_t size,
+                                                bool save) {
   if (size > 0xFFFFFFFFu) return false;
   auto dwSize = static_cast<DWORD>(size);
   if (save) return RegSetValueEx(key_, name, REG_BINARY, data, dwSize) == ERROR_SUCCESS;
@@ -84,13 +83,11 @@ bool CSettingsStorageRegistry::DoExchangeString(std::string_view name, char* buf
                                                 std::size_t& length, bool save) {
   if (length > 0xFFFFFFFFu) return false;
   if (save) {
-    return RegSetValueEx(key_, name, REG_SZ, buffer, static_cast<DWORD>(length)) ==
-           ERROR_SUCCESS;
+    return RegSetValueEx(key_, name, REG_SZ, buffer, static_cast<DWORD>(length)) == ERROR_SUCCESS;
   }
   DWORD type = 0;
   DWORD needed = 0;
-  if (RegQueryValueEx(key_, name, &type, nullptr, &needed) != ERROR_SUCCESS ||
-      type != REG_SZ) {
+  if (RegQueryValueEx(key_, name, &type, nullptr, &needed) != ERROR_SUCCESS || type != REG_SZ) {
     length = 0;
     return false;
   }
@@ -108,8 +105,7 @@ bool CSettingsStorageRegistry::DoExchangeString(std::string_view name, char* buf
   return false;
 }
 
-bool CSettingsStorageRegistry::DoExchangeDouble(std::string_view name, double& value,
-                                                bool save) {
+bool CSettingsStorageRegistry::DoExchangeDouble(std::string_view name, double& value, bool save) {
   return DoExchangeBinary(name, &value, sizeof value, save);
 }
 

@@ -48,8 +48,7 @@ class CSettingsStorageRegistry : public CSettingsStorage {
   const std::string& Path() const { return path_; }
 
  protected:
-  bool DoExchangeBinary(std::string_view name, void* data, std::size_t size,
-                        bool save) override;
+  bool DoExchangeBinary(std::string_view name, void* data, std::size_t size, bool save) override;
   bool DoExchangeString(std::string_view name, char* buffer, std::size_t& length,
                         bool save) override;
   bool DoExchangeDouble(std::string_view name, double& value, bool save) override;

@@ -71,7 +71,9 @@ bool CSysSettings::Serialize(bool tolerant, Stelvor::CSettingsStorage& storage, 
                              bool defaultsOnly) {
   Stelvor::SettingsSerializer s(tolerant, storage, save, defaultsOnly);
   // A save leaves alone what this object did not change (see the class comment).
-  auto unchanged = [&](auto field) { return save && !writeAll_ && this->*field == baseline_.*field; };
+  auto unchanged = [&](auto field) {
+    return save && !writeAll_ && this->*field == baseline_.*field;
+  };
   auto value = [&](std::string_view name, auto field, auto defaultValue) {
     if (!unchanged(field)) s.Value(name, this->*field, defaultValue);
   };
@@ -114,9 +116,8 @@ bool CSysSettings::Serialize(bool tolerant, Stelvor::CSettingsStorage& storage, 
 bool CSysSettings::LoadFromRegistry() {
   LoadSpecFeatures(specFeaturesProgSetpoint, specFeaturesEnableGrams);
   manufacturingSupport =
-      IniFile(ProgramIniPath()).GetPrivateProfileInt("ManufacturingSupport", "Enabled", 0) != 0
-          ? 1
-          : 0;
+      IniFile(ProgramIniPath()).GetPrivateProfileInt("ManufacturingSupport", "Enabled", 0) != 0 ? 1
+                                                                                                : 0;
   CSysSettingsStorageRegistry storage;
   bool result = Load(storage);
   if (processWide_) ApplyProcessWideRules();
@@ -149,7 +150,8 @@ bool CSysSettings::SaveToRegistry() {
   {
     std::lock_guard<std::mutex> lock(cl.mu);
     previousSection = cl.sectionPort;
-    if (cl.sectionPort > 0 && comPort != baseline_.comPort && comPort > 0 && comPort != kComPortAuto)
+    if (cl.sectionPort > 0 && comPort != baseline_.comPort && comPort > 0 &&
+        comPort != kComPortAuto)
       cl.sectionPort = comPort;
   }
   // A new section gets every value, not only the changed ones.
@@ -172,8 +174,7 @@ bool CSysSettings::LoadSpecFeatures(bool& progSetpoint, bool& enableGrams) {
   progSetpoint = false;
   enableGrams = false;
   HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, SysSettingsKeyPath(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, SysSettingsKeyPath(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return false;
   }
   progSetpoint = ReadSwitch(key, kProgSetpoint);
@@ -188,8 +189,8 @@ bool CSysSettings::SaveSpecFeatures(bool progSetpoint, bool enableGrams) {
   LoadSpecFeatures(storedProgSetpoint, storedEnableGrams);
   if (progSetpoint == storedProgSetpoint && enableGrams == storedEnableGrams) return true;
   HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, SysSettingsKeyPath(), REG_OPTION_NON_VOLATILE,
-                     KEY_WRITE, &key) != ERROR_SUCCESS) {
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, SysSettingsKeyPath(), REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                     &key) != ERROR_SUCCESS) {
     return false;
   }
   bool ok = true;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "toolkit/printf_arguments.h"
 #include "platform/loaded_module.h"
+#include "toolkit/printf_arguments.h"
 #include "toolkit/string_lookup.h"
 
 namespace {
@@ -19,7 +19,8 @@ std::string FileOfModule(const void* module) {
 
 }  // namespace
 
-TranslatedStrings::TranslatedStrings(std::filesystem::path library) : library_(std::move(library)) {}
+TranslatedStrings::TranslatedStrings(std::filesystem::path library)
+    : library_(std::move(library)) {}
 
 TranslatedStrings& TranslatedStrings::Process() {
   // Never destroyed: texts handed out stay valid while other objects are torn down at exit.
@@ -31,7 +32,8 @@ bool TranslatedStrings::Bind(const void* module, std::uint16_t language, std::ui
   std::lock_guard lock(mutex_);
   if (translator_) return true;
   void* object = nullptr;
-  if (FAILED(CreateUtilObject(library_, &kQuorinLinkUtilId, kIntlUtilObjectType, &object)) || !object)
+  if (FAILED(CreateUtilObject(library_, &kQuorinLinkUtilId, kIntlUtilObjectType, &object)) ||
+      !object)
     return false;
   translator_ = static_cast<IIntlUtil*>(object);
   translator_->AttachModule(module, language, options);  // its result changes nothing here
@@ -92,7 +94,9 @@ const char* TranslatedStrings::Usable(const char* translation, const char* origi
   return translation;
 }
 
-const char* GetTranslatedString(std::uint32_t number) { return TranslatedStrings::Process().Get(number); }
+const char* GetTranslatedString(std::uint32_t number) {
+  return TranslatedStrings::Process().Get(number);
+}
 
 const char* TranslateText(const char* text) { return TranslatedStrings::Process().Translate(text); }
 

@@ -19,7 +19,7 @@
 class TranslatedStrings {
  public:
   enum TranslatorState : std::uint32_t {
-    kNotAsked = 0,        // no translator, or not yet asked whether it translates
+    kNotAsked = 0,  // no translator, or not yet asked whether it translates
     kTranslating = 1,
     kNotTranslating = 2,  // a translator is bound but does not translate
   };

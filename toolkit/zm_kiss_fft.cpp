@@ -3,8 +3,8 @@
 #include <kissfft/kiss_fftr.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <new>

@@ -111,8 +111,8 @@ bool SetThreadName(std::uint32_t threadId, const char* name) {
   const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/comm";
   int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool written = write(fd, shortName.data(), shortName.size()) ==
-                 static_cast<ssize_t>(shortName.size());
+  bool written =
+      write(fd, shortName.data(), shortName.size()) == static_cast<ssize_t>(shortName.size());
   close(fd);
   return written;
 }

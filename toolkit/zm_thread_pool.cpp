@@ -77,8 +77,8 @@ CZmThreadPool::~CZmThreadPool() {
   bool ended = false;
   {
     std::unique_lock lock(state_->mutex);
-    ended = state_->jobEnded.wait_for(lock, std::chrono::seconds(3),
-                                      [&] { return worker_->finished; });
+    ended =
+        state_->jobEnded.wait_for(lock, std::chrono::seconds(3), [&] { return worker_->finished; });
   }
   if (ended) {
     worker_->thread.join();
@@ -159,8 +159,8 @@ int CZmThreadPool::Cancel(std::uint32_t jobId, int wait) {
   {
     std::unique_lock lock(state_->mutex);
     auto& queue = state_->queue;
-    auto it = std::find_if(queue.begin(), queue.end(),
-                           [&](const JobRecord& r) { return r.id == jobId; });
+    auto it =
+        std::find_if(queue.begin(), queue.end(), [&](const JobRecord& r) { return r.id == jobId; });
     if (it != queue.end()) {
       cancelled = it->job;
       queue.erase(it);
@@ -179,8 +179,7 @@ int CZmThreadPool::HasJob(std::uint32_t jobId) const {
   std::lock_guard lock(state_->mutex);
   if (jobId != 0 && worker_->currentJob == jobId) return 1;
   const auto& queue = state_->queue;
-  return std::any_of(queue.begin(), queue.end(),
-                     [&](const JobRecord& r) { return r.id == jobId; })
+  return std::any_of(queue.begin(), queue.end(), [&](const JobRecord& r) { return r.id == jobId; })
              ? 1
              : 0;
 }
@@ -188,8 +187,8 @@ int CZmThreadPool::HasJob(std::uint32_t jobId) const {
 int CZmThreadPool::MoveToFront(std::uint32_t jobId) {
   std::lock_guard lock(state_->mutex);
   auto& queue = state_->queue;
-  auto it = std::find_if(queue.begin(), queue.end(),
-                         [&](const JobRecord& r) { return r.id == jobId; });
+  auto it =
+      std::find_if(queue.begin(), queue.end(), [&](const JobRecord& r) { return r.id == jobId; });
   if (it == queue.end()) return 0;
   if (it != queue.begin()) {
     JobRecord record = *it;

@@ -10,7 +10,8 @@
 #include "tools/flow_unit_table.h"
 
 namespace {
-constexpr std::uint32_t kIdsCreateTableFailed = 18300;  // "Unexpected error creating linearization table"
+constexpr std::uint32_t kIdsCreateTableFailed =
+    18300;  // "Unexpected error creating linearization table"
 }  // namespace
 
 bool FlowRateCalibration::TravelTimeChanged(float travelTime) const {
@@ -24,8 +25,9 @@ void FlowRateCalibration::AddPoint(float deltaT, float flowRate) {
     flowRate = -flowRate;
   }
   points_.push_back({deltaT, flowRate, referenceTravelTime_});
-  std::stable_sort(points_.begin(), points_.end(),
-                   [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.deltaT < b.deltaT; });
+  std::stable_sort(
+      points_.begin(), points_.end(),
+      [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.deltaT < b.deltaT; });
 }
 
 bool FlowRateCalibration::Load(std::span<const std::uint8_t> payload, std::size_t& unitRow) {
@@ -49,8 +51,9 @@ bool FlowRateCalibration::Load(std::span<const std::uint8_t> payload, std::size_
 }
 
 std::vector<CalibrationPoint> StoredCalibrationPoints(std::vector<CalibrationPoint> points) {
-  std::stable_sort(points.begin(), points.end(),
-                   [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.deltaT < b.deltaT; });
+  std::stable_sort(
+      points.begin(), points.end(),
+      [](const CalibrationPoint& a, const CalibrationPoint& b) { return a.deltaT < b.deltaT; });
   std::vector<CalibrationPoint> merged;
   for (std::size_t i = 0; i < points.size();) {
     CalibrationPoint sum = points[i];

@@ -29,8 +29,7 @@ KavixInitRecord::KavixInitRecord(std::span<const std::uint8_t> bytes) {
   std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
 }
 
-KavixInitRecord KavixInitRecord::FromPoints(std::span<const KavixRunPoint> points,
-                                            double oleDate) {
+KavixInitRecord KavixInitRecord::FromPoints(std::span<const KavixRunPoint> points, double oleDate) {
   KavixInitRecord record;
   const std::size_t count = std::min(points.size(), kKavixMaxPoints);
   platform::WriteLe16(record.bytes_, kavix_cfg::kFlags, kKavixEnabled);
@@ -44,29 +43,38 @@ KavixInitRecord KavixInitRecord::FromPoints(std::span<const KavixRunPoint> point
     double relative = fullScale > 0 ? points[i].meanFlow / fullScale * 65535.0 : 0.0;
     // A falling run can hold an earlier point above 1.1 x the last one: hold it at the top.
     relative = std::clamp(relative, 0.0, 65535.0);
-    platform::WriteLe16(record.bytes_, kavix_cfg::kRelativeFlows + 2 * i, static_cast<std::uint16_t>(relative));
+    platform::WriteLe16(record.bytes_, kavix_cfg::kRelativeFlows + 2 * i,
+                        static_cast<std::uint16_t>(relative));
   }
   return record;
 }
 
-std::uint16_t KavixInitRecord::Flags() const { return platform::ReadLe16(bytes_, kavix_cfg::kFlags); }
+std::uint16_t KavixInitRecord::Flags() const {
+  return platform::ReadLe16(bytes_, kavix_cfg::kFlags);
+}
 
 void KavixInitRecord::SetEnabled(bool enabled) {
   const std::uint16_t flags = Flags();
-  platform::WriteLe16(bytes_, kavix_cfg::kFlags,
-                      static_cast<std::uint16_t>(enabled ? flags | kKavixEnabled
-                                                         : flags & ~kKavixEnabled));
+  platform::WriteLe16(
+      bytes_, kavix_cfg::kFlags,
+      static_cast<std::uint16_t>(enabled ? flags | kKavixEnabled : flags & ~kKavixEnabled));
 }
 
-float KavixInitRecord::OleDate() const { return platform::ReadLeFloat(bytes_, kavix_cfg::kLastRun); }
+float KavixInitRecord::OleDate() const {
+  return platform::ReadLeFloat(bytes_, kavix_cfg::kLastRun);
+}
 
 std::size_t KavixInitRecord::PointCount() const {
   return std::min<std::size_t>(platform::ReadLe16(bytes_, kavix_cfg::kPointCount), kKavixMaxPoints);
 }
 
-std::uint16_t KavixInitRecord::FirstOutputCode() const { return platform::ReadLe16(bytes_, kavix_cfg::kFirstOutputCode); }
+std::uint16_t KavixInitRecord::FirstOutputCode() const {
+  return platform::ReadLe16(bytes_, kavix_cfg::kFirstOutputCode);
+}
 
-float KavixInitRecord::FullScale() const { return platform::ReadLeFloat(bytes_, kavix_cfg::kFullScale); }
+float KavixInitRecord::FullScale() const {
+  return platform::ReadLeFloat(bytes_, kavix_cfg::kFullScale);
+}
 
 std::uint16_t KavixInitRecord::RelativeFlow(std::size_t point) const {
   if (point >= kKavixMaxPoints) return 0;
@@ -101,7 +109,8 @@ std::optional<KavixInitRecord> DecodeKavixFile(std::span<const std::uint8_t> fil
 std::string KavixPointsCsv(std::span<const KavixRunPoint> points) {
   std::string text = "DAC,Q\n";
   for (const KavixRunPoint& point : points)
-    text += std::to_string(point.outputCode) + "," + platform::FormatFixed(point.meanFlow, 0) + "\n";
+    text +=
+        std::to_string(point.outputCode) + "," + platform::FormatFixed(point.meanFlow, 0) + "\n";
   return text;
 }
 

@@ -36,7 +36,8 @@ KavixOutputControl::KavixOutputControl(CTargetDataMgr& target)
 std::optional<std::string> KavixOutputControl::Prepare() {
   const QuorinFileMgrPtr cache = target_.GetFileMgr();
   // Without the real file 4 the override would write zeros over the instrument's settings.
-  auxConfigRead_ = cache && cache->ReadFile(kSysAuxConfigFile, auxConfig_.data(), auxConfig_.size());
+  auxConfigRead_ =
+      cache && cache->ReadFile(kSysAuxConfigFile, auxConfig_.data(), auxConfig_.size());
   if (!auxConfigRead_) return std::string(kKavixNoAuxConfigText);
 
   controlOffset_.reset();
@@ -65,10 +66,10 @@ std::optional<std::string> KavixOutputControl::Prepare() {
 }
 
 double KavixOutputControl::Ceiling() const {
-  return KavixFlowCeiling(controlOffset_ ? std::optional<float>(platform::ReadLeFloat(
-                                               controlBlock_, kControlMaxOffset))
-                                         : std::nullopt,
-                          maxFlow_);
+  return KavixFlowCeiling(
+      controlOffset_ ? std::optional<float>(platform::ReadLeFloat(controlBlock_, kControlMaxOffset))
+                     : std::nullopt,
+      maxFlow_);
 }
 
 void KavixOutputControl::SetOutput(std::uint16_t code) {
@@ -81,7 +82,8 @@ void KavixOutputControl::SetOverride(bool on) {
   const std::uint16_t word = platform::ReadLe16(aux, 0);
   platform::WriteLe16(aux, 0,
                       static_cast<std::uint16_t>(on ? word | kOverrideBit : word & ~kOverrideBit));
-  if (files_->WriteFile(kSysAuxConfigFile, aux.data(), on, aux.size())) SendFile(kAuxConfigFileId, false);
+  if (files_->WriteFile(kSysAuxConfigFile, aux.data(), on, aux.size()))
+    SendFile(kAuxConfigFileId, false);
 }
 
 void KavixOutputControl::SetControlBlock(bool restore) {
@@ -90,15 +92,18 @@ void KavixOutputControl::SetControlBlock(bool restore) {
   const QuorinFileMgrPtr cache = target_.GetFileMgr();
   const FlashFileRecordPtr calc = cache ? cache->GetRecord(kCalcDataFileId) : nullptr;
   if (!IsValidFileRecord(calc)) return;
-  std::vector<std::uint8_t> payload(FileRecordPayload(calc.get()),
-                                    FileRecordPayload(calc.get()) + FileRecordPayloadBytes(calc.get()));
+  std::vector<std::uint8_t> payload(
+      FileRecordPayload(calc.get()),
+      FileRecordPayload(calc.get()) + FileRecordPayloadBytes(calc.get()));
   if (*controlOffset_ + kControlBlockBytes > payload.size()) return;
   std::array<std::uint8_t, kControlBlockBytes> block = controlBlock_;
   const std::uint16_t flags = platform::ReadLe16(block, kControlFlagsOffset);
   const bool bit = restore && controllerBitAsFound_;
-  platform::WriteLe16(block, kControlFlagsOffset,
-                      static_cast<std::uint16_t>(bit ? flags | kControllerBit : flags & ~kControllerBit));
-  std::copy(block.begin(), block.end(), payload.begin() + static_cast<std::ptrdiff_t>(*controlOffset_));
+  platform::WriteLe16(
+      block, kControlFlagsOffset,
+      static_cast<std::uint16_t>(bit ? flags | kControllerBit : flags & ~kControllerBit));
+  std::copy(block.begin(), block.end(),
+            payload.begin() + static_cast<std::ptrdiff_t>(*controlOffset_));
   if (files_->WriteFileData(kCalcDataFileId, kCalcDataVersion, payload.size(), payload.data(),
                             !restore, payload.size()))
     SendFile(kCalcDataFileId, false);
@@ -115,9 +120,9 @@ bool KavixOutputControl::DownloadRecord(const KavixInitRecord& record) {
 }
 
 bool KavixOutputControl::SendFile(int fileId, bool wait) {
-  ScanItemPtr item = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdWriteFile,
-                                                  std::uint16_t{1},
-                                                  static_cast<std::uint32_t>(fileId), files_);
+  ScanItemPtr item =
+      MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdWriteFile,
+                                   std::uint16_t{1}, static_cast<std::uint32_t>(fileId), files_);
   if (!wait) return target_.Enqueue(item);
   return target_.SubmitAndWait(item, kDownloadWaitMs) && item->State() == kScanItemDone;
 }

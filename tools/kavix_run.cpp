@@ -76,8 +76,7 @@ void KavixRun::Start(double ceiling, std::optional<float> lowFlowCutoff) {
     actions.push_back(Action::Of(Action::Kind::kOutput, 0));
     phase_ = KavixPhase::kSettling;
     actions.push_back(Action::Of(Action::Kind::kProgress, 0));
-    actions.push_back(
-        Action::Status(kKavixPreparingText, KavixStatusColour::kNone));
+    actions.push_back(Action::Status(kKavixPreparingText, KavixStatusColour::kNone));
   }
   Perform(actions);
 }
@@ -87,7 +86,8 @@ void KavixRun::Stop() {
     std::lock_guard lock(mutex_);
     phase_ = KavixPhase::kIdle;
   }
-  Perform({Action::Of(Action::Kind::kOverride, 0, false), Action::Of(Action::Kind::kControlBlock, 0, true)});
+  Perform({Action::Of(Action::Kind::kOverride, 0, false),
+           Action::Of(Action::Kind::kControlBlock, 0, true)});
 }
 
 bool KavixRun::OnHistoryBlock(const float* samples, int count) {
@@ -125,8 +125,7 @@ bool KavixRun::OnHistoryBlock(const float* samples, int count) {
       // Once the first point is in, every step is recorded, so that point i stays at the
       // code first + 32 i even when a reading near zero flow comes between.
       if (mean >= kLowestFlow || !points_.empty()) {
-        actions.push_back(
-            Action::Status(kKavixRunningText, KavixStatusColour::kNone));
+        actions.push_back(Action::Status(kKavixRunningText, KavixStatusColour::kNone));
         if (points_.size() < kKavixMaxPoints) points_.push_back({outputCode_, mean});
       }
       const int next = outputCode_ + kKavixCodeStep;
@@ -157,8 +156,7 @@ void KavixRun::FinishLocked(std::vector<Action>& actions) {
   if (result_->error) {
     actions.push_back(Action::Status(result_->text, KavixStatusColour::kRed));
   } else if (result_->text.empty()) {
-    actions.push_back(
-        Action::Status(kKavixCompletedText, KavixStatusColour::kNone));
+    actions.push_back(Action::Status(kKavixCompletedText, KavixStatusColour::kNone));
   } else {
     actions.push_back(Action::Status(result_->text, KavixStatusColour::kYellow));
   }

@@ -7,8 +7,8 @@
 #include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
 #include "platform/byte_codec.h"
-#include "tools/instrument_command.h"
 #include "toolkit/ui_hooks.h"
+#include "tools/instrument_command.h"
 
 namespace {
 

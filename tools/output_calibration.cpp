@@ -34,7 +34,8 @@ double SampleAverager::StandardError() const {
 
 const OutputRange& OutputRangeRow(int rangeIndex, bool isDac) {
   if (isDac) return kOutputRangeTable[4];
-  return kOutputRangeTable[rangeIndex >= 0 && rangeIndex <= 3 ? static_cast<std::size_t>(rangeIndex) : 0];
+  return kOutputRangeTable[rangeIndex >= 0 && rangeIndex <= 3 ? static_cast<std::size_t>(rangeIndex)
+                                                              : 0];
 }
 
 int RangeIndexOfModeWord(std::uint16_t word) { return (word >> 1) & 0x1F; }
@@ -53,8 +54,9 @@ OutputEnds StartingOutputEnds(OutputEnds stored, int inputSource) {
 
 int OutputRawForPosition(int position, const OutputRange& row, OutputEnds ends) {
   if (row.high == row.low) return ends.minimum;
-  return static_cast<int>(std::trunc(static_cast<double>(position - row.low) * (ends.maximum - ends.minimum) /
-                                         (row.high - row.low) + ends.minimum));
+  return static_cast<int>(std::trunc(static_cast<double>(position - row.low) *
+                                         (ends.maximum - ends.minimum) / (row.high - row.low) +
+                                     ends.minimum));
 }
 
 double AuxReading(int counts, std::int16_t auxMin, std::int16_t auxMax) {
@@ -65,10 +67,13 @@ double AuxReading(int counts, std::int16_t auxMin, std::int16_t auxMax) {
 
 namespace {
 std::int16_t ZeroClamp(std::int16_t minimum) { return minimum < 0 ? std::int16_t{0} : minimum; }
-std::int16_t ToWord(double v) { return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)); }
+std::int16_t ToWord(double v) {
+  return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
 }  // namespace
 
-std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean, bool isDac) {
+std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean,
+                                                       bool isDac) {
   const int a = static_cast<int>(std::trunc(lowMean));
   const int b = static_cast<int>(std::trunc(highMean));
   if (b - a <= 1000) return std::nullopt;
@@ -78,7 +83,8 @@ std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double hi
   return AuxCalibration{min16, ToWord(b), ZeroClamp(min16)};
 }
 
-std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double highMean, int inputSource) {
+std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double highMean,
+                                                       int inputSource) {
   if (!(highMean - lowMean > 1000.0)) return std::nullopt;
   AuxCalibration result{};
   if (inputSource == 1) {
@@ -93,7 +99,8 @@ std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double hi
   return result;
 }
 
-std::optional<double> AuxCheckReading(int counts, std::int16_t auxMin, std::int16_t auxMax, int inputSource) {
+std::optional<double> AuxCheckReading(int counts, std::int16_t auxMin, std::int16_t auxMax,
+                                      int inputSource) {
   const int span = auxMax - auxMin;
   if (span < 100) return std::nullopt;
   if (counts == 0) return 0.0;
@@ -116,7 +123,8 @@ OutputEnds FirstGenStartingEnds(OutputEnds stored) {
 }
 
 int FirstGenTestValue(int position, int rangeIndex) {
-  const OutputRange& row = kFirstGenRangeTable[static_cast<std::size_t>(rangeIndex >= 0 && rangeIndex <= 3 ? rangeIndex : 0)];
+  const OutputRange& row = kFirstGenRangeTable[static_cast<std::size_t>(
+      rangeIndex >= 0 && rangeIndex <= 3 ? rangeIndex : 0)];
   return (position - row.low) * 4095 / (row.high - row.low);
 }
 
@@ -124,7 +132,8 @@ std::optional<FrequencyOutTiming> FrequencyOutTimingFor(int frequencyKHz) {
   if (frequencyKHz <= 0) return std::nullopt;
   const long long period = 25000000LL / (static_cast<long long>(frequencyKHz) * 1000);
   if (period <= 0) return std::nullopt;
-  return FrequencyOutTiming{static_cast<std::uint16_t>(period), static_cast<std::uint16_t>(period / 2)};
+  return FrequencyOutTiming{static_cast<std::uint16_t>(period),
+                            static_cast<std::uint16_t>(period / 2)};
 }
 
 bool ApplyFrequencyOutTest(std::span<std::uint8_t> auxSystem, int frequencyKHz) {
@@ -138,11 +147,13 @@ bool ApplyFrequencyOutTest(std::span<std::uint8_t> auxSystem, int frequencyKHz) 
   return true;
 }
 
-void EndFrequencyOutTest(std::span<std::uint8_t> auxSystem, std::span<const std::uint8_t> original) {
+void EndFrequencyOutTest(std::span<std::uint8_t> auxSystem,
+                         std::span<const std::uint8_t> original) {
   if (auxSystem.size() < kAuxSystemBytes) return;
   const std::uint16_t mode = platform::ReadLe16(auxSystem, kFirstGenOutputOffset);
   platform::WriteLe16(auxSystem, kFirstGenOutputOffset, static_cast<std::uint16_t>(mode & ~1u));
   if (original.size() < kAuxSystemBytes) return;
-  for (std::size_t offset = kFirstGenOutputOffset + 2; offset < kFirstGenOutputOffset + 8; offset += 2)
+  for (std::size_t offset = kFirstGenOutputOffset + 2; offset < kFirstGenOutputOffset + 8;
+       offset += 2)
     platform::WriteLe16(auxSystem, offset, platform::ReadLe16(original, offset));
 }

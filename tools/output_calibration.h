@@ -41,8 +41,11 @@ struct OutputRange {
 };
 
 // Rows 0 to 3 the PWM ranges by range index; row 4 the DAC output's whatever the index.
-inline constexpr std::array<OutputRange, 5> kOutputRangeTable{{
-    {4, 20, "mA", 18007}, {1, 5, "V", 18006}, {0, 5, "V", 18005}, {0, 10, "V", 18167}, {1, 10, "V", 18166}}};
+inline constexpr std::array<OutputRange, 5> kOutputRangeTable{{{4, 20, "mA", 18007},
+                                                               {1, 5, "V", 18006},
+                                                               {0, 5, "V", 18005},
+                                                               {0, 10, "V", 18167},
+                                                               {1, 10, "V", 18166}}};
 // A stored index outside 0 to 3 counts as row 0.
 const OutputRange& OutputRangeRow(int rangeIndex, bool isDac);
 
@@ -84,9 +87,11 @@ struct AuxCalibration {
 std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean, bool isDac);
 // From the aux input wizard's two points: 4 and 20 mA, or 2 and 10 V (the external
 // voltage and the loop-back source). Empty for a span of 1000 or less.
-std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double highMean, int inputSource);
+std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double highMean,
+                                                       int inputSource);
 // The check reading against an external source: mA or V, empty ("N/A") below a span of 100.
-std::optional<double> AuxCheckReading(int counts, std::int16_t auxMin, std::int16_t auxMax, int inputSource);
+std::optional<double> AuxCheckReading(int counts, std::int16_t auxMin, std::int16_t auxMax,
+                                      int inputSource);
 
 // Loop-back drive levels: 2 V and 10 V at 409.5 counts per volt.
 constexpr int kLoopBackLowRaw = 819;
@@ -98,8 +103,8 @@ constexpr int kAuxSystemFileId = kSysAuxConfigV1File.id;
 constexpr int kAuxSystemVersion = kSysAuxConfigV1File.version;
 constexpr std::size_t kAuxSystemBytes = kSysAuxConfigV1File.bytes;
 constexpr std::size_t kFirstGenOutputOffset = 40;
-inline constexpr std::array<OutputRange, 4> kFirstGenRangeTable{{
-    {4, 20, "mA", 0}, {1, 5, "V", 0}, {0, 5, "V", 0}, {0, 10, "V", 0}}};
+inline constexpr std::array<OutputRange, 4> kFirstGenRangeTable{
+    {{4, 20, "mA", 0}, {1, 5, "V", 0}, {0, 5, "V", 0}, {0, 10, "V", 0}}};
 int FirstGenRangeIndex(std::uint16_t word);  // an index above 3 counts as 0
 std::uint16_t FirstGenModeWord(std::uint16_t word, int rangeIndex);
 OutputEnds FirstGenStartingEnds(OutputEnds stored);

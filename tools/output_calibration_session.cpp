@@ -54,7 +54,8 @@ void OutputCalibrationSession::SetWord(std::size_t offset, std::uint16_t value) 
 }
 
 void OutputCalibrationSession::SetRangeIndex(int index) {
-  SetWord(OutputRecordOffset(isDac_), ModeWordWithRange(ModeWord(), std::clamp(index, 0, 3), isDac_));
+  SetWord(OutputRecordOffset(isDac_),
+          ModeWordWithRange(ModeWord(), std::clamp(index, 0, 3), isDac_));
 }
 
 OutputEnds OutputCalibrationSession::Ends() const {
@@ -96,7 +97,8 @@ void OutputCalibrationSession::RequestAuxInput() {
 bool OutputCalibrationSession::Finish() {
   const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(true);
   const QuorinFileMgrPtr files = data_.GetFileMgr();
-  if (!files || !files->WriteFile(kHrdwrCfgFile, payload_.data(), false, payload_.size())) return false;
+  if (!files || !files->WriteFile(kHrdwrCfgFile, payload_.data(), false, payload_.size()))
+    return false;
   transfer->QueueFileDownload(kHardwareConfigFileId, files->GetRecord(kHardwareConfigFileId), true);
   return transfer->Finish();
 }

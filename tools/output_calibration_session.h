@@ -38,7 +38,7 @@ class OutputCalibrationSession {
   void LoadHardwareConfig();
 
   bool IsDac() const { return isDac_; }
-  int inputSource = 2;   // 0 external voltage, 1 external 4-20 mA, 2 loop-back
+  int inputSource = 2;  // 0 external voltage, 1 external 4-20 mA, 2 loop-back
   bool calibrateAuxInput = false;
   SampleAverager lowSamples;
   SampleAverager highSamples;

@@ -40,7 +40,8 @@ void RxReferenceAccumulator::Clear() {
   captures_ = 0;
 }
 
-bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples, std::uint32_t captureValue) {
+bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples,
+                                 std::uint32_t captureValue) {
   const std::size_t n = samples.size();
   if (n <= kMinCaptureSamples || n > kMaxReferenceSamples) return false;
   const auto captureWord = static_cast<std::uint16_t>(captureValue & 0xFFFF);
@@ -66,7 +67,8 @@ bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples, std::uin
   const std::span<std::uint8_t> payload = Payload(record_.get());
   for (std::size_t i = 0; i < n; ++i) {
     sums_[i] += samples[i] - mean;
-    const std::int64_t average = std::clamp<std::int64_t>(sums_[i] / captures_, INT16_MIN, INT16_MAX);
+    const std::int64_t average =
+        std::clamp<std::int64_t>(sums_[i] / captures_, INT16_MIN, INT16_MAX);
     platform::WriteLe16(payload, kSamplesOffset + 2 * i, static_cast<std::uint16_t>(average));
   }
   platform::WriteLe16(payload, kCaptureWordOffset, captureWord);
@@ -76,8 +78,9 @@ bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples, std::uin
 }
 
 FlashFileRecordPtr RxReferenceAccumulator::RecordToDownload() const {
-  FlashFileRecordPtr record = record_ ? CopyFileRecord(record_.get())
-                                      : CreateFileRecord(kRxReferenceFileId, 12, kRxReferenceVersion);
+  FlashFileRecordPtr record = record_
+                                  ? CopyFileRecord(record_.get())
+                                  : CreateFileRecord(kRxReferenceFileId, 12, kRxReferenceVersion);
   if (record) SealFileRecord(record.get());
   return record;
 }

@@ -21,10 +21,12 @@ void RxReferenceCapture::LoadStoredReference() {
 
 bool RxReferenceCapture::Capture() {
   for (int attempt = 0; attempt < kCaptureTries; ++attempt) {
-    auto item = MakeScanItem<ScanItemQuorin>(kInstrumentAddress, quorin::kCmdReadA2d, 0, kCaptureArgument);
+    auto item =
+        MakeScanItem<ScanItemQuorin>(kInstrumentAddress, quorin::kCmdReadA2d, 0, kCaptureArgument);
     if (!data_.SubmitAndWait(item, kCaptureTimeoutMs)) continue;
     const A2dRecord capture = data_.GetA2dData();
-    const std::uint32_t word = static_cast<std::uint32_t>(capture.clockCode << 12 | capture.captureStart);
+    const std::uint32_t word =
+        static_cast<std::uint32_t>(capture.clockCode << 12 | capture.captureStart);
     if (average_.Add(capture.upstream, word)) return true;
   }
   return false;

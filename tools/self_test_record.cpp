@@ -20,14 +20,22 @@ struct DigitalPin {
 
 // In ascending pin number, the order of the rows.
 constexpr std::array<DigitalPin, 17> kPins = {{
-    {1, "GPIOF7", PinGroup::kB, 7},      {2, "GPIOF6", PinGroup::kA, 6},
-    {3, "GPIOG5", PinGroup::kB, 5},      {4, "GPIOG4", PinGroup::kA, 4},
-    {8, "GPIOA5", PinGroup::kA, 13},     {9, "GPIOA3", PinGroup::kA, 11},
-    {10, "GPIOA4", PinGroup::kB, 12},    {11, "GPIOA2", PinGroup::kB, 10},
-    {12, "GPIOF2", PinGroup::kA, 2},     {13, "GPIOF3", PinGroup::kA, 3},
-    {14, "GPIOF0", PinGroup::kB, 0},     {15, "GPIOF1", PinGroup::kB, 1},
-    {16, "GPIOA7", PinGroup::kA, 15},    {17, "GPIOA6", PinGroup::kB, 14},
-    {19, "GPIOA1", PinGroup::kA, 9},     {34, "GPIOE0", PinGroup::kDrivesA, -1},
+    {1, "GPIOF7", PinGroup::kB, 7},
+    {2, "GPIOF6", PinGroup::kA, 6},
+    {3, "GPIOG5", PinGroup::kB, 5},
+    {4, "GPIOG4", PinGroup::kA, 4},
+    {8, "GPIOA5", PinGroup::kA, 13},
+    {9, "GPIOA3", PinGroup::kA, 11},
+    {10, "GPIOA4", PinGroup::kB, 12},
+    {11, "GPIOA2", PinGroup::kB, 10},
+    {12, "GPIOF2", PinGroup::kA, 2},
+    {13, "GPIOF3", PinGroup::kA, 3},
+    {14, "GPIOF0", PinGroup::kB, 0},
+    {15, "GPIOF1", PinGroup::kB, 1},
+    {16, "GPIOA7", PinGroup::kA, 15},
+    {17, "GPIOA6", PinGroup::kB, 14},
+    {19, "GPIOA1", PinGroup::kA, 9},
+    {34, "GPIOE0", PinGroup::kDrivesA, -1},
     {36, "GPIOE2", PinGroup::kDrivesB, -1},
 }};
 
@@ -69,13 +77,13 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
       fatal = true;
       rows.push_back(Row("Sig Strength", false, "Not tested (Module fatal error)"));
     } else if (limit < 0) {
-      rows.push_back(Row("Sig Strength", strength <= -limit,
-                         "Sig Str = " + Fixed(strength, 1) + " (Expected Max = " +
-                             Fixed(-limit, 1) + ")"));
+      rows.push_back(
+          Row("Sig Strength", strength <= -limit,
+              "Sig Str = " + Fixed(strength, 1) + " (Expected Max = " + Fixed(-limit, 1) + ")"));
     } else {
-      rows.push_back(Row("Sig Strength", strength >= limit,
-                         "Sig Str = " + Fixed(strength, 1) + " (Expected Min = " +
-                             Fixed(limit, 1) + ")"));
+      rows.push_back(
+          Row("Sig Strength", strength >= limit,
+              "Sig Str = " + Fixed(strength, 1) + " (Expected Min = " + Fixed(limit, 1) + ")"));
     }
   } else {
     rows.push_back(Row("Sig Strength", true, "Not Tested"));
@@ -92,11 +100,13 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
   if ((flags & kSelfTestExtended) == 0) return rows;
 
   for (std::size_t n = 0; n < kLoopbackRanges.size(); ++n) {
-    const double value = platform::ReadLe16(record, mfc_test_data::kLoopbacks + 2 * n) * 100.0 / 4095.0;
+    const double value =
+        platform::ReadLe16(record, mfc_test_data::kLoopbacks + 2 * n) * 100.0 / 4095.0;
     const LoopbackRange range = kLoopbackRanges[n];
-    SelfTestRow row = Row("Pwm" + std::to_string(n + 1), value >= range.low && value <= range.high,
-                          "A/D Value = " + Fixed(value, 0) + " (Expected Range = " +
-                              Fixed(range.low, 0) + "-" + Fixed(range.high, 0) + ")");
+    SelfTestRow row =
+        Row("Pwm" + std::to_string(n + 1), value >= range.low && value <= range.high,
+            "A/D Value = " + Fixed(value, 0) + " (Expected Range = " + Fixed(range.low, 0) + "-" +
+                Fixed(range.high, 0) + ")");
     row.pin = "20/38";
     row.function = "PWM0/ADC1";
     rows.push_back(std::move(row));
@@ -104,7 +114,8 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
 
   std::array<bool, kPins.size()> failed{};
   for (unsigned pattern = 0; pattern < 4; ++pattern) {
-    const std::uint16_t levels = platform::ReadLe16(record, mfc_test_data::kPinPatterns + 2 * pattern);
+    const std::uint16_t levels =
+        platform::ReadLe16(record, mfc_test_data::kPinPatterns + 2 * pattern);
     for (std::size_t i = 0; i < kPins.size(); ++i) {
       const DigitalPin& pin = kPins[i];
       if (pin.bit < 0) continue;

@@ -69,8 +69,8 @@ std::string LocalComPortText(const CommStatistics& statistics) {
 }
 
 std::string CommErrorRateText(const CommStatistics& statistics) {
-  const double failed = static_cast<double>(statistics.timeouts) + statistics.crcErrors +
-                        statistics.overflows;
+  const double failed =
+      static_cast<double>(statistics.timeouts) + statistics.crcErrors + statistics.overflows;
   const double rate = statistics.framesSent == 0 ? 0.0 : failed * 100.0 / statistics.framesSent;
   return platform::FormatFixed(rate, 2) + " %";
 }
@@ -87,10 +87,10 @@ std::optional<CommRateMeter::Rates> CommRateMeter::Update(const CommStatistics& 
   }
   const std::int64_t seconds = (nowMs - *startMs_) / 1000;
   if (seconds < kRateSeconds) return std::nullopt;
-  Rates rates{platform::FormatFixed(static_cast<double>(statistics.framesSent - requests_) /
-                                        static_cast<double>(seconds), 2),
-              platform::FormatFixed(static_cast<double>(bytes - bytes_) /
-                                        static_cast<double>(seconds), 0)};
+  Rates rates{
+      platform::FormatFixed(
+          static_cast<double>(statistics.framesSent - requests_) / static_cast<double>(seconds), 2),
+      platform::FormatFixed(static_cast<double>(bytes - bytes_) / static_cast<double>(seconds), 0)};
   startMs_ = nowMs;
   requests_ = statistics.framesSent;
   bytes_ = bytes;

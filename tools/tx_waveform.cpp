@@ -87,7 +87,8 @@ std::optional<std::string_view> TxParamsProblem(const TxWaveformParams& p) {
   return std::nullopt;
 }
 
-void SynthesizeTxWaveform(const TxWaveformParams& p, double rate, std::vector<std::int16_t>& samples) {
+void SynthesizeTxWaveform(const TxWaveformParams& p, double rate,
+                          std::vector<std::int16_t>& samples) {
   samples.clear();
   if (TxParamsProblem(p) || !(rate > 0)) return;
   const double frequency = p.frequencyKHz;
@@ -106,13 +107,18 @@ void SynthesizeTxWaveform(const TxWaveformParams& p, double rate, std::vector<st
       case kModChirp: extra = (i - n / 2) * static_cast<double>(p.modulationParam) / n; break;
       case kModAmChirp1: s *= 1 - std::cos(i * std::numbers::pi / n) / 2; break;
       case kModAmChirp2: s *= 1 - std::sin(i * std::numbers::pi / n) / 2; break;
-      case kModBarker7: step = BarkerStep(kBarker7, i, n, frequency, rate, p.modulationParam); break;
-      case kModBarker13: step = BarkerStep(kBarker13, i, n, frequency, rate, p.modulationParam); break;
+      case kModBarker7:
+        step = BarkerStep(kBarker7, i, n, frequency, rate, p.modulationParam);
+        break;
+      case kModBarker13:
+        step = BarkerStep(kBarker13, i, n, frequency, rate, p.modulationParam);
+        break;
       default: break;
     }
     const double value = std::trunc((s + 1) * 127);
-    samples.push_back(std::isfinite(value) ? static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0))
-                                           : std::int16_t{127});
+    samples.push_back(std::isfinite(value)
+                          ? static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0))
+                          : std::int16_t{127});
     phase += step + extra;
   }
 }
@@ -136,24 +142,30 @@ TxWaveformParams DefaultFineParams(int frequencyKHz) {
 FlashFileRecordPtr BuildTxWaveformRecord(const TxWaveformSet& set) {
   const std::size_t c = set.coarseSamples.size();
   const std::size_t f = set.fineSamples.size();
-  if (kTxSamplesOffset + 2 * (c + f) > kFileRecordMaxWords * 2) throw IdException(kIdsCreateFileFailed);
-  FlashFileRecordPtr record = CreateFileRecord(kTxWaveformFileId, kTxSamplesOffset + 2 * (c + f), kTxWaveformVersion);
-  const std::span<std::uint8_t> payload(FileRecordPayload(record.get()), FileRecordPayloadBytes(record.get()));
+  if (kTxSamplesOffset + 2 * (c + f) > kFileRecordMaxWords * 2)
+    throw IdException(kIdsCreateFileFailed);
+  FlashFileRecordPtr record =
+      CreateFileRecord(kTxWaveformFileId, kTxSamplesOffset + 2 * (c + f), kTxWaveformVersion);
+  const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
+                                        FileRecordPayloadBytes(record.get()));
   platform::WriteLe16(payload, 0, kTxWaveformTag);
   PutParams(payload, 2, set.coarse);
   PutParams(payload, 2 + kTxParamsBytes, set.fine);
   platform::WriteLe16(payload, 64, static_cast<std::uint16_t>(c));
   platform::WriteLe16(payload, 66, static_cast<std::uint16_t>(f));
   std::size_t at = kTxSamplesOffset;
-  for (std::int16_t s : set.coarseSamples) platform::WriteLe16(payload, (at += 2) - 2, static_cast<std::uint16_t>(s));
-  for (std::int16_t s : set.fineSamples) platform::WriteLe16(payload, (at += 2) - 2, static_cast<std::uint16_t>(s));
+  for (std::int16_t s : set.coarseSamples)
+    platform::WriteLe16(payload, (at += 2) - 2, static_cast<std::uint16_t>(s));
+  for (std::int16_t s : set.fineSamples)
+    platform::WriteLe16(payload, (at += 2) - 2, static_cast<std::uint16_t>(s));
   SealFileRecord(record.get());
   return record;
 }
 
 std::optional<TxWaveformSet> ReadTxWaveformRecord(const FlashFileRecord* record) {
   if (!FileRecordPayload(record)) return std::nullopt;
-  const std::span<const std::uint8_t> payload(FileRecordPayload(record), FileRecordPayloadBytes(record));
+  const std::span<const std::uint8_t> payload(FileRecordPayload(record),
+                                              FileRecordPayloadBytes(record));
   if (payload.size() < kTxSamplesOffset) return std::nullopt;
   const std::size_t c = platform::ReadLe16(payload, 64);
   const std::size_t f = platform::ReadLe16(payload, 66);
@@ -164,9 +176,11 @@ std::optional<TxWaveformSet> ReadTxWaveformRecord(const FlashFileRecord* record)
   set.coarse = TxWaveformParams::Decode(payload.subspan(2, kTxParamsBytes));
   set.fine = TxWaveformParams::Decode(payload.subspan(2 + kTxParamsBytes, kTxParamsBytes));
   for (std::size_t i = 0; i < c; ++i)
-    set.coarseSamples.push_back(static_cast<std::int16_t>(platform::ReadLe16(payload, kTxSamplesOffset + 2 * i)));
+    set.coarseSamples.push_back(
+        static_cast<std::int16_t>(platform::ReadLe16(payload, kTxSamplesOffset + 2 * i)));
   for (std::size_t i = 0; i < f; ++i)
-    set.fineSamples.push_back(static_cast<std::int16_t>(platform::ReadLe16(payload, kTxSamplesOffset + 2 * (c + i))));
+    set.fineSamples.push_back(
+        static_cast<std::int16_t>(platform::ReadLe16(payload, kTxSamplesOffset + 2 * (c + i))));
   return set;
 }
 

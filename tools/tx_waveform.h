@@ -28,12 +28,17 @@ constexpr std::size_t kTxSamplesOffset = 68;
 constexpr double kTxSampleRateKHz = 16666.666666666668;
 
 enum TxModulation : std::uint8_t {
-  kModNone = 0, kModChirp = 1, kModAmChirp1 = 2, kModAmChirp2 = 3, kModBarker7 = 4, kModBarker13 = 5,
+  kModNone = 0,
+  kModChirp = 1,
+  kModAmChirp1 = 2,
+  kModAmChirp2 = 3,
+  kModBarker7 = 4,
+  kModBarker13 = 5,
 };
 enum TxEnvelope : std::uint8_t { kEnvNone = 0, kEnvSqrtCos = 1, kEnvCos = 2, kEnvPrecomp = 3 };
 
 struct TxWaveformParams {
-  std::uint8_t source = 0;     // 0 synthesised, 1 imported
+  std::uint8_t source = 0;  // 0 synthesised, 1 imported
   std::uint8_t durationUs = 0;
   std::int16_t frequencyKHz = 0;
   std::uint8_t modulation = kModNone;
@@ -60,11 +65,14 @@ struct TxKindName {
   std::uint8_t code;
   std::string_view name;
 };
-inline constexpr std::array<TxKindName, 6> kTxModulationNames{{
-    {kModNone, "None"}, {kModChirp, "Chirp"}, {kModBarker7, "FM Barker7"},
-    {kModBarker13, "FM Barker13"}, {kModAmChirp1, "AM Chirp-1"}, {kModAmChirp2, "AM Chirp-2"}}};
-inline constexpr std::array<TxKindName, 4> kTxEnvelopeNames{{
-    {kEnvNone, "None"}, {kEnvSqrtCos, "Sqrt Cos"}, {kEnvCos, "Cos"}, {kEnvPrecomp, "Precomp"}}};
+inline constexpr std::array<TxKindName, 6> kTxModulationNames{{{kModNone, "None"},
+                                                               {kModChirp, "Chirp"},
+                                                               {kModBarker7, "FM Barker7"},
+                                                               {kModBarker13, "FM Barker13"},
+                                                               {kModAmChirp1, "AM Chirp-1"},
+                                                               {kModAmChirp2, "AM Chirp-2"}}};
+inline constexpr std::array<TxKindName, 4> kTxEnvelopeNames{
+    {{kEnvNone, "None"}, {kEnvSqrtCos, "Sqrt Cos"}, {kEnvCos, "Cos"}, {kEnvPrecomp, "Precomp"}}};
 
 // Why a block cannot be synthesised: a pre-compensation envelope whose parameters would
 // give samples that are not numbers. Empty when it can.

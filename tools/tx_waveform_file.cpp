@@ -9,10 +9,10 @@
 #include "tools/tx_waveform.h"
 
 namespace {
-constexpr std::uint32_t kIdsLoadFailed = 18283;     // "Unable to load transmit waveform"
-constexpr std::uint32_t kIdsCreateFailed = 18278;   // "Unable to create transmit Waveform file"
-constexpr std::uint32_t kIdsOpenFailed = 18284;     // "Unable to open file"
-constexpr std::uint32_t kIdsInvalidBurst = 18103;   // "Invalid Linearization table"
+constexpr std::uint32_t kIdsLoadFailed = 18283;    // "Unable to load transmit waveform"
+constexpr std::uint32_t kIdsCreateFailed = 18278;  // "Unable to create transmit Waveform file"
+constexpr std::uint32_t kIdsOpenFailed = 18284;    // "Unable to open file"
+constexpr std::uint32_t kIdsInvalidBurst = 18103;  // "Invalid Linearization table"
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace

@@ -53,7 +53,8 @@ class RecordReader {
 enum class RecordResult { kGood, kBad };
 
 // One line: its data record (if any) goes to `segments`; `upper` follows the address records.
-RecordResult ReadRecord(std::string_view line, std::uint32_t& upper, std::vector<HexSegment>& segments) {
+RecordResult ReadRecord(std::string_view line, std::uint32_t& upper,
+                        std::vector<HexSegment>& segments) {
   RecordReader reader(line);
   reader.SkipMark();  // normally ':'; not checked
   auto count = reader.Byte();
@@ -72,8 +73,7 @@ RecordResult ReadRecord(std::string_view line, std::uint32_t& upper, std::vector
         segment.bytes.push_back(*byte);
       }
       break;
-    case kHexEndOfFile:
-      break;
+    case kHexEndOfFile: break;
     case kHexExtendedSegment:
     case kHexExtendedLinear: {
       auto v1 = reader.Byte();
@@ -86,8 +86,7 @@ RecordResult ReadRecord(std::string_view line, std::uint32_t& upper, std::vector
     case kHexStartSegment:
     case kHexStartLinear:
       return RecordResult::kGood;  // start addresses mean nothing to a memory image
-    default:
-      return RecordResult::kBad;
+    default: return RecordResult::kBad;
   }
   if (!reader.Byte() || reader.Sum() != 0 || !reader.AtEnd()) return RecordResult::kBad;
   if (!segment.bytes.empty()) segments.push_back(std::move(segment));
@@ -136,7 +135,8 @@ HRESULT CHexFile::Read(const std::filesystem::path& name) {
 HRESULT CHexFile::Write(const std::filesystem::path& name) {
   SortAndMerge(segments_);
   if (segments_.empty()) return S_FALSE;
-  const platform::IntelHexWriter writer({.recordBytes = kBytesPerRecord, .swapBytePairs = true, .lineEnd = "\r\n"});
+  const platform::IntelHexWriter writer(
+      {.recordBytes = kBytesPerRecord, .swapBytePairs = true, .lineEnd = "\r\n"});
   // Through the atomic writer: a failed write, flush or rename is an error, never success.
   return platform::WriteFileAtomically(name, writer.Format(segments_)) ? S_OK : E_FAIL;
 }

@@ -38,7 +38,8 @@ std::vector<std::string> SplitExtensions(std::string_view list) {
 template <class Step>
 void WalkFolder(const std::filesystem::path& folder, std::string_view extensions, Step&& step) {
   const std::vector<std::string> wanted = SplitExtensions(extensions);
-  std::vector<std::filesystem::directory_entry> entries(std::filesystem::directory_iterator(folder), {});
+  std::vector<std::filesystem::directory_entry> entries(std::filesystem::directory_iterator(folder),
+                                                        {});
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   for (const auto& entry : entries) {
@@ -87,7 +88,8 @@ CIntlLanguageFile::CIntlLanguageFile(std::string defaultKey, std::filesystem::pa
 
 std::filesystem::path CIntlLanguageFile::ProgramFolder() { return platform::ProgramDir(); }
 
-const CIntlLanguageFile::ModuleLangData* CIntlLanguageFile::FindModuleData(std::string_view key) const {
+const CIntlLanguageFile::ModuleLangData* CIntlLanguageFile::FindModuleData(
+    std::string_view key) const {
   if (auto it = modules_.find(std::string(key)); it != modules_.end()) return it->second.get();
   if (!defaultKey_.empty() && defaultKey_ != key) {
     if (auto it = modules_.find(defaultKey_); it != modules_.end()) return it->second.get();
@@ -104,7 +106,8 @@ const std::string& CIntlLanguageFile::LookupText(std::string_view key, const std
   return (wantSource || it->second.empty()) ? it->first : it->second;
 }
 
-const std::string& CIntlLanguageFile::LookupId(std::string_view key, std::int32_t number, bool wantSource) const {
+const std::string& CIntlLanguageFile::LookupId(std::string_view key, std::int32_t number,
+                                               bool wantSource) const {
   const ModuleLangData* tables = FindModuleData(key);
   if (!tables) return kEmptyText;
   auto it = tables->ids.find(number);
@@ -116,7 +119,8 @@ HRESULT CIntlLanguageFilePo::Load(const std::string& path) {
   if (path != lastPath_) modules_.clear();
   if (!modules_.empty()) return S_OK;
   try {
-    WalkFolder(programFolder_ / path, ".po", [this](const std::filesystem::path& file) { return LoadFile(file); });
+    WalkFolder(programFolder_ / path, ".po",
+               [this](const std::filesystem::path& file) { return LoadFile(file); });
   } catch (const std::exception&) {
     return E_FAIL;
   }

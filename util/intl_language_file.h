@@ -43,7 +43,8 @@ class CIntlLanguageFile {
 
   // The translation of a text (or, with wantSource, the source text) for a module, else a
   // shared empty text. Valid until this object is destroyed.
-  const std::string& LookupText(std::string_view key, const std::string& text, bool wantSource) const;
+  const std::string& LookupText(std::string_view key, const std::string& text,
+                                bool wantSource) const;
   const std::string& LookupId(std::string_view key, std::int32_t number, bool wantSource) const;
 
   // The module's tables, else the program module's, else null.

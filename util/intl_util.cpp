@@ -13,7 +13,8 @@ const std::string kNoText;
 
 }  // namespace
 
-IntlState::IntlState(std::filesystem::path programFolder) : programFolder_(std::move(programFolder)) {}
+IntlState::IntlState(std::filesystem::path programFolder)
+    : programFolder_(std::move(programFolder)) {}
 
 IntlState::~IntlState() {
   if (hook_) hook_->Remove();
@@ -74,11 +75,13 @@ HRESULT CIntlUtil::GetLanguageInfo(LanguageInfo* info) {
   return S_OK;
 }
 
-HRESULT CIntlUtil::AttachModule(const void* module, std::uint16_t language, std::uint32_t /*options*/) {
+HRESULT CIntlUtil::AttachModule(const void* module, std::uint16_t language,
+                                std::uint32_t /*options*/) {
   // A module handle the process does not have gives no name, hence a library's empty key.
   std::optional<platform::LoadedModule> loaded =
       module ? platform::LoadedModuleAt(module) : std::optional(platform::ProgramModule());
-  moduleKey_ = loaded ? ModuleKeyOf(loaded->path.filename().string(), KeyCut::kLastDot) : std::string();
+  moduleKey_ =
+      loaded ? ModuleKeyOf(loaded->path.filename().string(), KeyCut::kLastDot) : std::string();
   // Only the program translates dialogs and loads languages; a library only names itself.
   if (!loaded || !loaded->isProgram) return S_OK;
   state_.EnsureHook();
@@ -119,9 +122,9 @@ HRESULT CIntlUtil::GetLanguageTable(LanguageRow* rows, std::uint32_t* count) {
 
 HRESULT CreateUtilObjImpl(const GUID* /*context*/, std::int32_t type, void** out) {
   if (!out) return E_POINTER;
-  std::srand(static_cast<unsigned>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count()));
+  std::srand(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
   *out = nullptr;
   if (type != kIntlUtilObjectType) return E_INVALIDARG;
   static CIntlUtil* const intl = new (std::nothrow) CIntlUtil();  // never destroyed

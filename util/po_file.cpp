@@ -18,12 +18,21 @@ namespace {
 // locale cannot change what a file means.
 bool IsSpace(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
   }
 }
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -45,7 +54,8 @@ std::optional<std::size_t> DecodeUtf8(std::string_view bytes, std::u32string& ou
   out.clear();
   out.reserve(decoded.size());
   for (std::size_t i = 0; i < decoded.size(); ++i)
-    if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n')) out += decoded[i];
+    if (!(decoded[i] == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n'))
+      out += decoded[i];
   return bad;
 }
 
@@ -56,7 +66,9 @@ struct PoActions {
   std::vector<PoEntry> finished;
 
   static std::string Stripped(std::u32string_view matched) {
-    auto strip = [](char32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"'; };
+    auto strip = [](char32_t c) {
+      return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"';
+    };
     std::size_t begin = 0, end = matched.size();
     while (begin < end && strip(matched[begin])) ++begin;
     while (end > begin && strip(matched[end - 1])) --end;
@@ -98,8 +110,10 @@ struct PoActions {
     const char* last = first + number.size();
     if (first != last && *first == '+') ++first;
     std::from_chars(first, last, value);
-    if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min()) value = std::numeric_limits<std::int32_t>::min();
+    if (value > std::numeric_limits<std::int32_t>::max())
+      value = std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+      value = std::numeric_limits<std::int32_t>::min();
     current.id = static_cast<std::int32_t>(value);
   }
 
@@ -214,8 +228,9 @@ class PoParser {
   }
 
   bool Identifier(std::size_t& p) {
-    return Word(p, [](char32_t c) { return IsLetter(c) || c == '_'; },
-                [](char32_t c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
+    return Word(
+        p, [](char32_t c) { return IsLetter(c) || c == '_'; },
+        [](char32_t c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
   }
 
   bool Number(std::size_t& p) { return Word(p, IsDigit, IsDigit); }
@@ -265,7 +280,8 @@ class PoParser {
 std::vector<PoEntry> ParsePoText(std::string_view bytes, std::string_view name) {
   std::u32string text;
   if (auto bad = DecodeUtf8(bytes, text))
-    throw StreamingException() << "Unable to translate file (" << std::string(name) << ") - invalid UTF-8 at byte "
+    throw StreamingException() << "Unable to translate file (" << std::string(name)
+                               << ") - invalid UTF-8 at byte "
                                << static_cast<std::int32_t>(std::min<std::size_t>(*bad, INT32_MAX));
   std::u32string_view view(text);
   if (!view.empty() && view.front() >= 256) view.remove_prefix(1);  // a byte-order mark
@@ -274,7 +290,8 @@ std::vector<PoEntry> ParsePoText(std::string_view bytes, std::string_view name) 
   PoParser parser(view, actions);
   std::size_t stop = parser.ParseFile();
   if (stop != view.size())
-    throw StreamingException() << "Unable to translate file (" << std::string(name) << ") - parsing error\n"
+    throw StreamingException() << "Unable to translate file (" << std::string(name)
+                               << ") - parsing error\n"
                                << ToUtf8(view.substr(stop));
   return std::move(actions.finished);
 }

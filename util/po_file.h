@@ -14,9 +14,9 @@
 #include <vector>
 
 struct PoEntry {
-  std::string name;   // resource name of a resource-id line; empty without one
+  std::string name;     // resource name of a resource-id line; empty without one
   std::int32_t id = 0;  // resource number of that line; 0 without one
-  std::string msgid;  // the source text as written (pieces joined, escapes kept)
+  std::string msgid;    // the source text as written (pieces joined, escapes kept)
   std::string msgstr;
   std::vector<std::string> comments;  // comment lines other than flag lines
   std::int32_t fuzzy = 0;             // 1 when a flag line holds "fuzzy"

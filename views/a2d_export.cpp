@@ -33,8 +33,7 @@ std::string A2dCsvText(const A2dRecord& record, A2dCsvHeader header) {
   return out;
 }
 
-void ExportA2dCsv(const std::filesystem::path& path, const A2dRecord& record,
-                  A2dCsvHeader header) {
+void ExportA2dCsv(const std::filesystem::path& path, const A2dRecord& record, A2dCsvHeader header) {
   if (!platform::WriteFileAtomically(path, A2dCsvText(record, header)))
     throw IdException(kTextUnableToWriteFile, path.string());
 }

@@ -14,5 +14,4 @@ std::string A2dCsvText(const A2dRecord& record, A2dCsvHeader header);
 
 // Writes the text to `path`, replacing the file only once it is complete. Raises
 // IdException "Unable to write file" when that fails.
-void ExportA2dCsv(const std::filesystem::path& path, const A2dRecord& record,
-                  A2dCsvHeader header);
+void ExportA2dCsv(const std::filesystem::path& path, const A2dRecord& record, A2dCsvHeader header);

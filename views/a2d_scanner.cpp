@@ -71,8 +71,8 @@ int A2dScanner::CheckActive(ScanItem&, std::span<std::uint8_t>) {
 bool A2dScanner::HandleReply(ScanItem& item, std::span<const std::uint8_t> reply) {
   auto* own = dynamic_cast<A2dScanItem*>(&item);
   if (!own || !own->StoreReply(reply)) return true;  // the same direction is asked again
-  item.SetArgument(NextSelector(item.Argument(), EightBitMode(), UpEnabled(), DownEnabled(),
-                                data_.IsCoarse()));
+  item.SetArgument(
+      NextSelector(item.Argument(), EightBitMode(), UpEnabled(), DownEnabled(), data_.IsCoarse()));
   return true;
 }
 

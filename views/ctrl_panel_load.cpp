@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <ctime>
-#include <optional>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "comm/target_data_mgr.h"
@@ -162,8 +162,8 @@ void CCtrlPanelLoad::ShowSelectedSnapshot() {
   target->SetWorkerEnabled(0, true);
   snapshotShown = true;
   try {
-    SnapshotStorage storage = OpenSnapshotStorage(paths_[static_cast<std::size_t>(index)],
-                                                  SnapshotOpenMode::kRead);
+    SnapshotStorage storage =
+        OpenSnapshotStorage(paths_[static_cast<std::size_t>(index)], SnapshotOpenMode::kRead);
     TargetSnapshotData destination(*target);
     ++loads_;
     LoadInstrumentSnapshot(storage, destination);

@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5", "1.0",  "5.0",  "10",
+constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5",  "1.0",  "5.0",  "10",
                                          "50",   "100",  "500", "1000", "5000", "10000"};
 constexpr int kInitialScaleIndex = 7;  // "50"
 constexpr std::uint16_t kPidDataCommand = 0x660F;
@@ -57,9 +57,10 @@ constexpr std::size_t kRunDataFlowOffset = 8;
 
 constexpr std::array<const char*, CCtrlPanelPid::kTraceCount> kTraceNames{
     "Setpoint", "FlowRate", "Error", "OutP", "OutI", "OutD", "Out"};
-constexpr std::array<std::size_t, CCtrlPanelPid::kTraceCount> kTraceOffsets{0, 4, 8, 12, 16, 20, 28};
+constexpr std::array<std::size_t, CCtrlPanelPid::kTraceCount> kTraceOffsets{0,  4,  8, 12,
+                                                                            16, 20, 28};
 constexpr std::array<int, CCtrlPanelPid::kTraceCount> kMarkerIds{2362, 1207, 1209, 1212,
-                                                                  1218, 1219, 1220};
+                                                                 1218, 1219, 1220};
 
 // The data-exchange reading of the edits, as the parameter fields are read.
 std::optional<double> ParseNumber(const std::string& text) { return ParseEditDouble(text); }
@@ -87,13 +88,14 @@ CCtrlPanelPid::CCtrlPanelPid(QWidget* parent)
   SetControlId(this, kIdd);
   setWindowTitle(TableQText(kTextPidCaption));
   setModal(false);
-  dataItem_ = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kPidDataCommand, 1, kPidDataKey);
+  dataItem_ =
+      MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kPidDataCommand, 1, kPidDataKey);
   dataItem_->SetActive(false);
   if (CTargetDataMgr* target = GetTargetDataMgr()) target->AddCyclic(dataItem_);
-  setpointWrite_ = MakeScanItem<ScanItemModbus>(quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister,
-                                                kRegSetpoint, registers_, 1);
-  outputWrite_ = MakeScanItem<ScanItemModbus>(quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister,
-                                              kRegManualOutput, registers_, 1);
+  setpointWrite_ = MakeScanItem<ScanItemModbus>(
+      quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister, kRegSetpoint, registers_, 1);
+  outputWrite_ = MakeScanItem<ScanItemModbus>(
+      quorin::kConfiguredAddress, quorin::kFnWriteSingleRegister, kRegManualOutput, registers_, 1);
   BuildLayout();
 }
 
@@ -112,9 +114,9 @@ void CCtrlPanelPid::SetFieldText(int id, const QString& text) {
 
 void CCtrlPanelPid::BuildLayout() {
   auto* values = new QGridLayout;
-  const std::array<std::uint32_t, 9> labels{kTextLabelSetpoint, kTextLabelFlowRate, kTextLabelError,
-                                            kTextLabelOutP,     kTextLabelOutI,     kTextLabelOutD,
-                                            kTextLabelOutRaw,   kTextLabelOut,      kTextLabelSatError};
+  const std::array<std::uint32_t, 9> labels{
+      kTextLabelSetpoint, kTextLabelFlowRate, kTextLabelError, kTextLabelOutP,    kTextLabelOutI,
+      kTextLabelOutD,     kTextLabelOutRaw,   kTextLabelOut,   kTextLabelSatError};
   for (std::size_t k = 0; k < kValueFields.size(); ++k) {
     auto* field = new QLineEdit(this);
     field->setReadOnly(true);
@@ -160,7 +162,8 @@ void CCtrlPanelPid::BuildLayout() {
     row->addWidget(line.marker);
     row->addStretch(1);
     traces->addLayout(row);
-    connect(line.box, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { OnTraceClicked(); }); });
+    connect(line.box, &QCheckBox::clicked, this,
+            [this] { Guarded(this, [this] { OnTraceClicked(); }); });
   }
   traces->addStretch(1);
 
@@ -198,7 +201,10 @@ void CCtrlPanelPid::BuildLayout() {
   auto* frameLayout = new QHBoxLayout(frame);
   frameLayout->setContentsMargins(0, 0, 0, 0);
   const std::array<std::pair<int, std::uint32_t>, 4> parameters{
-      {{kIdP, kTextLabelP}, {kIdI, kTextLabelI}, {kIdD, kTextLabelD}, {kIdICorrection, kTextLabelICorrection}}};
+      {{kIdP, kTextLabelP},
+       {kIdI, kTextLabelI},
+       {kIdD, kTextLabelD},
+       {kIdICorrection, kTextLabelICorrection}}};
   for (std::size_t k = 0; k < parameters.size(); ++k) {
     frameLayout->addWidget(new QLabel(TableQText(parameters[k].second), frame));
     frameLayout->addWidget(addEntry(frame, parameters[k].first, kParameterSpins[k]));
@@ -231,7 +237,8 @@ void CCtrlPanelPid::BuildLayout() {
   };
   setpointPopup_ = addPopup(kIdSetpointEdit);
   outputPopup_ = addPopup(kIdManualOutput);
-  for (std::size_t k = 0; k < parameters.size(); ++k) parameterPopups_[k] = addPopup(parameters[k].first);
+  for (std::size_t k = 0; k < parameters.size(); ++k)
+    parameterPopups_[k] = addPopup(parameters[k].first);
 
   // As the dialog's first message sets it up.
   traces_[0].box->setChecked(true);
@@ -255,8 +262,10 @@ void CCtrlPanelPid::BuildLayout() {
           [this] { Guarded(this, [this] { OnScaleChanged(); }); });
   connect(freeze_, &QCheckBox::clicked, this, [this] { UpdateSetpointEditState(); });
   connect(save, &QPushButton::clicked, this, [this] { Guarded(this, [this] { OnSaveData(); }); });
-  connect(enablePid_, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { OnEnablePidClicked(); }); });
-  connect(temporary_, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { OnTemporaryClicked(); }); });
+  connect(enablePid_, &QCheckBox::clicked, this,
+          [this] { Guarded(this, [this] { OnEnablePidClicked(); }); });
+  connect(temporary_, &QCheckBox::clicked, this,
+          [this] { Guarded(this, [this] { OnTemporaryClicked(); }); });
 }
 
 // --- showing and hiding ------------------------------------------------------------------------
@@ -370,9 +379,11 @@ void CCtrlPanelPid::ShowLiveData() {
   QLineEdit* setpoint = Field(kIdSetpointEdit);
   if (!parameters || parameters->SetpointSource() == 0 || setpoint->text().isEmpty())
     SetFieldText(kIdSetpointEdit, Fixed2(pid.values[0]));
-  for (std::size_t k = 0; k < kValueFields.size(); ++k) Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
+  for (std::size_t k = 0; k < kValueFields.size(); ++k)
+    Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
   if (!Field(kIdManualOutput)->isEnabled())
-    SetFieldText(kIdManualOutput, QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
+    SetFieldText(kIdManualOutput,
+                 QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   for (TraceLine& line : traces_) {
     std::shift_left(line.values.begin(), line.values.end(), 1);
     line.values.back() = pid.At(line.offset);
@@ -499,8 +510,9 @@ bool CCtrlPanelPid::Download(const PidParameterRecord& parameters, bool temporar
   // Its own manager for this download, so that a later one cannot change what is sent.
   QuorinFileMgrPtr sent = CQuorinFileMgr::CreateBlankFileMgr();
   sent->SetRecord(kPidFileId, next);
-  const ScanItemPtr item = MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kWriteFileCommand, 1,
-                                                        static_cast<std::uint32_t>(kPidFileId), sent);
+  const ScanItemPtr item =
+      MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, kWriteFileCommand, 1,
+                                   static_cast<std::uint32_t>(kPidFileId), sent);
   if (!target->SubmitAndWait(item, kDownloadWaitMs) || item->State() != kScanItemDone) {
     MessageBoxById(kTextWriteFailed, MB_OK | MB_ICONEXCLAMATION, this);
     RestoreFields();
@@ -518,22 +530,25 @@ void CCtrlPanelPid::RestoreFields() { ShowParameters(); }
 
 void CCtrlPanelPid::OnEnablePidClicked() {
   EnableParameterControls();
-  if (const std::optional<PidParameterRecord> fields = ReadParameterFields()) Download(*fields, true);
+  if (const std::optional<PidParameterRecord> fields = ReadParameterFields())
+    Download(*fields, true);
 }
 
 void CCtrlPanelPid::OnTemporaryClicked() {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!temporary_->isChecked()) {
     EnableParameterControls();
-    if (MessageBoxById(kTextSaveParametersQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, this) !=
-        IDYES)
+    if (MessageBoxById(kTextSaveParametersQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                       this) != IDYES)
       return;
-    if (const std::optional<PidParameterRecord> fields = ReadParameterFields()) Download(*fields, false);
+    if (const std::optional<PidParameterRecord> fields = ReadParameterFields())
+      Download(*fields, false);
     return;
   }
-  if (target && target->IsUnitValid() && target->GetUnitInfo().FirmwareDate() < kTemporaryOptionSince) {
-    MessageBoxText(FormatString(CheckedTableFormat(kTextOptionNeedsFirmware).c_str(), 2006, 1214), MB_OK,
-                   this);
+  if (target && target->IsUnitValid() &&
+      target->GetUnitInfo().FirmwareDate() < kTemporaryOptionSince) {
+    MessageBoxText(FormatString(CheckedTableFormat(kTextOptionNeedsFirmware).c_str(), 2006, 1214),
+                   MB_OK, this);
     temporary_->setChecked(false);
     return;
   }
@@ -543,7 +558,8 @@ void CCtrlPanelPid::OnTemporaryClicked() {
 void CCtrlPanelPid::OnSaveData() {
   CZmSetDir folder("SnapshotExport", true);
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
+  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   std::ostringstream out;
   out.imbue(std::locale::classic());

@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHideEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -122,7 +122,9 @@ CPleaseWait::CPleaseWait(int delayMs, QWidget* owner)
 
 void CPleaseWait::SetText(const QString& text) { text_->setText(text.left(256)); }
 
-void CPleaseWait::CloseAfterDelay() { QTimer::singleShot(std::max(delayMs_, 0), this, &QWidget::close); }
+void CPleaseWait::CloseAfterDelay() {
+  QTimer::singleShot(std::max(delayMs_, 0), this, &QWidget::close);
+}
 
 // --- the panel ---------------------------------------------------------------------------------
 

@@ -9,9 +9,8 @@
 
 std::filesystem::path UniqueDataSnapshotPath(const std::filesystem::path& folder,
                                              const std::tm& t) {
-  const std::string stem =
-      FormatString("QD_%d%02d%02d_%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                   t.tm_hour, t.tm_min, t.tm_sec);
+  const std::string stem = FormatString("QD_%d%02d%02d_%02d%02d%02d", t.tm_year + 1900,
+                                        t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   std::filesystem::path path = folder / (stem + ".qfd");
   std::error_code error;
   for (int suffix = 1; std::filesystem::exists(path, error); ++suffix)
@@ -20,8 +19,8 @@ std::filesystem::path UniqueDataSnapshotPath(const std::filesystem::path& folder
 }
 
 std::filesystem::path WriteDataSnapshot(const std::filesystem::path& folder,
-                                        const std::string& comment,
-                                        IInstrumentSnapshotData& data, const std::tm& localTime) {
+                                        const std::string& comment, IInstrumentSnapshotData& data,
+                                        const std::tm& localTime) {
   const std::filesystem::path path = UniqueDataSnapshotPath(folder, localTime);
   SnapshotStorage storage = OpenSnapshotStorage(path, SnapshotOpenMode::kCreate);
   // A snapshot without its description is still worth keeping.

@@ -18,5 +18,5 @@ std::filesystem::path UniqueDataSnapshotPath(const std::filesystem::path& folder
 // complete: a failure (IdException with the snapshot file's texts) leaves nothing in the
 // folder. Returns the path written.
 std::filesystem::path WriteDataSnapshot(const std::filesystem::path& folder,
-                                        const std::string& comment,
-                                        IInstrumentSnapshotData& data, const std::tm& localTime);
+                                        const std::string& comment, IInstrumentSnapshotData& data,
+                                        const std::tm& localTime);

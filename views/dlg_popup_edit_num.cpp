@@ -9,8 +9,7 @@
 #include "views/table_text.h"
 #include "views/view_text_ids.h"
 
-CDlgPopupEditNum::CDlgPopupEditNum(QPoint position, const std::string& initialText,
-                                   QWidget* parent)
+CDlgPopupEditNum::CDlgPopupEditNum(QPoint position, const std::string& initialText, QWidget* parent)
     : CDlgPopupEdit(position, QChar(), parent) {
   SetText(initialText);
 }

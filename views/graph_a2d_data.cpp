@@ -46,7 +46,8 @@ CGraphA2dData::CGraphA2dData(bool withTitle, QWidget* parent)
   if (withTitle) SetTitle(TableText(kTextA2dDataTitle).c_str());
   // A chart made after the program's start-up subscribes on its own.
   if (GetTargetDataMgr())
-    QMetaObject::invokeMethod(this, [this] { OnAppStartup(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnAppStartup(); }, Qt::QueuedConnection);
 }
 
 CGraphA2dData::~CGraphA2dData() {
@@ -68,7 +69,8 @@ void CGraphA2dData::OnAppStartup() {
   if (!target) return;
   subscribed_ = true;
   std::vector<CGraphA2dData*>& graphs = GraphList();
-  for (auto it = graphs.rbegin(); it != graphs.rend() && !scanner_; ++it) scanner_ = (*it)->scanner_;
+  for (auto it = graphs.rbegin(); it != graphs.rend() && !scanner_; ++it)
+    scanner_ = (*it)->scanner_;
   if (!scanner_) scanner_ = ScannerObj::Create(*target);
   graphs.push_back(this);
 }
@@ -104,7 +106,8 @@ void CGraphA2dData::SetExternalData(bool live) {
 
 void CGraphA2dData::OnDbNotify(std::uint32_t id, std::int32_t) {
   // A new worker starts with an empty cyclic list: the first chart hands it the request.
-  if (id == kDbNotifyCommRestarted && scanner_ && !GraphList().empty() && GraphList().front() == this) {
+  if (id == kDbNotifyCommRestarted && scanner_ && !GraphList().empty() &&
+      GraphList().front() == this) {
     if (CTargetDataMgr* target = GetTargetDataMgr()) target->AddCyclic(scanner_->Item());
     return;
   }
@@ -242,11 +245,8 @@ void CGraphA2dData::OnContextCommand(int command) {
     case kCmdShowCoarse:
       if (target) target->SetCoarse(!target->IsCoarse());
       break;
-    case kCmdSaveCsv:
-      SaveCsv();
-      break;
-    default:
-      return;
+    case kCmdSaveCsv: SaveCsv(); break;
+    default: return;
   }
   if (!external_ && isVisible()) ShowLiveRecord();
   ApplyChannelSwitches();

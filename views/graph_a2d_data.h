@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "toolkit/a2d_correlation.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/ui/graph_window.h"
 #include "toolkit/ui/startup_aware.h"
-#include "toolkit/a2d_correlation.h"
 #include "views/a2d_scanner.h"
 
 struct A2dRecord;

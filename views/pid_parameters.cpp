@@ -15,7 +15,6 @@ constexpr std::uint32_t kFile15RangeAfter = 2006u << 16 | 1103u;
 constexpr int kSysOutputFileId = kSysOutputFile.id;
 constexpr std::size_t kSysOutputBytes = 16;
 
-
 }  // namespace
 
 std::uint32_t PidParameterRecord::Flags() const { return platform::ReadLe32(bytes, 4); }
@@ -63,7 +62,8 @@ FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
 
 PidData PidData::Decode(std::span<const std::uint8_t, kBytes> bytes) {
   PidData data;
-  for (std::size_t k = 0; k < data.values.size(); ++k) data.values[k] = platform::ReadLeFloat(bytes, 4 * k);
+  for (std::size_t k = 0; k < data.values.size(); ++k)
+    data.values[k] = platform::ReadLeFloat(bytes, 4 * k);
   return data;
 }
 

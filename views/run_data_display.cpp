@@ -83,8 +83,7 @@ void ShowRunDataExtended(QWidget* window) {
   if (!data->ReadAuxData(payload.data(), payload.size())) return;
   const AuxDataRecord r = DecodeAuxDataRecord(payload);
 
-  SetDlgItemTextF(window, kIdCalcsPerSecond, "%.1f",
-                  r.calcPeriod ? 1000000.0 / r.calcPeriod : 0.0);
+  SetDlgItemTextF(window, kIdCalcsPerSecond, "%.1f", r.calcPeriod ? 1000000.0 / r.calcPeriod : 0.0);
   SetDlgItemTextF(window, kIdOperationTime, "%s", FormatOperatingTime(r.operationTime).c_str());
   SetDlgItemTextF(window, kIdSnellAngle, "%.1f", r.snellAngle);
   SetDlgItemTextF(window, kIdCoarseSignalStrength, "%.1f%%", r.coarseSignalStrength);

@@ -8,9 +8,9 @@
 
 #include "comm/target_data_mgr.h"
 #include "comm/target_data_texts.h"
+#include "toolkit/ui/format_string.h"
 #include "views/table_text.h"
 #include "views/view_text_ids.h"
-#include "toolkit/ui/format_string.h"
 
 namespace {
 

@@ -22,19 +22,19 @@ struct RunTimeRecord {
 };
 
 struct AuxDataRecord {
-  std::uint32_t operationTime = 0;     // seconds
-  std::uint16_t coarseGain = 0;        // low byte and high byte
+  std::uint32_t operationTime = 0;  // seconds
+  std::uint16_t coarseGain = 0;     // low byte and high byte
   std::uint16_t fineGain = 0;
   std::int16_t coarseDeltaT = 0;
-  std::uint16_t calcPeriod = 0;        // calculations per second = 1,000,000 / period
+  std::uint16_t calcPeriod = 0;  // calculations per second = 1,000,000 / period
   std::uint16_t filterCoefficient = 0;
   std::uint16_t auxInput = 0;
-  float coarseSignalStrength = 0;      // %
-  float fineSignalStrength = 0;        // %
+  float coarseSignalStrength = 0;  // %
+  float fineSignalStrength = 0;    // %
   float reynoldsNumber = 0;
   float reynoldsCoefficient = 0;
   float snellAngle = 0;
-  float autoZero = 0;                  // ns
+  float autoZero = 0;  // ns
 };
 
 struct DigitalOutputEntry {

@@ -46,8 +46,7 @@ std::vector<std::vector<Field>> LayoutRows(int templateNumber) {
                {kTextLabelSigStr, kIdSignalStrength},
                {kTextLabelTravelTime, kIdTravelTime},
                {kTextLabelCps, kIdCalcsPerSecond}}};
-    default:
-      return {mainLine};
+    default: return {mainLine};
   }
 }
 
@@ -79,7 +78,7 @@ QWidget* MakeLedPair(QWidget* parent) {
 CSubViewRunData::CSubViewRunData(int templateNumber, QWidget* parent)
     : QWidget(parent),
       notify_(this, &CSubViewRunData::OnRunDataNotify),
-      template_(templateNumber >= 0 ? templateNumber
+      template_(templateNumber >= 0            ? templateNumber
                 : altRunDataLayout.load() != 0 ? kTemplateTwoLines
                                                : kTemplateOneLine) {
   BuildLayout();
@@ -98,8 +97,8 @@ void CSubViewRunData::BuildLayout() {
       auto* caption = new QLabel(TableQText(field.labelId), this);
       caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       grid->addWidget(caption, row, 2 * i);
-      QWidget* value = field.controlId == kLedPair ? MakeLedPair(this)
-                                                   : MakeValueField(this, field.controlId);
+      QWidget* value =
+          field.controlId == kLedPair ? MakeLedPair(this) : MakeValueField(this, field.controlId);
       grid->addWidget(value, row, 2 * i + 1);
       grid->setColumnStretch(2 * i + 1, field.controlId == kLedPair ? 0 : 1);
     }

@@ -82,8 +82,10 @@ void CViewA2dFft::OnDirectionClicked(int clickedId) {
   filter_ = filterBox_->isChecked();
   if (!upShown_ && !downShown_) {
     // The other direction comes back on.
-    if (clickedId == kIdUpData) downShown_ = 1;
-    else upShown_ = 1;
+    if (clickedId == kIdUpData)
+      downShown_ = 1;
+    else
+      upShown_ = 1;
     up_->setChecked(upShown_ != 0);
     down_->setChecked(downShown_ != 0);
   }
@@ -91,7 +93,8 @@ void CViewA2dFft::OnDirectionClicked(int clickedId) {
 }
 
 void CViewA2dFft::ApplyDirections() {
-  for (CGraphWindow* chart : {static_cast<CGraphWindow*>(fft_), static_cast<CGraphWindow*>(wave_)}) {
+  for (CGraphWindow* chart :
+       {static_cast<CGraphWindow*>(fft_), static_cast<CGraphWindow*>(wave_)}) {
     chart->ShowChannel(0, upShown_ != 0);
     chart->ShowChannel(1, downShown_ != 0);
     chart->update();

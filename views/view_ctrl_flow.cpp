@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5", "1.0",  "5.0",  "10",
+constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5",  "1.0",  "5.0",  "10",
                                          "50",   "100",  "500", "1000", "5000", "10000"};
 
 constexpr int kFilterSpinMaximum = 100;
@@ -173,8 +173,7 @@ void CViewCtrlFlow::GraphHist::SaveHistory() {
   CTargetDataMgr* data = GetTargetDataMgr();
   if (!data) return;
   const HistDataSnapshot history = data->GetHistData(0);
-  const int points = std::clamp(history.fillCount, 0,
-                                static_cast<int>(history.first.size()));
+  const int points = std::clamp(history.fillCount, 0, static_cast<int>(history.first.size()));
   if (points == 0) {
     MessageBoxById(kTextNoHistoryData, MB_OK | MB_ICONINFORMATION, this);
     return;
@@ -307,7 +306,8 @@ void CViewCtrlFlow::OnCtrlFlowNotify(std::uint32_t id, std::int32_t data) {
 
 void CViewCtrlFlow::OnAppStartup() {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (data && data->GetFileMgr() && IsValidFileRecord(data->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
+  if (data && data->GetFileMgr() &&
+      IsValidFileRecord(data->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
     ShowZeroOffset();
 }
 

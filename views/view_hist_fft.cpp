@@ -64,9 +64,9 @@ void CViewHistFft::OnDbNotify(std::uint32_t id, std::int32_t) {
   try {
     const HistDataSnapshot history = target->GetHistData(kHistoryValues);
     // Only what the instrument sent: a buffer not yet full holds zeros before it.
-    const std::size_t count = std::min(
-        {history.first.size(), static_cast<std::size_t>(std::max(history.values, 0)),
-         static_cast<std::size_t>(std::max(history.fillCount, 0))});
+    const std::size_t count =
+        std::min({history.first.size(), static_cast<std::size_t>(std::max(history.values, 0)),
+                  static_cast<std::size_t>(std::max(history.fillCount, 0))});
     if (count > 0)
       graph_->ShowVevevida(
           std::span<const float>(history.first.data() + history.first.size() - count, count));

@@ -77,8 +77,8 @@ HRESULT CFileStream::Seek(std::int64_t move, std::uint32_t origin, std::uint64_t
     case STREAM_SEEK_END: whence = SEEK_END; break;
     default: return E_INVALIDARG;
   }
-  const std::uint64_t magnitude = move < 0 ? 0 - static_cast<std::uint64_t>(move)
-                                           : static_cast<std::uint64_t>(move);
+  const std::uint64_t magnitude =
+      move < 0 ? 0 - static_cast<std::uint64_t>(move) : static_cast<std::uint64_t>(move);
   if (magnitude >= kLimit31) return E_INVALIDARG;
   // Only the low 32 bits of a move are applied, signed as a 32-bit move.
   const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(move));

@@ -9,7 +9,8 @@ namespace zmutil {
 
 // {4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}: asked of a stream, it answers whether the stream
 // is a CFileStream.
-inline constexpr IID FileHandleStreamIid = platform::MakeGuid("{4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}");
+inline constexpr IID FileHandleStreamIid =
+    platform::MakeGuid("{4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}");
 
 class CFileStream final : public platform::StreamImpl {
  public:

@@ -37,13 +37,12 @@ bool Number(std::string_view text, T& value) {
 }
 
 int MonthOf(std::string_view name) {
-  static constexpr std::array<const char*, 12> kMonths = {
-      "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  static constexpr std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
   if (name.size() != 3) return 0;
   for (std::size_t m = 0; m < kMonths.size(); ++m) {
     bool same = true;
-    for (std::size_t k = 0; k < 3; ++k)
-      same &= (name[k] | 0x20) == kMonths[m][k];
+    for (std::size_t k = 0; k < 3; ++k) same &= (name[k] | 0x20) == kMonths[m][k];
     if (same) return static_cast<int>(m) + 1;
   }
   return 0;
@@ -102,7 +101,8 @@ std::optional<FtpListingEntry> ParseUnix(std::string_view line, std::int64_t now
       name = name.substr(0, arrow);
   }
   entry.name = std::string(name);
-  entry.fileTime = FileTimeFromUnix(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60);
+  entry.fileTime =
+      FileTimeFromUnix(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60);
   return entry;
 }
 
@@ -133,7 +133,8 @@ std::optional<FtpListingEntry> ParseNt(std::string_view line) {
     return std::nullopt;
   }
   entry.name = std::string(name);
-  entry.fileTime = FileTimeFromUnix(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60);
+  entry.fileTime =
+      FileTimeFromUnix(DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60);
   return entry;
 }
 
@@ -156,7 +157,8 @@ std::vector<FtpListingEntry> ParseFtpListing(std::string_view listing, std::int6
     const auto end = listing.find('\n');
     const std::string_view line = listing.substr(0, end);
     listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 1);
-    if (auto entry = ParseFtpListingLine(line, now); entry && entry->name != "." && entry->name != "..")
+    if (auto entry = ParseFtpListingLine(line, now);
+        entry && entry->name != "." && entry->name != "..")
       entries.push_back(std::move(*entry));
   }
   return entries;

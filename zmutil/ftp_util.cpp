@@ -70,10 +70,8 @@ bool IsServerSideFailure(CURLcode code) {
     case CURLE_FTP_COULDNT_USE_REST:
     case CURLE_FTP_PRET_FAILED:
     case CURLE_FTP_BAD_FILE_LIST:
-    case CURLE_PARTIAL_FILE:
-      return true;
-    default:
-      return false;
+    case CURLE_PARTIAL_FILE: return true;
+    default: return false;
   }
 }
 
@@ -255,7 +253,8 @@ bool CFtpUtil::Connect() {
     return false;
   }
   char* entry = nullptr;
-  if (curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && *entry == '/')
+  if (curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry &&
+      *entry == '/')
     directory_ = entry;
   connected_ = true;
   return true;
@@ -335,7 +334,8 @@ struct DownloadState {
 std::size_t WriteDownload(char* data, std::size_t size, std::size_t count, void* user) {
   auto* state = static_cast<DownloadState*>(user);
   const std::size_t n = size * count;
-  if (!state->session->Progress(static_cast<std::uint32_t>(state->received), state->total)) return 0;
+  if (!state->session->Progress(static_cast<std::uint32_t>(state->received), state->total))
+    return 0;
   std::size_t put = 0;
   while (put < n) {
     ssize_t w = ::write(state->file, data + put, n - put);

@@ -33,7 +33,9 @@ template <class Interface>
 class BaseObjT : public Interface {
  public:
   ULONG AddRef() override { return count_.Add(); }
-  ULONG Release() override { return count_.Drop([this] { delete this; }); }
+  ULONG Release() override {
+    return count_.Drop([this] { delete this; });
+  }
   void GetErrorText(HRESULT code, char* buffer, std::size_t size) override;
   virtual ~BaseObjT() = default;
 

@@ -73,7 +73,8 @@ void ReadMachineSettings(const std::string& programName) {
   if (platform::RegGetDword(platform::HKEY_LOCAL_MACHINE, key, "Flags", &flags) == ERROR_SUCCESS)
     g_flags = flags;
   std::string logFile;
-  if (platform::RegGetString(platform::HKEY_LOCAL_MACHINE, key, "LogFile", &logFile) == ERROR_SUCCESS &&
+  if (platform::RegGetString(platform::HKEY_LOCAL_MACHINE, key, "LogFile", &logFile) ==
+          ERROR_SUCCESS &&
       !logFile.empty())
     StoreLogFile(logFile);
 }

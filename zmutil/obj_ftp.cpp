@@ -183,7 +183,8 @@ HRESULT CObjFtp::Download(const char* remote, const char* local) {
   if (std::filesystem::is_directory(target, ec)) {
     // A folder receives the file under the remote name's last part.
     std::string name = remote;
-    if (const auto sep = name.find_last_of("\\/"); sep != std::string::npos) name = name.substr(sep + 1);
+    if (const auto sep = name.find_last_of("\\/"); sep != std::string::npos)
+      name = name.substr(sep + 1);
     target = (std::filesystem::path(target) / name).string();
   }
   TemporaryFile temporary;
@@ -201,7 +202,8 @@ HRESULT CObjFtp::Upload(const char* local, const char* remote, bool compress) {
     name = remote;
   } else {
     name = local;
-    if (const auto sep = name.find_last_of('/'); sep != std::string::npos) name = name.substr(sep + 1);
+    if (const auto sep = name.find_last_of('/'); sep != std::string::npos)
+      name = name.substr(sep + 1);
   }
   if (!CFtpUtil::IsSafeName(name)) return E_FAIL;
   TemporaryFile compressed;

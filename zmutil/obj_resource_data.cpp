@@ -13,7 +13,8 @@ namespace zmutil {
 namespace {
 
 std::string KeyOf(ResourceName name) {
-  if (IsIntResource(name)) return ResourceId(static_cast<int>(reinterpret_cast<std::uintptr_t>(name))).Key();
+  if (IsIntResource(name))
+    return ResourceId(static_cast<int>(reinterpret_cast<std::uintptr_t>(name))).Key();
   return ResourceId(std::string_view(name)).Key();
 }
 
@@ -48,7 +49,8 @@ HRESULT CObjResourceData::GetResourceStream(IStream** out) {
   const void* bytes = resource.GetData(size);
   if (!bytes || size == 0) return E_FAIL;
   platform::BaseT<IStream> plain;
-  plain.Attach(platform::MemoryStream::Create(std::string_view(static_cast<const char*>(bytes), size)));
+  plain.Attach(
+      platform::MemoryStream::Create(std::string_view(static_cast<const char*>(bytes), size)));
   if (!plain) return E_OUTOFMEMORY;
 
   CObjZlib zlib(&AnyStreamId);

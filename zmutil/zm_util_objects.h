@@ -25,12 +25,12 @@ enum ZmObjectType : std::uint32_t {
 
 // Stream identifiers of compressed streams (the factory's context for type 1).
 inline constexpr GUID AnyStreamId = platform::MakeGuid("{0D379F51-B6DB-4BBE-8382-690FED3305D6}");
-inline constexpr GUID DefaultStreamId = platform::MakeGuid("{CC792E5C-4C52-4702-B8E0-DA2D21EEDC04}");
+inline constexpr GUID DefaultStreamId =
+    platform::MakeGuid("{CC792E5C-4C52-4702-B8E0-DA2D21EEDC04}");
 
 // A file descriptor, the stand-in for a file handle; -1 is the invalid value.
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFileHandle = -1;
-
 
 // A resource type or name: a zero-ended text, or an integer identifier below 65536 in the
 // pointer itself (the usual resource-identifier form).
@@ -105,7 +105,7 @@ struct IObjFtpProgress {
 struct FtpFileEntry {
   std::uint64_t lastWriteTime;  // Windows file time, as the server reports it
   std::uint32_t sizeLow;
-  std::uint32_t sizeHigh;       // always 0
+  std::uint32_t sizeHigh;  // always 0
   const char* name;
 };
 

@@ -21,11 +21,11 @@
 #include "comm/high_speed_logging.h"
 #include "comm/target_data_services.h"
 #include "config/config_file_dialogs.h"
-#include "toolkit/program_strings.h"
 #include "platform/clock.h"
-#include "support/logger_test_support.h"
 #include "sim/testing/connected_instrument.h"
 #include "sim/testing/private_registry.h"
+#include "support/logger_test_support.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/zm_set_dir.h"
 
@@ -58,7 +58,8 @@ class LoggingTestEnvironment : public PrivateRegistryEnvironment {
   std::unique_ptr<QApplication> application_;
 };
 
-testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new LoggingTestEnvironment);
+testing::Environment* const kEnvironment =
+    testing::AddGlobalTestEnvironment(new LoggingTestEnvironment);
 
 // File questions answered from a script: nothing left means Cancel.
 class ScriptedPaths : public IConfigFileDialogs {
@@ -109,11 +110,10 @@ TEST_F(CmdProcLoggingTest, EnableOpensTheSetupUntilLoggingIsSetUpAndElseSwitches
     bool setupRuns;
     std::int32_t enableAfter;
   };
-  for (const Case& c : {Case{"no folder", "", 5, 0, true, 0},
-                        Case{"interval 0", "/logs", 0, 0, true, 0},
-                        Case{"switch on", "/logs", 5, 0, false, 1},
-                        Case{"switch off", "/logs", 5, 1, false, 0},
-                        Case{"any other value is on", "/logs", 5, 2, false, 0}}) {
+  for (const Case& c :
+       {Case{"no folder", "", 5, 0, true, 0}, Case{"interval 0", "/logs", 0, 0, true, 0},
+        Case{"switch on", "/logs", 5, 0, false, 1}, Case{"switch off", "/logs", 5, 1, false, 0},
+        Case{"any other value is on", "/logs", 5, 2, false, 0}}) {
     SCOPED_TRACE(c.name);
     SetLogging(c.enableBefore, c.interval, c.directory);
     setupRuns_ = 0;
@@ -181,7 +181,8 @@ TEST_F(CmdProcLoggingTest, SetupShowsTheSettingsAndTakesTheChosenFolder) {
   SetLogging(7, 30, "/logs");  // a stored state outside 0 to 2 shows unchecked
   CDlgLoggingSetup dialog(nullptr, nullptr, [](QWidget*) { return std::string("/data/run logs"); });
   EXPECT_EQ(dialog.windowTitle(), "Logging Setup");
-  EXPECT_EQ(FindControlAs<QCheckBox>(&dialog, CDlgLoggingSetup::kEnable)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(FindControlAs<QCheckBox>(&dialog, CDlgLoggingSetup::kEnable)->checkState(),
+            Qt::Unchecked);
   EXPECT_EQ(FindControlAs<QLineEdit>(&dialog, CDlgLoggingSetup::kInterval)->text(), "30");
   auto* directory = FindControlAs<QLineEdit>(&dialog, CDlgLoggingSetup::kDirectory);
   EXPECT_EQ(directory->text(), "/logs");
@@ -218,7 +219,8 @@ TEST_F(CmdProcLoggingTest, HighSpeedSwitchWritesRegister117ToTheInstrumentAndBac
   ASSERT_TRUE(link.ConnectAndReadFiles());
   auto registerHolds = [&](std::uint16_t value) {
     return link.DrainUntil(
-        [&] { return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) == value; }, 3s);
+        [&] { return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) == value; },
+        3s);
   };
 
   // Not set up: the set-up comes first, and the flag turns over whatever it did.
@@ -257,13 +259,16 @@ TEST_F(CmdProcLoggingTest, HighSpeedLogFromTheInstrumentDecodesToItsSamples) {
   ASSERT_FALSE(IsHighSpeedLoggingOn());
 
   ASSERT_TRUE(Route(processor_, kCmdHighSpeedLogging));
-  ASSERT_TRUE(link.DrainUntil([&] { return logFile() && fs::file_size(*logFile()) >= 2 * 4096; }, 8s))
+  ASSERT_TRUE(
+      link.DrainUntil([&] { return logFile() && fs::file_size(*logFile()) >= 2 * 4096; }, 8s))
       << "no two blocks of samples in " << logs;
   ASSERT_TRUE(Route(processor_, kCmdHighSpeedLogging));
-  ASSERT_TRUE(link.DrainUntil([&] {
-    return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) ==
-           quorin::kHighSpeedLoggingDisable;
-  }, 3s));
+  ASSERT_TRUE(link.DrainUntil(
+      [&] {
+        return link.Instrument().HoldingRegister(quorin::kRegHighSpeedLogging) ==
+               quorin::kHighSpeedLoggingDisable;
+      },
+      3s));
   const std::uintmax_t size = fs::file_size(*logFile());
   EXPECT_EQ(size % 4096, 0u) << "whole blocks only";
   link.DrainUntil([] { return false; }, 500ms);

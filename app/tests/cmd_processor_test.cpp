@@ -10,8 +10,8 @@
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
 #include "support/frame_test_support.h"
-#include "toolkit/program_strings.h"
 #include "toolkit/id_exception.h"
+#include "toolkit/program_strings.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ TEST(CmdProcessorRegistryTest, RoutesToTheFirstRegisteredAndReachesEveryoneWithM
   EXPECT_FALSE(RouteToCommandProcessors(nullptr, WM_INITMENUPOPUP, 0, 0, result));
   UpdateCommandProcessors();
   EXPECT_EQ(log, (std::vector<std::pair<char, std::uint32_t>>{{'a', WM_COMMAND},
-                                                               {'b', WM_COMMAND},
-                                                               {'a', WM_COMMAND},
-                                                               {'b', WM_COMMAND},
-                                                               {'a', WM_INITMENUPOPUP},
-                                                               {'b', WM_INITMENUPOPUP},
-                                                               {'a', 0},
-                                                               {'b', 0}}));
+                                                              {'b', WM_COMMAND},
+                                                              {'a', WM_COMMAND},
+                                                              {'b', WM_COMMAND},
+                                                              {'a', WM_INITMENUPOPUP},
+                                                              {'b', WM_INITMENUPOPUP},
+                                                              {'a', 0},
+                                                              {'b', 0}}));
 
   // A destroyed processor leaves the list; the next one gets its commands.
   first.reset();
@@ -77,7 +77,9 @@ class CmdProcPidTest : public testing::Test {
       if (wizardError_) std::rethrow_exception(wizardError_);
       return 1;
     };
-    services_->saveKavixInitData = [this](const FlashFileRecordPtr& data) { saved_.push_back(data); };
+    services_->saveKavixInitData = [this](const FlashFileRecordPtr& data) {
+      saved_.push_back(data);
+    };
   }
 
   bool Command(int id) {

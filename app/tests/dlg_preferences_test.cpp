@@ -2,22 +2,22 @@
 // (only what changed, for good), and the advanced options behind Shift and Ctrl.
 #include "app/dlg_preferences.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "toolkit/hidden_features.h"
-#include "sim/testing/private_registry.h"
-#include "toolkit/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "sim/testing/private_registry.h"
+#include "toolkit/hidden_features.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
@@ -195,10 +195,9 @@ TEST_F(PreferencesTest, TheAdvancedOptionsEditTheProgramSettings) {
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     CDlgPreferencesHiddenRYK dialog;
-    EXPECT_TRUE(Find<QCheckBox>(&dialog, CDlgPreferencesHiddenRYK::kPidDiagShowFilteredData)
-                    ->isChecked());
-    Find<QCheckBox>(&dialog, CDlgPreferencesHiddenRYK::kPidDiagShowFilteredData)
-        ->setChecked(false);
+    EXPECT_TRUE(
+        Find<QCheckBox>(&dialog, CDlgPreferencesHiddenRYK::kPidDiagShowFilteredData)->isChecked());
+    Find<QCheckBox>(&dialog, CDlgPreferencesHiddenRYK::kPidDiagShowFilteredData)->setChecked(false);
     Find<QCheckBox>(&dialog, CDlgPreferencesHiddenRYK::kProgSetpoint)->setChecked(true);
     if (ok)
       PressOk(dialog);

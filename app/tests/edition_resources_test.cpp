@@ -8,17 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "app/shell_hooks.h"
-#include "app/shell_parts.h"
 #include "app/program_resources.h"
 #include "app/rcc_data_check.h"
-#include "toolkit/program_strings.h"
+#include "app/shell_hooks.h"
+#include "app/shell_parts.h"
 #include "platform/paths.h"
+#include "support/app_test_application.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/prompt.h"
 #include "toolkit/resource_data.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/string_lookup.h"
-#include "support/app_test_application.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ fs::path TempFile(const std::string& name, const std::string& bytes) {
 
 class EditionResources : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InstallProgramStrings();
-  }
+  void SetUp() override { InstallProgramStrings(); }
   void TearDown() override { UnloadEditionResources(); }
 };
 
@@ -114,9 +112,12 @@ TEST_F(EditionResources, AFileThatIsNoBundleFailsWithItsCodeAndChangesNothing) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path path;
-    if (std::string(c.name) == "missing") path = fs::path(::testing::TempDir()) / "no-such.rcc";
-    else if (std::string(c.name) == "plain_elf") path = "/bin/true";
-    else path = TempFile(c.name, c.bytes);
+    if (std::string(c.name) == "missing")
+      path = fs::path(::testing::TempDir()) / "no-such.rcc";
+    else if (std::string(c.name) == "plain_elf")
+      path = "/bin/true";
+    else
+      path = TempFile(c.name, c.bytes);
     platform::SetLastError(0);
     EXPECT_EQ(LoadEditionResources(path), c.code);
     EXPECT_EQ(platform::GetLastError(), c.code);
@@ -153,7 +154,8 @@ TEST_F(EditionResources, AMissingLibraryIsReportedAsLoadLibraryFailureAndStartUp
   const fs::path damaged = TempFile("damaged.rcc", "qres\0\0\0\1 and nothing a bundle holds");
   parts.LoadResourceLibrary(damaged.string());
   ASSERT_EQ(prompt->AskedCount(), 2u);
-  EXPECT_EQ(prompt->Asked()[1].text, "LoadLibrary failed with error 13: The data is invalid.\n" + damaged.string());
+  EXPECT_EQ(prompt->Asked()[1].text,
+            "LoadLibrary failed with error 13: The data is invalid.\n" + damaged.string());
   EXPECT_EQ(LoadText(3), "MaroviLink") << "the bundle in use stays";
 }
 
@@ -204,9 +206,12 @@ std::string RootOnly(std::uint32_t count, std::uint32_t first) {
 TEST(RccDataCheck, RefusesARootThatIsNoDirectoryAndPartsOutsideTheData) {
   // Made to pass a check that trusted the root: a file node at the root whose "children"
   // Qt would search far outside the data, and a names offset beyond it.
-  const std::string crafted = QByteArray::fromHex(
-      "71726573000000010000000000000053ff00000000000001008ffffffeff00000000000001008ffffeff0000000000"
-      "0001008fffffffffff0000ff00000000000001008ffffeff00000000000001fffeff000000000000").toStdString();
+  const std::string crafted =
+      QByteArray::fromHex(
+          "71726573000000010000000000000053ff00000000000001008ffffffeff00000000000001008ffffeff0000"
+          "000000"
+          "0001008fffffffffff0000ff00000000000001008ffffeff00000000000001fffeff000000000000")
+          .toStdString();
   ASSERT_EQ(crafted.size(), 87u);
   EXPECT_FALSE(IsSoundRccData(crafted));
   EXPECT_EQ(LoadEditionResources(TempFile("crafted.rcc", crafted)), ERROR_INVALID_DATA);

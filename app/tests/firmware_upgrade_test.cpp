@@ -29,7 +29,8 @@ class LoaderRegistryEnvironment : public PrivateRegistryEnvironment {
     platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLoader", 0,
                              platform::KEY_ALL_ACCESS, &key);
     const DWORD shortErase = 1;  // 10 ms a sector instead of 2 s
-    platform::RegSetValueEx(key, "PrgEraseTimeout", platform::REG_DWORD, &shortErase, sizeof shortErase);
+    platform::RegSetValueEx(key, "PrgEraseTimeout", platform::REG_DWORD, &shortErase,
+                            sizeof shortErase);
     platform::RegCloseKey(key);
     platform::Registry::Flush();
   }
@@ -60,7 +61,8 @@ TEST(FirmwareUpgradeTest, UnattendedLoadThroughTheProgramsOwnPort) {
   options.softwareFile = WriteApplicationFile(bytes).string();
   options.baudRate = 115200;
 
-  CQuorinSoftwareLoader loader(instrument.Data(), "Lumaric QuorinModule Software Loader", kLoaderLibrary);
+  CQuorinSoftwareLoader loader(instrument.Data(), "Lumaric QuorinModule Software Loader",
+                               kLoaderLibrary);
   ASSERT_TRUE(loader.CheckTarget());
   CodeFileInfo info;
   EXPECT_TRUE(loader.CheckSoftwareFile(options.softwareFile, &info));

@@ -2,11 +2,11 @@
 // windows, the configuration editor and wizard without plug-ins, the target clone's file
 // question, preferences, the IPC server's wizard request and Exit; and notifications sent
 // from other threads.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QThread>
 #include <QTimer>
-#include <QApplication>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -18,8 +18,8 @@
 #include "app/shell_services.h"
 #include "config/hmi_plugin_dialogs.h"
 #include "config/hmi_plugin_host.h"
-#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/ui/startup_aware.h"
 
@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 // Records the order in which windows were told that the program has started.
 class StartupRecorder : public QWidget, public IStartupAware {
  public:
-  StartupRecorder(QWidget* parent, std::vector<QString>& log, QString name, Qt::WindowFlags flags = {})
+  StartupRecorder(QWidget* parent, std::vector<QString>& log, QString name,
+                  Qt::WindowFlags flags = {})
       : QWidget(parent, flags), log_(log), name_(std::move(name)) {}
   void OnAppStartup() override { log_.push_back(name_); }
 
@@ -142,7 +143,8 @@ class FirstEditor : public IHmiPluginDialogs {
 TEST_F(MainFrameCommandsTest, ConfigurationOpensTheFixedTransducerPluginsSheet) {
   // A program folder holding the plug-in as it is built, with its data.
   const std::filesystem::path folder = std::filesystem::path(QUORIN_TEST_FIXED_PLUGIN_FOLDER);
-  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so")) GTEST_SKIP() << "no plug-in in " << folder;
+  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so"))
+    GTEST_SKIP() << "no plug-in in " << folder;
   CHmiPluginHost host(folder, [] { return FlashFileRecordPtr(); });
   auto choice = std::make_shared<FirstEditor>();
   HmiPluginDialogsScope choiceScope(choice);
@@ -186,8 +188,9 @@ TEST_F(MainFrameCommandsTest, TargetCloneAsksForACodeFileOrWithShiftAHexFile) {
     std::uint32_t filterId;
     const char* extension;
   };
-  for (const Case& c : {Case{false, "/tmp/unit.qcf", 18192, "qcf"}, Case{true, "/tmp/unit.hex", 18096, "hex"},
-                        Case{false, std::nullopt, 18192, "qcf"}}) {
+  for (const Case& c :
+       {Case{false, "/tmp/unit.qcf", 18192, "qcf"}, Case{true, "/tmp/unit.hex", 18096, "hex"},
+        Case{false, std::nullopt, 18192, "qcf"}}) {
     SCOPED_TRACE(c.extension);
     dialogs_->Hold({.shift = c.shift});
     if (c.path) dialogs_->Answer(*c.path);

@@ -20,10 +20,10 @@
 #include "config/hmi_plugin_dialogs.h"
 #include "config/hmi_plugin_host.h"
 #include "config/linearization_table.h"
-#include "toolkit/program_strings.h"
 #include "platform/clock.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/frame_test_support.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 
 #ifndef QUORIN_TEST_FIXED_PLUGIN_FOLDER
@@ -81,7 +81,8 @@ class MainFrameLineTest : public testing::Test, protected FrameShellScopes {
   bool HoldsEveryFile() {
     for (int id = 1; id < kFileIdCount; ++id) {
       const std::optional<Bytes> file = Instrument().File(id);
-      const FlashFileRecordPtr held = data_->GetFileMgr() ? data_->GetFileMgr()->GetRecord(id) : nullptr;
+      const FlashFileRecordPtr held =
+          data_->GetFileMgr() ? data_->GetFileMgr()->GetRecord(id) : nullptr;
       if (!file) continue;
       if (!held) return false;
       const auto block = FileRecordBlock(held.get());
@@ -144,7 +145,8 @@ TEST_F(MainFrameLineTest, ResetsAskFirstUnlessShiftIsHeld) {
   // Each reset is the pair 0x6510, 0x650A, and the declined one sent nothing (it would
   // have come first).
   std::vector<std::uint16_t> resets = Requests();
-  std::erase_if(resets, [](std::uint16_t command) { return command != 0x6510 && command != 0x650A; });
+  std::erase_if(resets,
+                [](std::uint16_t command) { return command != 0x6510 && command != 0x650A; });
   EXPECT_EQ(resets, (std::vector<std::uint16_t>{0x6510, 0x650A, 0x6510, 0x650A}));
 
   const int restarts = Instrument().Restarts();
@@ -215,14 +217,17 @@ TEST_F(MainFrameLineTest, ConfigurationsLoadFromXmlAndSnapshotFilesAndSaveBack) 
 // Picks the first editor the selection offers.
 class FirstEditor : public IHmiPluginDialogs {
  public:
-  std::optional<HmiEditorChoice> ChooseEditor(const std::vector<std::string>&) override { return HmiEditorChoice{}; }
+  std::optional<HmiEditorChoice> ChooseEditor(const std::vector<std::string>&) override {
+    return HmiEditorChoice{};
+  }
   std::optional<int> ChooseWizard(const std::vector<std::string>&) override { return std::nullopt; }
   void WarnAdvancedEditor() override {}
 };
 
 TEST_F(MainFrameLineTest, AFlowPageChangeInTheFixedTransducerEditorReachesTheInstrument) {
   const std::filesystem::path folder = std::filesystem::path(QUORIN_TEST_FIXED_PLUGIN_FOLDER);
-  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so")) GTEST_SKIP() << "no plug-in in " << folder;
+  if (!std::filesystem::exists(folder / "QuorinHmiRyk.so"))
+    GTEST_SKIP() << "no plug-in in " << folder;
   CHmiPluginHost host(folder, [] { return FlashFileRecordPtr(); });
   HmiPluginDialogsScope choiceScope(std::make_shared<FirstEditor>());
   MainFrameOptions options = TestFrameOptions();
@@ -243,13 +248,17 @@ TEST_F(MainFrameLineTest, AFlowPageChangeInTheFixedTransducerEditorReachesTheIns
     timer->stop();
     timer->deleteLater();
     auto type = [&](int id, const char* text) {
-      if (auto* edit = FindControlAs<QLineEdit>(sheet, id)) edit->setText(text);
-      else failure += QString(" no edit %1").arg(id);
+      if (auto* edit = FindControlAs<QLineEdit>(sheet, id))
+        edit->setText(text);
+      else
+        failure += QString(" no edit %1").arg(id);
     };
     auto choose = [&](int id, int data) {
       auto* combo = FindControlAs<QComboBox>(sheet, id);
-      if (combo) combo->setCurrentIndex(combo->findData(data));
-      else failure += QString(" no combo %1").arg(id);
+      if (combo)
+        combo->setCurrentIndex(combo->findData(data));
+      else
+        failure += QString(" no combo %1").arg(id);
     };
     choose(2194, 1);
     choose(2195, 2);
@@ -280,7 +289,8 @@ TEST_F(MainFrameLineTest, AFlowPageChangeInTheFixedTransducerEditorReachesTheIns
       [&] {
         const std::optional<Bytes> file = Instrument().File(6);
         return file && file->size() > kRecordHeaderBytes + kDamping + 1 &&
-               (*file)[kRecordHeaderBytes + kDamping] == 23 && (*file)[kRecordHeaderBytes + kDamping + 1] == 0;
+               (*file)[kRecordHeaderBytes + kDamping] == 23 &&
+               (*file)[kRecordHeaderBytes + kDamping + 1] == 0;
       },
       5s));
 }

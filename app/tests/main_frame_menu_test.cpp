@@ -9,9 +9,9 @@
 #include "app/command_ids.h"
 #include "app/program_version.h"
 #include "app/shell_services.h"
+#include "support/frame_test_support.h"
 #include "toolkit/program_strings.h"
 #include "toolkit/sys_settings.h"
-#include "support/frame_test_support.h"
 
 namespace {
 
@@ -26,8 +26,10 @@ std::set<int> MenuCommandIds(const QMainWindow& frame) {
   QList<QAction*> pending = frame.menuBar()->actions();
   while (!pending.isEmpty()) {
     QAction* action = pending.takeFirst();
-    if (QMenu* menu = action->menu()) pending.append(menu->actions());
-    else if (const int id = CommandIdOf(action)) ids.insert(id);
+    if (QMenu* menu = action->menu())
+      pending.append(menu->actions());
+    else if (const int id = CommandIdOf(action))
+      ids.insert(id);
   }
   return ids;
 }
@@ -52,23 +54,34 @@ TEST_F(MainFrameMenuTest, VariantsKeepTheirMenusItemsAndToolbars) {
     bool manufacturing;
     QStringList titles;
   };
-  const QStringList all = {"&File", "&View", "&Operations", "PID", "Calibration",
-                           "Logging", "Channel", "Comm", "&Help"};
+  const QStringList all = {"&File",   "&View",   "&Operations", "PID",  "Calibration",
+                           "Logging", "Channel", "Comm",        "&Help"};
   const Case cases[] = {
       {"expert, everything", true, 1, 1, true, all},
       {"standard, everything", false, 1, 1, true, all},
-      {"no channel menu", true, 0, 1, false,
+      {"no channel menu",
+       true,
+       0,
+       1,
+       false,
        {"&File", "&View", "&Operations", "PID", "Calibration", "Logging", "Comm", "&Help"}},
       // Without the channel menu the PID menu must still be the one that goes.
-      {"no channel menu, no Kavix", false, 0, 0, false,
+      {"no channel menu, no Kavix",
+       false,
+       0,
+       0,
+       false,
        {"&File", "&View", "&Operations", "Calibration", "Logging", "Comm", "&Help"}},
-      {"no Kavix", true, 1, 0, false,
+      {"no Kavix",
+       true,
+       1,
+       0,
+       false,
        {"&File", "&View", "&Operations", "Calibration", "Logging", "Channel", "Comm", "&Help"}},
   };
-  const std::set<int> expertOnly = {kCmdConfigurationWizard, kCmdTransmitWaveform,
-                                    kCmdLoadControlPanel,    kCmdA2dFft,
-                                    kCmdHistFft,             kCmdDecodeHighSpeedLog,
-                                    kCmdHighSpeedLogging};
+  const std::set<int> expertOnly = {
+      kCmdConfigurationWizard, kCmdTransmitWaveform, kCmdLoadControlPanel, kCmdA2dFft, kCmdHistFft,
+      kCmdDecodeHighSpeedLog,  kCmdHighSpeedLogging};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ApplyFrameSettings({.expert = c.expert, .manufacturing = c.manufacturing});
@@ -121,24 +134,41 @@ TEST_F(MainFrameMenuTest, CommandsOfPartsNotInThisBuildAreThereAndDisabled) {
   // Open every menu as the operator would, so the processors apply their states too.
   for (QMenu* menu : frame.findChildren<QMenu*>()) emit menu->aboutToShow();
 
-  const int disabled[] = {
-      kCmdFileNew, kCmdTargetClone, kCmdPrint, kCmdPrintPreview, kCmdPrintSetup,
-      kCmdProgramOptions, kCmdOperatingData, kCmdPidDiagnostics, kCmdSaveControlPanel,
-      kCmdLoadControlPanel, kCmdA2dFft, kCmdHistFft, kCmdTransmitWaveform,
-      kCmdUpgradeSoftware, kCmdKavixInitialization, kCmdSaveKavixData,
-      kCmdLinearizationTable, kCmdReceiveReferenceWaveform, kCmdCalibratePwmOutput,
-      kCmdCalibrateDacOutput, kCmdCalibrateAuxInput, kCmdCommSetup, kCmdManufacturing, kCmdAbout};
+  const int disabled[] = {kCmdFileNew,
+                          kCmdTargetClone,
+                          kCmdPrint,
+                          kCmdPrintPreview,
+                          kCmdPrintSetup,
+                          kCmdProgramOptions,
+                          kCmdOperatingData,
+                          kCmdPidDiagnostics,
+                          kCmdSaveControlPanel,
+                          kCmdLoadControlPanel,
+                          kCmdA2dFft,
+                          kCmdHistFft,
+                          kCmdTransmitWaveform,
+                          kCmdUpgradeSoftware,
+                          kCmdKavixInitialization,
+                          kCmdSaveKavixData,
+                          kCmdLinearizationTable,
+                          kCmdReceiveReferenceWaveform,
+                          kCmdCalibratePwmOutput,
+                          kCmdCalibrateDacOutput,
+                          kCmdCalibrateAuxInput,
+                          kCmdCommSetup,
+                          kCmdManufacturing,
+                          kCmdAbout};
   for (int id : disabled) {
     const QList<QAction*> items = MenuItemsOf(frame, id);
     ASSERT_FALSE(items.isEmpty()) << id;
     for (QAction* item : items) EXPECT_FALSE(item->isEnabled()) << id;
   }
-  const int enabled[] = {kCmdLoadConfig,   kCmdSaveConfig,      kCmdExit,
-                         kCmdMainToolbar,  kCmdCommToolbar,     kCmdChannelToolbar,
-                         kCmdStatusBar,    kCmdResetTotalizers, kCmdResetFlowmeter,
+  const int enabled[] = {kCmdLoadConfig,    kCmdSaveConfig,          kCmdExit,
+                         kCmdMainToolbar,   kCmdCommToolbar,         kCmdChannelToolbar,
+                         kCmdStatusBar,     kCmdResetTotalizers,     kCmdResetFlowmeter,
                          kCmdConfiguration, kCmdConfigurationWizard, kCmdChannel1,
-                         kCmdChannel2,     kCmdAllChannels,     kCmdLoggingEnable,
-                         kCmdLoggingSetup, kCmdHighSpeedLogging, kCmdDecodeHighSpeedLog};
+                         kCmdChannel2,      kCmdAllChannels,         kCmdLoggingEnable,
+                         kCmdLoggingSetup,  kCmdHighSpeedLogging,    kCmdDecodeHighSpeedLog};
   for (int id : enabled)
     for (QAction* item : MenuItemsOf(frame, id)) EXPECT_TRUE(item->isEnabled()) << id;
 }
@@ -152,12 +182,25 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
       {kCmdProgramOptions, [](ShellServices& s) { s.runPreferences = [] {}; }},
       {kCmdCommSetup, [](ShellServices& s) { s.runCommSetup = [] { return false; }; }},
       {kCmdAbout, [](ShellServices& s) { s.runAbout = [] {}; }},
-      {kCmdTargetClone, [](ShellServices& s) { s.cloneTargetFlash = [](const std::string&, bool) { return true; }; }},
-      {kCmdUpgradeSoftware, [](ShellServices& s) { s.createSoftwareUpgrade = [] { return std::unique_ptr<ISoftwareUpgrade>(); }; }},
-      {kCmdLinearizationTable, [](ShellServices& s) { s.createFlowRateCalibration = [] { return std::unique_ptr<IFlowRateCalibration>(); }; }},
-      {kCmdSaveControlPanel, [](ShellServices& s) { s.createSaveControlPanel = [](QWidget*) { return static_cast<QWidget*>(nullptr); }; }},
+      {kCmdTargetClone,
+       [](ShellServices& s) {
+         s.cloneTargetFlash = [](const std::string&, bool) { return true; };
+       }},
+      {kCmdUpgradeSoftware,
+       [](ShellServices& s) {
+         s.createSoftwareUpgrade = [] { return std::unique_ptr<ISoftwareUpgrade>(); };
+       }},
+      {kCmdLinearizationTable,
+       [](ShellServices& s) {
+         s.createFlowRateCalibration = [] { return std::unique_ptr<IFlowRateCalibration>(); };
+       }},
+      {kCmdSaveControlPanel,
+       [](ShellServices& s) {
+         s.createSaveControlPanel = [](QWidget*) { return static_cast<QWidget*>(nullptr); };
+       }},
       {kCmdKavixInitialization, [](ShellServices& s) { s.runKavixWizard = [](int) { return 0; }; }},
-      {kCmdCalibrateDacOutput, [](ShellServices& s) { s.runOutputCalibrationWizard = [](int, const UnitInfo&) {}; }},
+      {kCmdCalibrateDacOutput,
+       [](ShellServices& s) { s.runOutputCalibrationWizard = [](int, const UnitInfo&) {}; }},
   };
   ApplyFrameSettings({.expert = true});
   for (const Case& c : cases) {
@@ -176,8 +219,9 @@ TEST_F(MainFrameMenuTest, TitleCarriesTheVersionAndThePortGiven) {
     MainFrameOptions options = TestFrameOptions();
     options.startup.comPort = port;
     CMainFrame frame(options);
-    const QString expected = QString::fromStdString("QuorinLink (Version: " + ProgramShortVersion() + ")") +
-                             (port ? QString(" - Com3") : QString());
+    const QString expected =
+        QString::fromStdString("QuorinLink (Version: " + ProgramShortVersion() + ")") +
+        (port ? QString(" - Com3") : QString());
     EXPECT_EQ(frame.windowTitle(), expected);
   }
 }

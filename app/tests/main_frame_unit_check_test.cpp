@@ -7,8 +7,8 @@
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
 #include "comm/target_data_services.h"
-#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/string_lookup.h"
 
 namespace {
@@ -46,7 +46,9 @@ class MainFrameUnitCheckTest : public testing::Test {
   }
 
   // The instrument identifies itself; the notification is delivered at once.
-  void Identify(const sim::UnitInfoConfig& unit) { ASSERT_TRUE(data_->SetUnitInfo(UnitBytes(unit))); }
+  void Identify(const sim::UnitInfoConfig& unit) {
+    ASSERT_TRUE(data_->SetUnitInfo(UnitBytes(unit)));
+  }
 
   // Whether the frame has been closed (the close it posts has run).
   bool Closed() {
@@ -83,18 +85,40 @@ TEST_F(MainFrameUnitCheckTest, EachProblemHasItsQuestionAndItsOutcome) {
   const Case cases[] = {
       {.name = "a sound instrument"},
       {.name = "OTP memory corrupted", .flags = 0x0002, .boxTextId = 18251, .ready = false},
-      {.name = "manufacturing dialog open", .flags = 0x8000, .manufacturingOpen = true,
+      {.name = "manufacturing dialog open",
+       .flags = 0x8000,
+       .manufacturingOpen = true,
        .ready = false},
-      {.name = "firmware corrupted, declined", .flags = 0x8000, .answer = IDNO,
-       .boxEndsWithId = 18112, .boxType = MB_YESNO | MB_ICONERROR, .ready = false, .closed = true},
-      {.name = "firmware corrupted, upgrade", .flags = 0x8000, .answer = IDYES,
-       .boxEndsWithId = 18112, .boxType = MB_YESNO | MB_ICONERROR, .upgrades = 1},
-      {.name = "newer data files, exit", .dataFileVersion = 3, .answer = IDYES,
-       .boxEndsWithId = 18313, .boxType = MB_YESNO | MB_ICONERROR, .closed = true},
-      {.name = "newer data files, stay", .dataFileVersion = 3, .answer = IDNO,
-       .boxEndsWithId = 18313, .boxType = MB_YESNO | MB_ICONERROR},
-      {.name = "firmware too old, upgrade", .firmwareYear = 2004, .answer = IDYES,
-       .boxEndsWithId = 18314, .boxType = MB_YESNO | MB_ICONERROR, .upgrades = 1},
+      {.name = "firmware corrupted, declined",
+       .flags = 0x8000,
+       .answer = IDNO,
+       .boxEndsWithId = 18112,
+       .boxType = MB_YESNO | MB_ICONERROR,
+       .ready = false,
+       .closed = true},
+      {.name = "firmware corrupted, upgrade",
+       .flags = 0x8000,
+       .answer = IDYES,
+       .boxEndsWithId = 18112,
+       .boxType = MB_YESNO | MB_ICONERROR,
+       .upgrades = 1},
+      {.name = "newer data files, exit",
+       .dataFileVersion = 3,
+       .answer = IDYES,
+       .boxEndsWithId = 18313,
+       .boxType = MB_YESNO | MB_ICONERROR,
+       .closed = true},
+      {.name = "newer data files, stay",
+       .dataFileVersion = 3,
+       .answer = IDNO,
+       .boxEndsWithId = 18313,
+       .boxType = MB_YESNO | MB_ICONERROR},
+      {.name = "firmware too old, upgrade",
+       .firmwareYear = 2004,
+       .answer = IDYES,
+       .boxEndsWithId = 18314,
+       .boxType = MB_YESNO | MB_ICONERROR,
+       .upgrades = 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,15 +45,15 @@ TEST(QuorinLinkProgram, ConnectsToTheInstrumentAndSavesAPictureOfItsMainWindow) 
   const fs::path picture = TestArtifactPath("main_window.png");
   fs::remove(picture);
 
-  const test_support::ChildResult run = test_support::RunChild(program, {"-c9", "-b115200"},
-                         test_support::EnvironmentWith({"QUORIN_REGISTRY=" + registry.string(),
-                                      "QUORIN_DATA_DIR=" + (home / "data").string(),
-                                      "QT_QPA_PLATFORM=offscreen",
-                                      "QUORIN_SCREENSHOT=" + picture.string(),
-                                      "QUORIN_QUIT_AFTER_MS=3000",
-                                      // Qt keeps caches for the life of the process.
-                                      "ASAN_OPTIONS=detect_leaks=0"}),
-                         60s);
+  const test_support::ChildResult run = test_support::RunChild(
+      program, {"-c9", "-b115200"},
+      test_support::EnvironmentWith(
+          {"QUORIN_REGISTRY=" + registry.string(), "QUORIN_DATA_DIR=" + (home / "data").string(),
+           "QT_QPA_PLATFORM=offscreen", "QUORIN_SCREENSHOT=" + picture.string(),
+           "QUORIN_QUIT_AFTER_MS=3000",
+           // Qt keeps caches for the life of the process.
+           "ASAN_OPTIONS=detect_leaks=0"}),
+      60s);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_GT(simulator.RequestCount(), 0u) << "the program never talked to the instrument";
   const QImage image(QString::fromStdString(picture.string()));
@@ -94,11 +94,11 @@ TEST(QuorinLinkProgram, RemoteControlClosesTheProgramCleanly) {
   const std::string suffix = "_program" + std::to_string(::getpid());
   auto run = std::async(std::launch::async, [&] {
     return test_support::RunChild(program, {"-c9", "-b115200"},
-                                  test_support::EnvironmentWith({"QUORIN_REGISTRY=" + registry.string(),
-                                                                 "QUORIN_DATA_DIR=" + (home / "data").string(),
-                                                                 "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
-                                                                 "QT_QPA_PLATFORM=offscreen",
-                                                                 "ASAN_OPTIONS=detect_leaks=0"}),
+                                  test_support::EnvironmentWith(
+                                      {"QUORIN_REGISTRY=" + registry.string(),
+                                       "QUORIN_DATA_DIR=" + (home / "data").string(),
+                                       "QUORIN_IPC_QUEUE_SUFFIX=" + suffix,
+                                       "QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"}),
                                   60s)
         .exitCode;
   });

@@ -28,8 +28,10 @@ class ProgramIniScope {
  public:
   explicit ProgramIniScope(const std::string& text) {
     path_ = std::filesystem::path(testing::TempDir()) / "QuorinLink.ini";
-    if (!text.empty()) std::ofstream(path_) << text;
-    else std::filesystem::remove(path_);
+    if (!text.empty())
+      std::ofstream(path_) << text;
+    else
+      std::filesystem::remove(path_);
     SetProgramIniPath(path_);
   }
   ~ProgramIniScope() {
@@ -70,10 +72,12 @@ TEST(QuorinLinkExport, ProgramExportsTheFactoryAndNothingOfItsInnards) {
   ASSERT_NE(pipe, nullptr);
   std::string symbols;
   std::array<char, 4096> chunk{};
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) symbols.append(chunk.data(), n);
+  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+    symbols.append(chunk.data(), n);
   ASSERT_EQ(pclose(pipe), 0) << "nm failed";
   EXPECT_NE(symbols.find(" T CreateObjImpl\n"), std::string::npos) << symbols;
-  EXPECT_EQ(symbols.find("GetTargetDataMgr"), std::string::npos) << "the program exports everything";
+  EXPECT_EQ(symbols.find("GetTargetDataMgr"), std::string::npos)
+      << "the program exports everything";
   EXPECT_EQ(symbols.find("LoadText"), std::string::npos) << "the program exports everything";
 }
 
@@ -115,7 +119,8 @@ TEST(QuorinLinkExport, FeatureTextHonoursTheBufferSize) {
     const char* text;
   };
   const HRESULT tooSmall = HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  for (const Case& c : {Case{8, S_OK, "Gal/Min"}, Case{7, tooSmall, "Gal/Mi"}, Case{1, tooSmall, ""}}) {
+  for (const Case& c :
+       {Case{8, S_OK, "Gal/Min"}, Case{7, tooSmall, "Gal/Mi"}, Case{1, tooSmall, ""}}) {
     std::array<char, 16> buffer;
     buffer.fill('#');
     EXPECT_EQ(features->GetFeatureText("Gal/Min", buffer.data(), c.size), c.result) << c.size;
@@ -157,7 +162,8 @@ TEST(QuorinLinkExport, TxWaveformObjectBuildsDefaultBurstsAndFreesOnlyForeignBlo
   void* own = created;
   EXPECT_EQ(waveform->FreeBuffer(&own), S_OK);  // the object's record: forgotten, not freed
   EXPECT_EQ(own, nullptr);
-  for (int unusable : {0, 9, 70000}) EXPECT_EQ(waveform->CreateTxWaveform(unusable), nullptr) << unusable;
+  for (int unusable : {0, 9, 70000})
+    EXPECT_EQ(waveform->CreateTxWaveform(unusable), nullptr) << unusable;
   EXPECT_EQ(waveform->EditTxWaveform(nullptr), nullptr);
   void* none = nullptr;
   EXPECT_EQ(waveform->FreeBuffer(&none), S_OK);

@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "app/quorin_link_view.h"
-#include "toolkit/program_strings.h"
 #include "support/frame_test_support.h"
+#include "toolkit/program_strings.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ TEST_F(QuorinLinkViewTest, OnlyAPictureAboveTenByTwentyFiveBrandsTheStrip) {
     int height;
     bool used;
   };
-  for (const Case& c : {Case{10, 26, false}, Case{11, 25, false}, Case{11, 26, true},
-                        Case{120, 30, true}}) {
+  for (const Case& c :
+       {Case{10, 26, false}, Case{11, 25, false}, Case{11, 26, true}, Case{120, 30, true}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     const CQuorinLinkView plain({{18085, Page}}, QPixmap());
     const CQuorinLinkView view({{18085, Page}}, Branding(c.width, c.height, Qt::blue));

@@ -2,26 +2,26 @@
 // path, and what double clicks on the panes do.
 #include "app/quorin_status_bar.h"
 
+#include <gtest/gtest.h>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "toolkit/quorin_status_bar_overide.h"
 #include "app/status_bar_dlg_status.h"
 #include "comm/ui/dlg_comm_status_bar.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
 #include "comm/ui/tests/support/recording_diagnostics.h"
 #include "comm/ui/tests/support/shown_status.h"
-#include "toolkit/program_strings.h"
 #include "platform/clock.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
+#include "toolkit/program_strings.h"
+#include "toolkit/quorin_status_bar_overide.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
 namespace {
@@ -94,9 +94,9 @@ TEST_F(StatusBarTest, ShowsTheConnectedInstrumentAndFollowsItsStatus) {
             "Version = 2010.0401\nBiosVer = 5.31.02\nCompilerVer = 4.1.03");
   // Its Kavix file has been initialised: the pane says so at the next identification after
   // the file was read. The edition without Kavix leaves the pane empty.
-  EXPECT_TRUE(instrument_.DrainUntil(
-      [&] { return ShownBy(*bar_, CQuorinStatusBar::kPaneKavix) == Shown{"Kavix"}; }))
-      << ShownBy(*bar_, CQuorinStatusBar::kPaneKavix);
+  EXPECT_TRUE(instrument_.DrainUntil([&] {
+    return ShownBy(*bar_, CQuorinStatusBar::kPaneKavix) == Shown{"Kavix"};
+  })) << ShownBy(*bar_, CQuorinStatusBar::kPaneKavix);
   EXPECT_EQ(ToolTip(*bar_, CQuorinStatusBar::kPaneKavix),
             "Kavix is enabled for this sensor.\nLast Initialization run on 1900/03/20 12:00");
   EXPECT_EQ(ShownBy(*plainBar_, CQuorinStatusBar::kPaneKavix), Shown{});
@@ -142,9 +142,9 @@ TEST_F(StatusBarTest, TheStatusWindowRatesTheWordAsTheStatusBarDoes) {
   instrument_.Connect();
   ASSERT_TRUE(instrument_.DrainUntil([&] { return instrument_.Data().IsUnitValid(); }));
   const std::vector<std::pair<std::uint32_t, Shown>> cases = {
-      {0x00000100, {"Target OK", kGreen}},   {0x00000101, {"Warnings", kYellow}},
-      {0x00010000, {"Errors", kRed}},        {0x40000000, {"Errors", kRed}},
-      {0x80000000, {"Errors", kRed}},        {0x00000000, {"Target OK", kGreen}},
+      {0x00000100, {"Target OK", kGreen}}, {0x00000101, {"Warnings", kYellow}},
+      {0x00010000, {"Errors", kRed}},      {0x40000000, {"Errors", kRed}},
+      {0x80000000, {"Errors", kRed}},      {0x00000000, {"Target OK", kGreen}},
   };
   for (const auto& [status, wanted] : cases) {
     window.OnDbNotify(kDbNotifyStatusWord, static_cast<std::int32_t>(status));
@@ -154,8 +154,9 @@ TEST_F(StatusBarTest, TheStatusWindowRatesTheWordAsTheStatusBarDoes) {
   sim::UnitInfoConfig unit = instrument_.Instrument().Unit();
   unit.flags = sim::kUnitFlagNoCalc;
   instrument_.Instrument().SetUnit(unit);
-  EXPECT_TRUE(instrument_.DrainUntil(
-      [&] { return ::ShownBy(window.StateText()) == Shown{"<NoCalc>", kRed}; }));
+  EXPECT_TRUE(instrument_.DrainUntil([&] {
+    return ::ShownBy(window.StateText()) == Shown{"<NoCalc>", kRed};
+  }));
   // The problem holds the window until the unit is well again.
   window.OnDbNotify(kDbNotifyStatusWord, 0x100);
   EXPECT_EQ(::ShownBy(window.StateText()), (Shown{"<NoCalc>", kRed}));
@@ -176,13 +177,13 @@ TEST(StatusBar, DoubleClicksOpenThePanesFunctions) {
     std::optional<int> command;
     bool diagnosticsShown;
   };
-  for (const Case& c : {Case{CQuorinStatusBar::kPaneKavix, Qt::NoModifier, 32864, false},
-                        Case{CQuorinStatusBar::kPaneLogging, Qt::ShiftModifier, 32818, false},
-                        Case{CQuorinStatusBar::kPaneLogging, Qt::NoModifier, 32819, false},
-                        Case{CQuorinStatusBar::kPaneState, Qt::NoModifier, std::nullopt, true},
-                        Case{CQuorinStatusBar::kPaneSerial, Qt::NoModifier, std::nullopt, false},
-                        Case{CQuorinStatusBar::kPaneVersion, Qt::ShiftModifier, std::nullopt,
-                             false}}) {
+  for (const Case& c :
+       {Case{CQuorinStatusBar::kPaneKavix, Qt::NoModifier, 32864, false},
+        Case{CQuorinStatusBar::kPaneLogging, Qt::ShiftModifier, 32818, false},
+        Case{CQuorinStatusBar::kPaneLogging, Qt::NoModifier, 32819, false},
+        Case{CQuorinStatusBar::kPaneState, Qt::NoModifier, std::nullopt, true},
+        Case{CQuorinStatusBar::kPaneSerial, Qt::NoModifier, std::nullopt, false},
+        Case{CQuorinStatusBar::kPaneVersion, Qt::ShiftModifier, std::nullopt, false}}) {
     SCOPED_TRACE(c.pane);
     posted.clear();
     diagnostics->calls.clear();
@@ -209,8 +210,8 @@ TEST(StatusBar, ShowsWhetherDataLoggingRuns) {
     const char* folder;
     const char* atAttach;
   };
-  for (const Case& c : {Case{true, "/tmp/logs", "Log"}, Case{true, "", ""},
-                        Case{false, "/tmp/logs", ""}}) {
+  for (const Case& c :
+       {Case{true, "/tmp/logs", "Log"}, Case{true, "", ""}, Case{false, "/tmp/logs", ""}}) {
     settings.logEnable = c.enabled ? 1 : 0;
     settings.logDirectory = c.folder;
     QMainWindow frame;

@@ -65,9 +65,9 @@ TEST_F(RunApplicationOrder, BringsUpInOrderAndTakesDownWhatUsesTheDataObjectFirs
   StartupOptions options;
   options.resourceLibraryPath = "/e.rcc";
   EXPECT_EQ(RunApplication(parts_, options), 7);
-  EXPECT_EQ(parts_.steps, (Steps{"crash", "start services", "resources /e.rcc", "colours",
-                                 "frame /e.rcc", "show", "data", "schedule", "loop", "~schedule",
-                                 "end services", "~data", "~frame"}));
+  EXPECT_EQ(parts_.steps,
+            (Steps{"crash", "start services", "resources /e.rcc", "colours", "frame /e.rcc", "show",
+                   "data", "schedule", "loop", "~schedule", "end services", "~data", "~frame"}));
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 }
 
@@ -103,10 +103,12 @@ TEST_P(RunApplicationException, ShowsTheTextEndsWithMinusOneAndTearsDownWhatWasB
 INSTANTIATE_TEST_SUITE_P(
     Steps, RunApplicationException,
     ::testing::Values(
-        ThrowCase{"loop", {"crash", "start services", "colours", "frame ", "show", "data",
-                           "schedule", "loop", "~schedule", "end services", "~data", "~frame"}},
-        ThrowCase{"data", {"crash", "start services", "colours", "frame ", "show", "data",
-                           "end services", "~data", "~frame"}},
+        ThrowCase{"loop",
+                  {"crash", "start services", "colours", "frame ", "show", "data", "schedule",
+                   "loop", "~schedule", "end services", "~data", "~frame"}},
+        ThrowCase{"data",
+                  {"crash", "start services", "colours", "frame ", "show", "data", "end services",
+                   "~data", "~frame"}},
         ThrowCase{"start services", {"crash", "start services", "end services"}},
         ThrowCase{"frame ", {"crash", "start services", "colours", "frame ", "end services"}}));
 

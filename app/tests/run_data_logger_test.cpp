@@ -52,8 +52,8 @@ class RunDataLoggerTest : public testing::Test {
 
   void Configure(std::int32_t interval, std::int32_t enable = 1, bool highSpeed = false,
                  std::string directory = {}) {
-    logger_->SetSettings({enable, directory.empty() ? folder_.Path().string() : directory,
-                          interval, highSpeed});
+    logger_->SetSettings(
+        {enable, directory.empty() ? folder_.Path().string() : directory, interval, highSpeed});
   }
 
   // One reply every `step`, the first at the current time.
@@ -151,7 +151,8 @@ TEST_F(RunDataLoggerTest, FillsTheMaximumTotalOnlyWhenTheBlockSequenceChanges) {
     maxTotals.push_back(fields[9]);
   }
   EXPECT_EQ(maxTotals, (std::vector<std::string>{"TotalMax", "", "", "2222", "", "-3"}));
-  EXPECT_EQ(setpoints, (std::vector<std::string>{"Setpoint", "12.5", "12.5", "12.5", "13.5", "13.5"}));
+  EXPECT_EQ(setpoints,
+            (std::vector<std::string>{"Setpoint", "12.5", "12.5", "12.5", "13.5", "13.5"}));
 }
 
 TEST_F(RunDataLoggerTest, RowsThatCannotBeWrittenStayPendingUpToTheLimitAndFollowInOrder) {

@@ -15,11 +15,11 @@
 #include "comm/modbus_thread.h"
 #include "comm/serial_monitor.h"
 #include "comm/target_data_mgr.h"
-#include "toolkit/program_strings.h"
 #include "platform/com.h"
 #include "platform/paths.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/frame_test_support.h"
+#include "toolkit/program_strings.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "app/rich_edit_dialog.h"
 #include "app/splash_screen.h"
 #include "config/config_file_dialogs.h"
+#include "support/app_test_application.h"
 #include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
-#include "support/app_test_application.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ class HeldKeysFake : public IConfigFileDialogs {
 };
 
 // Made first, so that the fixture's widgets have their application.
-struct WithApplication {
-};
+struct WithApplication {};
 
 class ShellWindows : public ::testing::Test, private WithApplication {
  protected:
@@ -162,7 +161,9 @@ TEST_F(ShellWindows, TheRichTextBoxShowsItsDocumentUnderItsTitle) {
   EXPECT_NE(FindControl(&dialog, kIdCancel), nullptr);
 
   CRichEditDialog missing("Title", "NO_SUCH_DOCUMENT");
-  EXPECT_TRUE(FindControlAs<QTextBrowser>(&missing, CRichEditDialog::kTextControlId)->toPlainText().isEmpty());
+  EXPECT_TRUE(FindControlAs<QTextBrowser>(&missing, CRichEditDialog::kTextControlId)
+                  ->toPlainText()
+                  .isEmpty());
 }
 
 }  // namespace

@@ -5,20 +5,20 @@
 //
 // This test program runs as "QuorinLink" from a folder of its own that holds a copy of
 // QuorinLinkUtil.so.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "comm/ui/dlg_comm_setup_sheet.h"
 #include "comm/ui/comm_ui_text_ids.h"
-#include "toolkit/program_strings.h"
-#include "toolkit/translated_strings.h"
+#include "comm/ui/dlg_comm_setup_sheet.h"
 #include "platform/paths.h"
 #include "sim/testing/private_registry.h"
+#include "toolkit/program_strings.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 
@@ -77,7 +77,8 @@ TEST(TranslationEndToEndTest, GermanTranslatesADialogOfTheProgram) {
   ASSERT_TRUE(BindTranslator(nullptr, 0x0407, 0));
   EXPECT_EQ(GetTranslatorState(), TranslatedStrings::kTranslating);
   // A translation that reads other printf arguments is not used.
-  EXPECT_STREQ(GetTranslatedString(kTextIntegerRange), "Please enter a whole number from %d to %d.");
+  EXPECT_STREQ(GetTranslatedString(kTextIntegerRange),
+               "Please enter a whole number from %d to %d.");
 
   CDlgCommSetupSheet sheet;
   sheet.show();

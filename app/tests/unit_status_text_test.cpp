@@ -53,10 +53,14 @@ TEST_F(UnitStatusTextTest, ListsTheSetBitsInTableOrder) {
 
 TEST_F(UnitStatusTextTest, ClassifiesTheStatusWordAsUnsigned) {
   const std::vector<std::pair<std::uint32_t, OverallState>> cases = {
-      {0, OverallState::kOk},           {0x100, OverallState::kOk},
-      {0x101, OverallState::kWarnings}, {0x80, OverallState::kWarnings},
-      {0xFFFF, OverallState::kWarnings}, {0x10000, OverallState::kErrors},
-      {0x40000000, OverallState::kErrors}, {0x80000000, OverallState::kErrors},
+      {0, OverallState::kOk},
+      {0x100, OverallState::kOk},
+      {0x101, OverallState::kWarnings},
+      {0x80, OverallState::kWarnings},
+      {0xFFFF, OverallState::kWarnings},
+      {0x10000, OverallState::kErrors},
+      {0x40000000, OverallState::kErrors},
+      {0x80000000, OverallState::kErrors},
   };
   for (const auto& [status, state] : cases) {
     EXPECT_EQ(ClassifyStatusWord(status), state) << std::hex << status;
@@ -93,19 +97,19 @@ TEST_F(UnitStatusTextTest, FormatsTheToolVersions) {
     std::uint32_t firmware;
     const char* text;
   };
-  for (const Case& c : {Case{0, true, kFrom, "5.31.02"}, Case{0, false, kFrom, "4.1.03"},
-                        Case{0x0FFF, true, kFrom, ""}, Case{0x5201, true, kFrom, "5.31.02"},
-                        Case{0x5201, false, kFrom, "5.2.01"},
-                        Case{0x5204, true, kBefore, "5.32.01"},
-                        Case{0x5204, true, kFrom, "5.32.02"}, Case{0x6103, true, kFrom, "6.1.03"},
-                        Case{0xF2FF, false, kFrom, "15.2.255"}}) {
+  for (const Case& c :
+       {Case{0, true, kFrom, "5.31.02"}, Case{0, false, kFrom, "4.1.03"},
+        Case{0x0FFF, true, kFrom, ""}, Case{0x5201, true, kFrom, "5.31.02"},
+        Case{0x5201, false, kFrom, "5.2.01"}, Case{0x5204, true, kBefore, "5.32.01"},
+        Case{0x5204, true, kFrom, "5.32.02"}, Case{0x6103, true, kFrom, "6.1.03"},
+        Case{0xF2FF, false, kFrom, "15.2.255"}}) {
     EXPECT_EQ(ToolVersionText(c.word, c.bios, c.firmware), c.text) << std::hex << c.word;
   }
 }
 
 TEST_F(UnitStatusTextTest, WritesTheVersionAndSerialPanes) {
-  const UnitInfo unit = MakeUnit({.year = 2008, .monthDay = 1122, .compiler = 0x6103,
-                                  .bios = 0x5204});
+  const UnitInfo unit =
+      MakeUnit({.year = 2008, .monthDay = 1122, .compiler = 0x6103, .bios = 0x5204});
   EXPECT_EQ(VersionPaneText(unit), "Ver=2008.1122");
   EXPECT_EQ(VersionPaneToolTip(unit),
             "Version = 2008.1122\r\nBiosVer = 5.32.02\r\nCompilerVer = 6.1.03");

@@ -2,9 +2,9 @@
 // checked while it is shown; the PID panel needs the instrument data object; what acts on
 // the instrument waits while a loaded snapshot is shown. Also the program's picture with
 // the A/D window open, saved for a person to look at.
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QApplication>
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
@@ -17,10 +17,10 @@
 #include "app/shell_services.h"
 #include "app/view_services.h"
 #include "comm/target_data_mgr.h"
-#include "toolkit/program_strings.h"
 #include "config/target_snapshot_data.h"
 #include "support/frame_test_support.h"
 #include "toolkit/db_notify.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/startup_aware.h"
 #include "views/ctrl_panel_load.h"
@@ -138,7 +138,9 @@ TEST_F(ViewCommandsTest, PictureOfTheProgramWithTheA2dWindowOpen) {
   // A received burst: the downstream copy a few samples later.
   std::vector<std::int16_t> up(1000), down(1000);
   for (int i = 0; i < 1000; ++i) {
-    auto burst = [](double t) { return 1500 * std::exp(-t * t / 2e4) * std::sin(2 * std::numbers::pi * t / 25); };
+    auto burst = [](double t) {
+      return 1500 * std::exp(-t * t / 2e4) * std::sin(2 * std::numbers::pi * t / 25);
+    };
     up[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(burst(i - 500.0));
     down[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(burst(i - 512.0));
   }
@@ -146,7 +148,8 @@ TEST_F(ViewCommandsTest, PictureOfTheProgramWithTheA2dWindowOpen) {
   data->SetA2dData(1, 0x4000 | 40, down);
   PumpUntil([] { return false; }, 300ms);
 
-  const std::filesystem::path artifacts = std::filesystem::path(QUORIN_TEST_BIN_DIR).parent_path() / "artifacts";
+  const std::filesystem::path artifacts =
+      std::filesystem::path(QUORIN_TEST_BIN_DIR).parent_path() / "artifacts";
   std::filesystem::create_directories(artifacts);
   const std::filesystem::path main = artifacts / "quorin_a2d_view.png";
   const std::filesystem::path panel = artifacts / "quorin_a2d_fft_window.png";

@@ -42,21 +42,26 @@ inline void AddPollingPlan(CModbusThread& worker) {
   struct Quorin {
     std::uint16_t command, rate;
     std::uint32_t argument;
-  } quorinItems[] = {{kCmdIdentify, 37, 0},  {kCmdReadDirectory, 17, 0}, {kCmdReadFile, 1, 0},
-                     {kCmdReadFile, 9, 1},   {kCmdReadHistory, 3, 0},    {kCmdReadKeyedBlock, 5, 1}};
+  } quorinItems[] = {{kCmdIdentify, 37, 0}, {kCmdReadDirectory, 17, 0}, {kCmdReadFile, 1, 0},
+                     {kCmdReadFile, 9, 1},  {kCmdReadHistory, 3, 0},    {kCmdReadKeyedBlock, 5, 1}};
   for (const Quorin& q : quorinItems)
-    worker.AddCyclic(MakeScanItem<ScanItemQuorin>(kConfiguredAddress, q.command, q.rate, q.argument));
+    worker.AddCyclic(
+        MakeScanItem<ScanItemQuorin>(kConfiguredAddress, q.command, q.rate, q.argument));
   auto input = std::make_shared<RegisterBlock>(16);
   auto holding = std::make_shared<RegisterBlock>(128);
   auto discrete = std::make_shared<RegisterBlock>(8);
-  worker.AddCyclic(MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadInputRegisters, 8, 8, input, 17));
-  worker.AddCyclic(MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadHoldingRegisters, 0, 12, holding, 13));
-  worker.AddCyclic(MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadDiscreteInputs, 0, 8, discrete, 11));
+  worker.AddCyclic(
+      MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadInputRegisters, 8, 8, input, 17));
+  worker.AddCyclic(MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadHoldingRegisters, 0, 12,
+                                                holding, 13));
+  worker.AddCyclic(
+      MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnReadDiscreteInputs, 0, 8, discrete, 11));
 }
 
 // Enumeration finds none of the machine's own serial ports: only registered ones open.
 inline platform::ComPortMap SimulatorOnlyPortMap() {
-  const auto tmp = std::filesystem::temp_directory_path() / ("link-bench-" + std::to_string(getpid()));
+  const auto tmp =
+      std::filesystem::temp_directory_path() / ("link-bench-" + std::to_string(getpid()));
   platform::ComPortMap::Roots roots;
   roots.dev = tmp / "dev";
   roots.sysClassTty = tmp / "sys";
@@ -68,7 +73,8 @@ inline platform::ComPortMap SimulatorOnlyPortMap() {
 class RegistryScope {
  public:
   RegistryScope()
-      : dir_(std::filesystem::temp_directory_path() / ("link-bench-reg-" + std::to_string(getpid()))) {
+      : dir_(std::filesystem::temp_directory_path() /
+             ("link-bench-reg-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(dir_);
     platform::Registry::SetFilePath(dir_ / "registry.reg");
   }

@@ -53,7 +53,8 @@ TEST(CalcDataChainTest, FindsTheSetpointRangeOnlyInAWholeTypeOneBlock) {
   for (const Case& c : {
            Case{"first block", Chain({{18, 1}, {0, 0}}), 0, true},
            Case{"after another type", Chain({{3, 4}, {18, 1}, {0, 0}}), 6, true},
-           Case{"after the end of the chain", Chain({{3, 4}, {0, 0}, {18, 1}}), std::nullopt, false},
+           Case{"after the end of the chain", Chain({{3, 4}, {0, 0}, {18, 1}}), std::nullopt,
+                false},
            Case{"length past the payload", pastEnd, std::nullopt, false},
            Case{"length shorter than its header", Chain({{1, 4}, {18, 1}}), std::nullopt, false},
            Case{"block too short for the range", Chain({{8, 1}, {0, 0}}), 0, false},

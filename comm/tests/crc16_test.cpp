@@ -50,8 +50,8 @@ TEST(Crc16, PrefixFreeFindsAnEarlierPrefixThatWouldPassAsAFrame) {
   } cases[] = {
       {{}, false},
       {{0x01, 0x02}, false},
-      {frame, true},          // reaches 0 only with its last byte
-      {padded, false},        // 0 already before the last byte
+      {frame, true},    // reaches 0 only with its last byte
+      {padded, false},  // 0 already before the last byte
       {{0x01, 0x02, 0x03}, true},
   };
   for (const Case& c : cases)

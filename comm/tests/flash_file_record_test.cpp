@@ -63,79 +63,85 @@ TEST_P(RecordCodec, ValidityOfBytesAsTheyCome) {
     // The copy is the record block alone, byte for byte.
     ASSERT_EQ(record->BufferSize(), FileRecordSize(record.get()));
     EXPECT_EQ(0, std::memcmp(record->Data(), bytes.data(), record->BufferSize()));
-    EXPECT_EQ(FileRecordCheckWord(record.get()), ReferenceCrc(bytes, FileRecordSize(record.get()) - 2));
+    EXPECT_EQ(FileRecordCheckWord(record.get()),
+              ReferenceCrc(bytes, FileRecordSize(record.get()) - 2));
   }
   EXPECT_EQ(CopyFileRecord(&asReceived) != nullptr, valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, RecordCodec,
-    testing::Values(
-        CodecCase{"Empty", [] { return Block(0); }, true},
-        CodecCase{"ThreeWords", [] { return Block(3); }, true},
-        CodecCase{"Largest4096", [] { return Block(4096); }, true},
-        CodecCase{"Length4097EvenWithGoodCrc", [] { return Block(4097); }, false},
-        CodecCase{"TrailingBytesIgnored",
-                  [] {
-                    auto b = Block(2);
-                    b.insert(b.end(), {0xAA, 0xBB, 0xCC});
-                    return b;
-                  },
-                  true},
-        CodecCase{"BadFirstMagic",
-                  [] {
-                    auto b = Block(2);
-                    b[0] = 0x45;
-                    Reseal(b);
-                    return b;
-                  },
-                  false},
-        CodecCase{"BadSecondMagic",
-                  [] {
-                    auto b = Block(2);
-                    b[7] = 0x00;
-                    Reseal(b);
-                    return b;
-                  },
-                  false},
-        CodecCase{"BadCheckWord",
-                  [] {
-                    auto b = Block(2);
-                    b.back() ^= 0x01;
-                    return b;
-                  },
-                  false},
-        CodecCase{"PayloadByteChanged",
-                  [] {
-                    auto b = Block(2);
-                    b[9] ^= 0x80;
-                    return b;
-                  },
-                  false},
-        CodecCase{"TruncatedByOneByte",
-                  [] {
-                    auto b = Block(8);
-                    b.pop_back();
-                    return b;
-                  },
-                  false},
-        CodecCase{"LengthClaimsMoreThanHeld",
-                  [] {
-                    auto b = Block(4);
-                    Put16(b, 4, 4096);
-                    return b;
-                  },
-                  false},
-        CodecCase{"HeaderOnly",
-                  [] {
-                    auto b = Block(0);
-                    b.resize(8);
-                    return b;
-                  },
-                  false},
-        CodecCase{"ShorterThanHeader", [] { return std::vector<std::uint8_t>{0x44, 0x54, 0x01}; }, false},
-        CodecCase{"NoBytes", [] { return std::vector<std::uint8_t>{}; }, false}),
-    [](const testing::TestParamInfo<CodecCase>& testInfo) { return std::string(testInfo.param.name); });
+    testing::Values(CodecCase{"Empty", [] { return Block(0); }, true},
+                    CodecCase{"ThreeWords", [] { return Block(3); }, true},
+                    CodecCase{"Largest4096", [] { return Block(4096); }, true},
+                    CodecCase{"Length4097EvenWithGoodCrc", [] { return Block(4097); }, false},
+                    CodecCase{"TrailingBytesIgnored",
+                              [] {
+                                auto b = Block(2);
+                                b.insert(b.end(), {0xAA, 0xBB, 0xCC});
+                                return b;
+                              },
+                              true},
+                    CodecCase{"BadFirstMagic",
+                              [] {
+                                auto b = Block(2);
+                                b[0] = 0x45;
+                                Reseal(b);
+                                return b;
+                              },
+                              false},
+                    CodecCase{"BadSecondMagic",
+                              [] {
+                                auto b = Block(2);
+                                b[7] = 0x00;
+                                Reseal(b);
+                                return b;
+                              },
+                              false},
+                    CodecCase{"BadCheckWord",
+                              [] {
+                                auto b = Block(2);
+                                b.back() ^= 0x01;
+                                return b;
+                              },
+                              false},
+                    CodecCase{"PayloadByteChanged",
+                              [] {
+                                auto b = Block(2);
+                                b[9] ^= 0x80;
+                                return b;
+                              },
+                              false},
+                    CodecCase{"TruncatedByOneByte",
+                              [] {
+                                auto b = Block(8);
+                                b.pop_back();
+                                return b;
+                              },
+                              false},
+                    CodecCase{"LengthClaimsMoreThanHeld",
+                              [] {
+                                auto b = Block(4);
+                                Put16(b, 4, 4096);
+                                return b;
+                              },
+                              false},
+                    CodecCase{"HeaderOnly",
+                              [] {
+                                auto b = Block(0);
+                                b.resize(8);
+                                return b;
+                              },
+                              false},
+                    CodecCase{"ShorterThanHeader",
+                              [] {
+                                return std::vector<std::uint8_t>{0x44, 0x54, 0x01};
+                              },
+                              false},
+                    CodecCase{"NoBytes", [] { return std::vector<std::uint8_t>{}; }, false}),
+    [](const testing::TestParamInfo<CodecCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 TEST(FlashFileRecord, CreatedRecordHasTheLittleEndianLayout) {
   const FlashFileRecordPtr record = CreateFileRecord(5, 22, 1);
@@ -194,15 +200,15 @@ TEST(FlashFileRecord, SealingLooksAtTheFirstMagicAndTheLengthOnly) {
 
   // A wrong first magic, an oversize or an untruthful length: the block stays as it is.
   for (auto spoil : std::vector<std::function<void(std::vector<std::uint8_t>&)>>{
-           [](auto& b) { b[1] = 0x00; },
-           [](auto& b) { Put16(b, 4, 4097); },
+           [](auto& b) { b[1] = 0x00; }, [](auto& b) { Put16(b, 4, 4097); },
            [](auto& b) { Put16(b, 4, 200); }}) {
     auto spoiled = Block(3);
     spoil(spoiled);
     FlashFileRecord record(spoiled);
     SealFileRecord(&record);
     SetFileRecordTemporary(&record, true);
-    EXPECT_EQ(std::vector<std::uint8_t>(record.Data(), record.Data() + record.BufferSize()), spoiled);
+    EXPECT_EQ(std::vector<std::uint8_t>(record.Data(), record.Data() + record.BufferSize()),
+              spoiled);
   }
 }
 
@@ -231,13 +237,27 @@ TEST(FileIdTable, NamesAndVersionsOfEveryId) {
     int version;
   };
   const Entry table[] = {
-      {0, "RunTimeData", 1},      {1, "AuxData", 1},        {2, "?????", 0},
-      {3, "Mfc. Test Data", 1},   {4, "SysAuxConfig", 2},   {5, "SysAuxParam", 1},
-      {6, "SysConfig", 1},        {7, "SysOutput", 1},      {8, "?????", 0},
-      {9, "UserData1", 1},        {10, "SysParam", 1},      {11, "LinearTable", 1},
-      {12, "TransmitWaveform", 1}, {13, "RxRefWaveform", 1}, {14, "?????", 0},
-      {15, "CalcData", 2},        {16, "?????", 0},         {17, "?????", 0},
-      {18, "KavixCfg", 1},        {19, "HrdwrCfg", 2},      {20, "?????", 0},
+      {0, "RunTimeData", 1},
+      {1, "AuxData", 1},
+      {2, "?????", 0},
+      {3, "Mfc. Test Data", 1},
+      {4, "SysAuxConfig", 2},
+      {5, "SysAuxParam", 1},
+      {6, "SysConfig", 1},
+      {7, "SysOutput", 1},
+      {8, "?????", 0},
+      {9, "UserData1", 1},
+      {10, "SysParam", 1},
+      {11, "LinearTable", 1},
+      {12, "TransmitWaveform", 1},
+      {13, "RxRefWaveform", 1},
+      {14, "?????", 0},
+      {15, "CalcData", 2},
+      {16, "?????", 0},
+      {17, "?????", 0},
+      {18, "KavixCfg", 1},
+      {19, "HrdwrCfg", 2},
+      {20, "?????", 0},
       {-1, "?????", 0},
   };
   for (const Entry& e : table) {
@@ -259,15 +279,20 @@ TEST(FileIdSets, MemoryClassesFromTheUnitInformation) {
     FileIdSetMasks expected;
   };
   const Case cases[] = {
-      {"CountsBefore2006", {.year = 2005, .ramCount = 4, .eepromWord = 3, .flashCount = 10},
+      {"CountsBefore2006",
+       {.year = 2005, .ramCount = 4, .eepromWord = 3, .flashCount = 10},
        {Bits(0, 3), Bits(7, 16), Bits(4, 6)}},
-      {"MaskFrom2006", {.year = 2008, .ramCount = 4, .eepromWord = 0x70},
+      {"MaskFrom2006",
+       {.year = 2008, .ramCount = 4, .eepromWord = 0x70},
        {Bits(0, 3), Bits(7, 31), Bits(4, 6)}},
-      {"MaskBitsBelowRamCountIgnored", {.year = 2006, .ramCount = 4, .eepromWord = 0x0F | 0x100},
+      {"MaskBitsBelowRamCountIgnored",
+       {.year = 2006, .ramCount = 4, .eepromWord = 0x0F | 0x100},
        {Bits(0, 3), Bits(4, 7) | Bits(9, 31), 0x100}},
-      {"CountsCutAtId31", {.year = 2005, .ramCount = 30, .eepromWord = 1, .flashCount = 100},
+      {"CountsCutAtId31",
+       {.year = 2005, .ramCount = 30, .eepromWord = 1, .flashCount = 100},
        {Bits(0, 29), 1u << 31, 1u << 30}},
-      {"RamCountAbove32", {.year = 2008, .ramCount = 40, .eepromWord = 0xFFFFFFFF},
+      {"RamCountAbove32",
+       {.year = 2008, .ramCount = 40, .eepromWord = 0xFFFFFFFF},
        {0xFFFFFFFF, 0, 0}},
       {"NothingReported", {.year = 2005, .ramCount = 0}, {0, 0, 0}},
   };
@@ -287,7 +312,8 @@ TEST(FileIdSets, MemoryClassesFromTheUnitInformation) {
 }
 
 TEST(FileIdSets, TextOfTheMemoryClass) {
-  const FileIdSetMasks sets = FileIdSets(MakeUnitInfo({.year = 2008, .ramCount = 4, .eepromWord = 0x70}));
+  const FileIdSetMasks sets =
+      FileIdSets(MakeUnitInfo({.year = 2008, .ramCount = 4, .eepromWord = 0x70}));
   EXPECT_EQ(FileMemoryClassText(sets, 0), "RAM");
   EXPECT_EQ(FileMemoryClassText(sets, 5), "EEPROM");
   EXPECT_EQ(FileMemoryClassText(sets, 19), "FLASH");

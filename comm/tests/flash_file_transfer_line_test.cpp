@@ -56,7 +56,8 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
     for (int id = 1; id < kFileIdCount; ++id) {
       if (!Instrument().File(id)) continue;
       ASSERT_TRUE(upload.UploadFiles(id)) << "file " << id;
-      EXPECT_EQ(BlockOf(data_.GetFileMgr()->GetRecord(id)), *Instrument().File(id)) << "file " << id;
+      EXPECT_EQ(BlockOf(data_.GetFileMgr()->GetRecord(id)), *Instrument().File(id))
+          << "file " << id;
     }
     // A file whose record fails its check word is refused by the data object: the upload of
     // it fails, although the instrument answered.

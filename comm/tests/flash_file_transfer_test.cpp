@@ -53,8 +53,7 @@ struct Exchange {
 class InstrumentLink : public ITransferLink {
  public:
   explicit InstrumentLink(sim::Instrument& instrument)
-      : instrument_(instrument),
-        mgr_(CQuorinFileMgr::CreateFileMgr(instrument.UnitInfoBytes())) {}
+      : instrument_(instrument), mgr_(CQuorinFileMgr::CreateFileMgr(instrument.UnitInfoBytes())) {}
 
   QuorinFileMgrPtr FileMgr() override { return mgr_; }
   bool IsPortOpen() override { return portOpen; }
@@ -87,7 +86,8 @@ class InstrumentLink : public ITransferLink {
     const sim::Response response = instrument_.Handle(frame, now);
     if (response.restart) instrument_.Restart(now);
     if (response.frame.size() < 3) return false;
-    return item->ParseReply(std::span(response.frame).first(response.frame.size() - quorin::kCrcBytes));
+    return item->ParseReply(
+        std::span(response.frame).first(response.frame.size() - quorin::kCrcBytes));
   }
 
   std::vector<std::uint16_t> SentCommands() const {
@@ -237,7 +237,8 @@ TEST_F(FlashFileTransferTest, UploadReadsEveryFileIntoTheManager) {
     ++files;
     link_->sent.clear();
     ASSERT_TRUE(transfer.UploadFiles(id)) << "file " << id;
-    EXPECT_EQ(link_->SentCommands(), (std::vector<std::uint16_t>{quorin::kCmdIdentify, quorin::kCmdReadFile}));
+    EXPECT_EQ(link_->SentCommands(),
+              (std::vector<std::uint16_t>{quorin::kCmdIdentify, quorin::kCmdReadFile}));
     if (id != 0) {  // file 0 is live
       EXPECT_EQ(ManagerFile(id), InstrumentFile(id)) << "file " << id;
     }
@@ -316,9 +317,10 @@ TEST_F(FlashFileTransferTest, DownloadWritesVerifiesAndRestarts) {
   EXPECT_EQ(instrument_.Restarts(), 1);
   EXPECT_FALSE(transfer.IsSelected(9));
   EXPECT_EQ(progress_.captions, (std::vector<std::string>{"Please wait"}));
-  EXPECT_EQ(progress_.texts, (std::vector<std::string>{"Downloading files...", "Downloading 'UserData1'",
-                                                       "Downloading 'SysParam'", "Verifying files...",
-                                                       "Restarting Flowmeter..."}));
+  EXPECT_EQ(progress_.texts,
+            (std::vector<std::string>{"Downloading files...", "Downloading 'UserData1'",
+                                      "Downloading 'SysParam'", "Verifying files...",
+                                      "Restarting Flowmeter..."}));
   EXPECT_TRUE(link_->polling);
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 }
@@ -328,7 +330,8 @@ TEST_F(FlashFileTransferTest, EraseRewritesEveryFlashFile) {
   const sim::MemoryLayout layout = sim::LayoutOf(instrument_.Unit());
   std::vector<std::uint32_t> flashFiles;
   for (int id = 0; id < kFileIdCount; ++id) {
-    if (layout.classes[id] == sim::MemoryClass::Flash && Mgr()->GetRecord(id)) flashFiles.push_back(id);
+    if (layout.classes[id] == sim::MemoryClass::Flash && Mgr()->GetRecord(id))
+      flashFiles.push_back(id);
   }
   ASSERT_GT(flashFiles.size(), 5u);
 
@@ -438,7 +441,9 @@ TEST_F(FlashFileTransferTest, RetriesCancelAndFailedCommands) {
 
   // The first file is written, the second never: the download has failed.
   link_->sent.clear();
-  link_->silence = [](const Exchange& e) { return e.command == quorin::kCmdWriteFile && e.argument == 7; };
+  link_->silence = [](const Exchange& e) {
+    return e.command == quorin::kCmdWriteFile && e.argument == 7;
+  };
   FlashFileTransfer partial(link_, false, false, false);
   partial.QueueFileDownload(6, Edited(6, 0x13), false);
   partial.QueueFileDownload(7, Edited(7, 0x14), false);
@@ -452,10 +457,12 @@ TEST_F(FlashFileTransferTest, HardwareConfigurationOnlyWhenAllowed) {
     bool ctrl;
     bool selected;
   };
-  for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+  for (const Case c :
+       {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
     FlashFileTransfer transfer(link_, false, false, c.allowed);
     transfer.SetKeyModifiers({.ctrl = c.ctrl});
-    transfer.QueueFileDownload(19, Edited(19, static_cast<std::uint8_t>(0x20 + c.allowed + 2 * c.ctrl)), false);
+    transfer.QueueFileDownload(
+        19, Edited(19, static_cast<std::uint8_t>(0x20 + c.allowed + 2 * c.ctrl)), false);
     EXPECT_EQ(transfer.IsSelected(19), c.selected) << c.allowed << c.ctrl;
   }
 

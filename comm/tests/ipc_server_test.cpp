@@ -6,10 +6,10 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -258,7 +258,7 @@ TEST_F(IpcServerTest, PassesRawRequestsThroughAndNeverMixesUpLateReplies) {
 
 TEST_F(IpcServerTest, PausesPollingAndResumes) {
   ASSERT_EQ(One("2:0200"), "2 2 0200");  // two seconds
-  std::this_thread::sleep_for(300ms);     // a running exchange ends
+  std::this_thread::sleep_for(300ms);    // a running exchange ends
   const std::int64_t paused = platform::Now();
   std::this_thread::sleep_for(1000ms);
   EXPECT_EQ(PollsSince(paused), 0u);
@@ -280,7 +280,7 @@ TEST_F(IpcServerTest, HandsFileFirmwareWizardAndCloseCommandsToTheProgram) {
   EXPECT_EQ(One("7:2F6400"), "7 1 00");  // the host throws: a failure, the server goes on
 
   // The wizards: parameters out of range take their defaults; success needs a changed file.
-  EXPECT_EQ(One("9:00", 5000), "9 1 00");    // no file changed
+  EXPECT_EQ(One("9:00", 5000), "9 1 00");      // no file changed
   EXPECT_EQ(One("10:F501", 5000), "10 1 00");  // 501 seconds
   host_->SetWizard(1, [this] {
     FlashFileRecordPtr record = CreateFileRecord(13, 16, 1);
@@ -293,9 +293,9 @@ TEST_F(IpcServerTest, HandsFileFirmwareWizardAndCloseCommandsToTheProgram) {
   EXPECT_EQ(One("100:AA"), "100 1 AA");
 
   const std::vector<std::string> expected = {
-      "load /tmp/a.qfd", "load /b",          "snapshot /c",        "firmware /d",
-      "wizard 0 2 15000", "wizard 1 0 120000", "wizard 0 8 45000", "wizard 1 0 120000",
-      "close"};
+      "load /tmp/a.qfd",  "load /b",           "snapshot /c",
+      "firmware /d",      "wizard 0 2 15000",  "wizard 1 0 120000",
+      "wizard 0 8 45000", "wizard 1 0 120000", "close"};
   EXPECT_EQ(host_->Calls(), expected);
 }
 

@@ -121,7 +121,7 @@ TEST_F(LinkEndToEnd, RecoversFromEachInjectedFaultAndCountsIt) {
   struct Case {
     std::string name;
     sim::Fault fault;
-    bool firstOk;               // the faulty exchange itself
+    bool firstOk;                  // the faulty exchange itself
     int CommStatistics::*counter;  // the counter it moves (null: none)
   } cases[] = {
       {"silence", Fault(sim::FaultKind::Silence), false, &CommStatistics::timeouts},
@@ -166,7 +166,8 @@ TEST_F(LinkEndToEnd, OnlyIdentificationAfterThreeFailuresAndBackOnceAnswered) {
   ScanItemPtr after = worker_->EnqueueCommand(kCmdReadDirectory, 0, 0);
   ASSERT_TRUE(WaitFor([&] { return after->State() == kScanItemDone; }, 5000));
   std::vector<std::uint16_t> commands;
-  for (const auto& record : sim_->Traffic()) commands.push_back(sim::RequestCommand(record.request));
+  for (const auto& record : sim_->Traffic())
+    commands.push_back(sim::RequestCommand(record.request));
   EXPECT_EQ(commands, (std::vector<std::uint16_t>{kCmdReadFile, kCmdReadFile, kCmdReadFile,
                                                   kCmdReadFile, kCmdIdentify, kCmdReadDirectory}));
   EXPECT_EQ(worker_->ConsecutiveErrors(), 0);

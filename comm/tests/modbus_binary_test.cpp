@@ -51,9 +51,9 @@ TEST_F(ModbusBinaryTest, ClassifiesRepliesAndCountsEachKind) {
       {"two bytes", FakeReply::Of({0x01, 0x03}), kTransactRxTimeout},
       {"silence", FakeReply::Silence(), kTransactRxTimeout},
       {"bad crc", FakeReply::Of(badCrc), kTransactRxCrc},
-      {"split in three", FakeReply{{Bytes(good.begin(), good.begin() + 2),
-                                    Bytes(good.begin() + 2, good.begin() + 4),
-                                    Bytes(good.begin() + 4, good.end())}},
+      {"split in three",
+       FakeReply{{Bytes(good.begin(), good.begin() + 2), Bytes(good.begin() + 2, good.begin() + 4),
+                  Bytes(good.begin() + 4, good.end())}},
        static_cast<int>(good.size()) - 2},
       {"overflow", FakeReply::Of(overflow), kTransactRxOverflow},
   };
@@ -138,8 +138,8 @@ TEST_F(ModbusBinaryTest, LongReplyIsNotCutWhereAPrefixHappensToCheck) {
   frame.resize(frame.size() - 2);
   frame = WithCrc(frame);
   ASSERT_EQ(Crc16(frame.data(), 20), 0);
-  transport_->QueueReply(
-      FakeReply{{Bytes(frame.begin(), frame.begin() + 20), Bytes(frame.begin() + 20, frame.end())}});
+  transport_->QueueReply(FakeReply{
+      {Bytes(frame.begin(), frame.begin() + 20), Bytes(frame.begin() + 20, frame.end())}});
   EXPECT_EQ(SendReadRequest(), static_cast<int>(frame.size()) - 2);
 }
 

@@ -60,7 +60,8 @@ class ModbusThreadTest : public ::testing::Test {
   }
 
   bool Settled(const ScanItemPtr& item) const {
-    return !item->IsInWorker() && (item->State() == kScanItemDone || item->State() == kScanItemFailed);
+    return !item->IsInWorker() &&
+           (item->State() == kScanItemDone || item->State() == kScanItemFailed);
   }
 
   platform::ManualClock clock_;
@@ -115,7 +116,8 @@ TEST_F(ModbusThreadTest, AttemptsPerItemFollowTheRetryCount) {
 
 TEST_F(ModbusThreadTest, AfterThreeFailuresOnlyTheIdentificationGoesOutUntilOneIsAccepted) {
   Start([](const Bytes& request) {
-    if (CommandOf(request) == kCmdReadDirectory) return FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {}));
+    if (CommandOf(request) == kCmdReadDirectory)
+      return FakeReply::Of(QuorinFrame(127, kCmdReadDirectory, {}));
     return FakeReply::Silence();
   });
   worker_->SetPolling(kPollingPaused);
@@ -217,9 +219,8 @@ TEST_F(ModbusThreadTest, SingleStepRunsOneAttemptOfOneItem) {
 }
 
 TEST_F(ModbusThreadTest, RestartQueuesIdentificationAndDirectoryAndIsNotCounted) {
-  Start([](const Bytes& request) {
-    return FakeReply::Of(QuorinFrame(127, CommandOf(request), {}));
-  });
+  Start(
+      [](const Bytes& request) { return FakeReply::Of(QuorinFrame(127, CommandOf(request), {})); });
   ScanItemPtr restart = worker_->EnqueueCommand(kCmdRestart, 0, kRestartGuard);
   ASSERT_TRUE(WaitFor([&] { return WritesOf(kCmdReadDirectory) == 1; }));
   std::vector<std::uint16_t> commands;
@@ -245,7 +246,8 @@ TEST_F(ModbusThreadTest, ItemWithNothingToSendIsDoneWithoutTraffic) {
 }
 
 TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
-  Start([](const Bytes& request) { return FakeReply::Of(QuorinFrame(127, CommandOf(request), {})); });
+  Start(
+      [](const Bytes& request) { return FakeReply::Of(QuorinFrame(127, CommandOf(request), {})); });
   ScanItemPtr ok = MakeScanItem<ScanItemQuorin>(127, kCmdReadDirectory, 0, 0);
   EXPECT_TRUE(worker_->SubmitAndWait(ok, 1000));
 

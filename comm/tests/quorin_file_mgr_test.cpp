@@ -32,7 +32,8 @@ Bytes Pattern(std::size_t size, std::uint8_t start) {
 
 FlashFileRecordPtr Record(int fileId, int version, const Bytes& payload, bool temporary = false) {
   FlashFileRecordPtr record = CreateFileRecord(fileId, payload.size(), version);
-  if (!payload.empty()) std::memcpy(FileRecordPayload(record.get()), payload.data(), payload.size());
+  if (!payload.empty())
+    std::memcpy(FileRecordPayload(record.get()), payload.data(), payload.size());
   SetFileRecordTemporary(record.get(), temporary);
   return record;
 }
@@ -44,7 +45,8 @@ Bytes PayloadOf(const FlashFileRecordPtr& record) {
 
 // Firmware before 2005.1215: a generation-1 instrument.
 QuorinFileMgrPtr Generation1(std::uint16_t year = 2005) {
-  return CQuorinFileMgr::CreateFileMgr(MakeUnitInfo({.generation = 2, .year = year, .monthDay = 1200}));
+  return CQuorinFileMgr::CreateFileMgr(
+      MakeUnitInfo({.generation = 2, .year = year, .monthDay = 1200}));
 }
 
 // A generation-1 file 4 (60 bytes) with recognisable fields, and what it converts to.
@@ -82,7 +84,10 @@ TEST(FileMgrGeneration, FromTheUnitInformation) {
     int reports;
   };
   const Case cases[] = {
-      {"OldFirmwareIsGeneration1WhateverTheWord", {.generation = 3, .year = 2005, .monthDay = 1214}, 1, 0},
+      {"OldFirmwareIsGeneration1WhateverTheWord",
+       {.generation = 3, .year = 2005, .monthDay = 1214},
+       1,
+       0},
       {"NewFirmwareTakesTheWord", {.generation = 2, .year = 2005, .monthDay = 1215}, 2, 0},
       {"GenerationWord0", {.generation = 0, .year = 2009, .monthDay = 101}, 0, 0},
       {"UnsupportedGenerationIsReported", {.generation = 3, .year = 2005, .monthDay = 1215}, 3, 1},
@@ -170,7 +175,8 @@ TEST(QuorinFileMgr, ReadersZeroFillAndCopyAtMostThePayload) {
   std::array<std::uint8_t, 70> buffer;
   buffer.fill(0xAA);
   EXPECT_FALSE(mgr->ReadFile(kSysParamFile, buffer.data()));
-  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + kSysParamFile.bytes, [](auto b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + kSysParamFile.bytes,
+                          [](auto b) { return b == 0; }));
   EXPECT_EQ(buffer[kSysParamFile.bytes], 0xAA) << "default size only";
 
   mgr->SetRecord(10, Record(10, 1, Pattern(20, 1)));
@@ -279,7 +285,8 @@ TEST(QuorinFileMgr, Generation2ConvertsToGeneration1) {
 TEST(QuorinFileMgr, WritesRefusedByVersionOrFirmware) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr second = CQuorinFileMgr::CreateBlankFileMgr();
-  EXPECT_FALSE(second->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false)) << "below the expected version";
+  EXPECT_FALSE(second->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false))
+      << "below the expected version";
   EXPECT_FALSE(second->GetRecord(4));
   EXPECT_THROW(second->WriteConverted(6, 3, aux.v1.data(), 10), HResultError);
 
@@ -324,7 +331,8 @@ TEST(QuorinFileMgr, NeedsRestart) {
     std::size_t offset;
     bool restart;
   };
-  for (const Case c : {Case{0, true}, Case{2, true}, Case{4, false}, Case{6, true}, Case{54, false}}) {
+  for (const Case c :
+       {Case{0, true}, Case{2, true}, Case{4, false}, Case{6, true}, Case{54, false}}) {
     Bytes sysParam(56, 0);
     Put16(sysParam, c.offset, 1);
     second->SetRecord(10, Record(10, 1, sysParam));
@@ -381,7 +389,8 @@ TEST(QuorinFileMgr, ReaderSeesWholeRecordsWhileAnotherThreadStores) {
   while (!done) {
     const FlashFileRecordPtr seen = mgr->GetRecord(9);
     const std::uint8_t* p = FileRecordPayload(seen.get());
-    if (!IsValidFileRecord(seen.get()) || !std::all_of(p, p + 256, [p](auto x) { return x == p[0]; })) {
+    if (!IsValidFileRecord(seen.get()) ||
+        !std::all_of(p, p + 256, [p](auto x) { return x == p[0]; })) {
       ++torn;
     }
   }

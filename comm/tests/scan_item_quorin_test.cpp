@@ -111,8 +111,7 @@ TEST(ScanItemQuorinRequest, NotifierMayBuildTheRequestOrSkipIt) {
       return answer;
     }
   } owner;
-  auto notifier =
-      std::make_shared<ScanItemNotifierT<Owner>>(&owner, &Owner::Request, nullptr);
+  auto notifier = std::make_shared<ScanItemNotifierT<Owner>>(&owner, &Owner::Request, nullptr);
   ScanItemQuorin item(1, kCmdReadFlashWords, 0, 0, notifier);
   int n = 0;
   owner.answer = 3;
@@ -181,7 +180,8 @@ TEST_F(ScanItemQuorinParse, WellFormedRepliesReachTheirHandler) {
       {"unit", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(52, 0)), true, "unit"},
       {"write ack", kCmdWriteFile, 4, Reply(kCmdWriteFile, {}), true, ""},
       {"erase ack", kCmdEraseFlash, 0, Reply(kCmdEraseFlash, {}), true, ""},
-      {"sub with bit 7", kCmdReadFile, 6, Bytes{0x01, 0x66, 0x81, 0x00, 0x02, 0x00, 0x06}, true, ""},
+      {"sub with bit 7", kCmdReadFile, 6, Bytes{0x01, 0x66, 0x81, 0x00, 0x02, 0x00, 0x06}, true,
+       ""},
       {"short history ignored", kCmdReadHistory, 0, Reply(kCmdReadHistory, {1, 0}), true, ""},
       {"short A/D ignored", kCmdReadA2d, 0, Reply(kCmdReadA2d, Bytes(20, 0)), true, ""},
       {"reset commit refused", kCmdResetTotalizerCommit, 0, Reply(kCmdResetTotalizerCommit, {}),
@@ -202,8 +202,8 @@ TEST_F(ScanItemQuorinParse, WellFormedRepliesReachTheirHandler) {
   sink_.unitInfoResult = false;
   sink_.storeFileResult = false;
   Check({
-      {"unit refused by the data object", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(40, 0)),
-       false, "unit"},
+      {"unit refused by the data object", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(40, 0)), false,
+       "unit"},
       {"file refused by the data object", kCmdReadFile, 10,
        Reply(kCmdReadFile, Concat({10, 0}, file10)), false, "file"},
   });
@@ -227,8 +227,10 @@ TEST_F(ScanItemQuorinParse, MalformedRepliesAreRefusedWithoutTouchingTheDataObje
        Reply(kCmdReadFile, Concat({10, 0}, file10), 200), false, ""},
       {"length short of the reply", kCmdReadFile, 10,
        Reply(kCmdReadFile, Concat({10, 0}, file10), 30), false, ""},
-      {"short length byte beyond", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(10, 0), 52), false, ""},
-      {"record length beyond the reply", kCmdReadFile, 10, Reply(kCmdReadFile, longRecord), false, ""},
+      {"short length byte beyond", kCmdIdentify, 0, Reply(kCmdIdentify, Bytes(10, 0), 52), false,
+       ""},
+      {"record length beyond the reply", kCmdReadFile, 10, Reply(kCmdReadFile, longRecord), false,
+       ""},
       {"record length beyond any record", kCmdReadFile, 10, Reply(kCmdReadFile, hugeRecord), false,
        ""},
       {"file index 25", kCmdReadFile, 25, Reply(kCmdReadFile, index25), false, ""},
@@ -250,14 +252,15 @@ TEST_F(ScanItemQuorinParse, EveryCutOfAValidReplyIsHandledSafely) {
       Reply(kCmdReadKeyedBlock, Bytes(26, 0x01)),
       Reply(kCmdIdentify, Bytes(52, 0x20)),
   };
-  const std::uint16_t commands[] = {kCmdReadFile, kCmdReadHistory, kCmdReadA2d,
-                                    kCmdReadKeyedBlock, kCmdIdentify};
+  const std::uint16_t commands[] = {kCmdReadFile, kCmdReadHistory, kCmdReadA2d, kCmdReadKeyedBlock,
+                                    kCmdIdentify};
   for (int k = 0; k < 5; ++k) {
     ScanItemQuorin item(1, commands[k], 0, commands[k] == kCmdReadFile ? 10 : 1);
     for (std::size_t cut = 0; cut < replies[k].size(); ++cut) {
       // A copy of exactly the cut bytes, so that a read past them is seen by the sanitizer.
       const Bytes piece(replies[k].begin(), replies[k].begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_FALSE(item.ParseReply(piece)) << std::hex << commands[k] << " cut at " << std::dec << cut;
+      EXPECT_FALSE(item.ParseReply(piece))
+          << std::hex << commands[k] << " cut at " << std::dec << cut;
     }
     EXPECT_TRUE(item.ParseReply(replies[k])) << std::hex << commands[k];
   }
@@ -299,7 +302,8 @@ TEST(ScanItemQuorin, ReplyTimeoutFollowsTheCommand) {
       {kCmdReadFile, 18, 100},   {kCmdIdentify, 0, 100},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ScanItemQuorin(1, c.command, 0, c.argument).ReplyTimeout(), c.ms) << std::hex << c.command;
+    EXPECT_EQ(ScanItemQuorin(1, c.command, 0, c.argument).ReplyTimeout(), c.ms)
+        << std::hex << c.command;
   EXPECT_EQ(ScanItemQuorin(quorin::kConfiguredAddress, kCmdIdentify, 0, 0).TargetAddress(), 127);
 }
 

@@ -138,8 +138,9 @@ TEST(ScanQueue, ItemsPushedFromManyThreadsAreEachTakenOnce) {
   std::vector<std::thread> pushers;
   for (int t = 0; t < kThreads; ++t)
     pushers.emplace_back([&, t] {
-      for (int i = 0; i < kPerThread; ++i) queue.Push(items[t * kPerThread + i],
-                                                    i % 2 == 0 ? QueuePriority::kHigh : QueuePriority::kNormal);
+      for (int i = 0; i < kPerThread; ++i)
+        queue.Push(items[t * kPerThread + i],
+                   i % 2 == 0 ? QueuePriority::kHigh : QueuePriority::kNormal);
     });
   for (auto& p : pushers) p.join();
   pushing.store(false);

@@ -44,7 +44,8 @@ class TargetDataLineTest : public ::testing::Test {
   };
   RunTime HeldRunTime() {
     Bytes payload(48);
-    if (!link_.Data().GetFileMgr()->ReadFile(kRunTimeDataFile, payload.data(), payload.size())) return {};
+    if (!link_.Data().GetFileMgr()->ReadFile(kRunTimeDataFile, payload.data(), payload.size()))
+      return {};
     std::uint32_t flowBits = 0, status = 0;
     for (int i = 3; i >= 0; --i) {
       flowBits = flowBits << 8 | payload[8 + i];
@@ -98,9 +99,8 @@ TEST_F(TargetDataLineTest, ConnectsReadsEveryFileAndFollowsTheRunData) {
   // The line carries the first reads in the order they were queued.
   const std::vector<sim::TrafficRecord> traffic = link_.Simulator().Traffic();
   const std::vector<std::uint16_t> expected = {
-      quorin::kCmdIdentify,          quorin::kCmdReadDirectory,
-      quorin::kCmdReadFile,          quorin::kCmdReadKeyedBlock,
-      quorin::kFnReadInputRegisters, quorin::kFnReadHoldingRegisters,
+      quorin::kCmdIdentify,         quorin::kCmdReadDirectory,     quorin::kCmdReadFile,
+      quorin::kCmdReadKeyedBlock,   quorin::kFnReadInputRegisters, quorin::kFnReadHoldingRegisters,
       quorin::kFnReadDiscreteInputs};
   ASSERT_GE(traffic.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -16,10 +16,10 @@
 #include "comm/running_marker.h"
 #include "comm/scan_item_modbus.h"
 #include "comm/target_data_services.h"
-#include "toolkit/logging.h"
 #include "support/link_test_support.h"
 #include "support/target_data_test_support.h"
 #include "support/unit_info_bytes.h"
+#include "toolkit/logging.h"
 #include "toolkit/prompt.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"
@@ -236,10 +236,12 @@ TEST_F(TargetDataMgrTest, TheFirmwareAndFileVersionChecks) {
       {{.generation = 2, .year = 2010, .monthDay = 401}, 0, ""},
       // Older file layouts are converted by the file manager: fine.
       {{.generation = 1, .year = 2005, .monthDay = 512}, 0, ""},
-      {{.generation = 3, .year = 2010, .monthDay = 401}, 1,
+      {{.generation = 3, .year = 2010, .monthDay = 401},
+       1,
        "Flowmeter Data File Version = 3, Windows App File Version = 2\n"
        "Please upgrade the Windows Application software."},
-      {{.generation = 2, .year = 2005, .monthDay = 511}, -1,
+      {{.generation = 2, .year = 2005, .monthDay = 511},
+       -1,
        "Flowmeter software version very old (2005.0511).\n"
        "Please upgrade the flowmeter firmware."},
   };
@@ -267,7 +269,7 @@ TEST_F(TargetDataMgrTest, TheDirectoryRereadsChangedFilesAndTracksTemporaryOnes)
   std::vector<std::vector<std::uint8_t>> entries(kDirectoryEntries, AbsentDirectoryEntry());
   entries[2] = DirectoryEntryOf(MakeRecordBytes(2, 1, {1, 2}, /*temporary=*/true));
   entries[5] = DirectoryEntryOf(MakeRecordBytes(5, 1, std::vector<std::uint8_t>(22, 5), true));
-  entries[6] = DirectoryEntryOf(file6);                                          // the same
+  entries[6] = DirectoryEntryOf(file6);  // the same
   entries[10] = DirectoryEntryOf(MakeRecordBytes(10, 1, std::vector<std::uint8_t>(56, 8)));
   entries[11] = DirectoryEntryOf(MakeRecordBytes(11, 1, std::vector<std::uint8_t>(84, 1)));
   entries[7] = DirectoryEntryOf(file10);
@@ -345,9 +347,11 @@ TEST_F(TargetDataMgrTest, RunTimeDataSetsTheStatusWordAndFeedsTheLogger) {
   for (int i = 0; i < 2; ++i) StoreFile(0, MakeRecordBytes(0, 1, payload));
   // The program's bit 7 (temporary files) stays; the rest is the instrument's.
   EXPECT_EQ(data_->StatusWord(), 0x00010081u);
-  EXPECT_EQ(notes_.All(), (std::vector<std::pair<std::uint32_t, std::int32_t>>{
-                              {kDbNotifyStatusWord, 0x00010081}, {kDbNotifyFileRefreshed, 0},
-                              {kDbNotifyStatusWord, 0x00010081}, {kDbNotifyFileRefreshed, 0}}));
+  EXPECT_EQ(notes_.All(),
+            (std::vector<std::pair<std::uint32_t, std::int32_t>>{{kDbNotifyStatusWord, 0x00010081},
+                                                                 {kDbNotifyFileRefreshed, 0},
+                                                                 {kDbNotifyStatusWord, 0x00010081},
+                                                                 {kDbNotifyFileRefreshed, 0}}));
   ASSERT_EQ(services_->runData.size(), 2u);
   EXPECT_EQ(services_->runData[0], payload);
 
@@ -400,8 +404,8 @@ TEST_F(TargetDataMgrTest, TapsRunWhileOtherThreadsReadTheData) {
         data_.GetUnitInfo();
         data_.GetBlock(1);
       });
-      readsFinished = readsFinished && read.wait_for(std::chrono::seconds(5)) ==
-                                           std::future_status::ready;
+      readsFinished =
+          readsFinished && read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
       return true;
     }
     CTargetDataMgr& data_;
@@ -437,10 +441,10 @@ TEST_F(TargetDataMgrTest, KeyedBlocksGrowOrAreOverwrittenInFront) {
     B held;
   };
   const Step steps[] = {
-      {{1, 2, 3}, {1, 2, 3}},         // new key: a copy
-      {{9}, {9, 2, 3}},               // shorter: overwrites the front, keeps the rest
-      {{}, {9, 2, 3}},                // nothing: unchanged
-      {{4, 5, 6, 7}, {4, 5, 6, 7}},   // longer: replaces
+      {{1, 2, 3}, {1, 2, 3}},        // new key: a copy
+      {{9}, {9, 2, 3}},              // shorter: overwrites the front, keeps the rest
+      {{}, {9, 2, 3}},               // nothing: unchanged
+      {{4, 5, 6, 7}, {4, 5, 6, 7}},  // longer: replaces
   };
   for (const Step& step : steps) {
     data_->StoreBlock(2, step.reply);
@@ -541,7 +545,9 @@ TEST_F(TargetDataMgrTest, HistoryIsDroppedOnVetoOrHold) {
 TEST_F(TargetDataMgrTest, HistoryTracesItsLinesWhenASinkListens) {
   struct Sink : Logging::Details::LogSync {
     Sink() : LogSync(Logging::Info) {}
-    void Write(int, const char* text, std::size_t length) override { lines.emplace_back(text, length); }
+    void Write(int, const char* text, std::size_t length) override {
+      lines.emplace_back(text, length);
+    }
     std::vector<std::string> lines;
   } sink;
   Logging::SetLogObject(&sink);
@@ -603,8 +609,8 @@ TEST_F(TargetDataMgrTest, RegisterAndCoilWritesGoThroughTheirImages) {
   ASSERT_TRUE(data_->WriteCoil(15, true));
   const std::vector<ScanItemPtr> queued = TakeQueued();
   ASSERT_EQ(queued.size(), 2u);
-  const std::vector<std::vector<std::uint8_t>> requests = {
-      {127, 0x06, 0x00, 117, 0xBE, 0xEF}, {127, 0x05, 0x00, 15, 0xFF, 0x00}};
+  const std::vector<std::vector<std::uint8_t>> requests = {{127, 0x06, 0x00, 117, 0xBE, 0xEF},
+                                                           {127, 0x05, 0x00, 15, 0xFF, 0x00}};
   GetSysSettings().comPortAddress = 127;
   for (std::size_t i = 0; i < queued.size(); ++i) {
     std::vector<std::uint8_t> buffer(64);
@@ -622,9 +628,15 @@ TEST_F(TargetDataMgrTest, TextsComeFromTheSystemConfiguration) {
   EXPECT_EQ(data_->GetFlowUnitText(), "???");
   EXPECT_EQ(data_->GetTotalUnitText(), "???");
   const std::pair<std::uint16_t, const char*> quantities[] = {
-      {0, "NotFilt DeltaT (ns)"}, {1, "Filt DeltaT (ns)"},     {2, "Flow Rate(ml/min)"},
-      {3, "Travel Time (us)"},    {4, "Speed of Sound (FPS)"}, {5, "SigStr (%)"},
-      {6, "Max A/D value"},       {7, "DeltaT (ns)"},          {8, "Prefilter Flow Rate(ml/min)"},
+      {0, "NotFilt DeltaT (ns)"},
+      {1, "Filt DeltaT (ns)"},
+      {2, "Flow Rate(ml/min)"},
+      {3, "Travel Time (us)"},
+      {4, "Speed of Sound (FPS)"},
+      {5, "SigStr (%)"},
+      {6, "Max A/D value"},
+      {7, "DeltaT (ns)"},
+      {8, "Prefilter Flow Rate(ml/min)"},
       {9, "???"},
   };
   for (const auto& [code, text] : quantities) {

@@ -69,8 +69,8 @@ class TargetDataPollingTest : public ::testing::Test {
 };
 
 const std::vector<ItemKey> kFirstReads = {
-    {kCmdIdentify, 0, 0, 1},         {kCmdReadDirectory, 0, 0, 1},
-    {kCmdReadFile, 3, 0, 1},         {kCmdReadKeyedBlock, 1, 0, 1},
+    {kCmdIdentify, 0, 0, 1},           {kCmdReadDirectory, 0, 0, 1},
+    {kCmdReadFile, 3, 0, 1},           {kCmdReadKeyedBlock, 1, 0, 1},
     {kFnReadInputRegisters, 8, 8, 17}, {kFnReadHoldingRegisters, 0, 12, 13},
     {kFnReadDiscreteInputs, 0, 8, 11},
 };

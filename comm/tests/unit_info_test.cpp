@@ -88,7 +88,8 @@ TEST(UnitInfoTest, OtherLengthsTagsAndVersionsAreRefused) {
       {"53 bytes", sized(Current(), 53)},
       {"49 bytes of the old form", sized(Old("QRNE"), 49)},
       {"47 bytes of the old form", sized(Old("QRNE"), 47)},
-      {"52 bytes tagged ORUN", [&] {
+      {"52 bytes tagged ORUN",
+       [&] {
          Bytes b = Current();
          std::memcpy(b.data(), "ORUN", 4);
          return b;

@@ -16,11 +16,11 @@
 #include "comm/modbus_thread.h"
 #include "comm/target_data_texts.h"
 #include "comm/ui/comm_ui_text_ids.h"
-#include "toolkit/ui/dialog_ok_cancel.h"
-#include "toolkit/translated_strings.h"
 #include "toolkit/prompt.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
+#include "toolkit/ui/dialog_ok_cancel.h"
 #include "toolkit/ui/up_down_ctrl.h"
 #include "toolkit/ui_hooks.h"
 
@@ -71,10 +71,9 @@ void CDlgCommSetupPage::OnDataExchangeError(int id, Failure failure) {
   FocusFailedControl(id, failure != Failure::kNoControl);
   auto range = ranges_.find(id);
   if (failure == Failure::kNoControl || range == ranges_.end()) return;
-  ReportExchangeFailureText(
-      id, FormatText(GetTranslatedString(kTextIntegerRange),
-                     {static_cast<long long>(range->second.first),
-                      static_cast<long long>(range->second.second)}));
+  ReportExchangeFailureText(id, FormatText(GetTranslatedString(kTextIntegerRange),
+                                           {static_cast<long long>(range->second.first),
+                                            static_cast<long long>(range->second.second)}));
 }
 
 // --- Basic -----------------------------------------------------------------------------------
@@ -120,8 +119,7 @@ CDlgCommSetupPage1::CDlgCommSetupPage1(CSysSettings& settings, const platform::C
   DdxRadio(kAddressDefault, addressChoice_, false);
   ExchangeInt(kAddressEdit, settings_.comPortAddress, false, 1, 127);
 
-  QObject::connect(choice, &QButtonGroup::idClicked, this,
-                   [this](int id) { OnAddressChoice(id); });
+  QObject::connect(choice, &QButtonGroup::idClicked, this, [this](int id) { OnAddressChoice(id); });
 }
 
 void CDlgCommSetupPage1::FillPortList(const platform::ComPortMap& ports) {
@@ -151,8 +149,7 @@ void CDlgCommSetupPage1::FillBaudList() {
 void CDlgCommSetupPage1::OnAddressChoice(int choice) {
   addressChoice_ = choice;
   EnableControlsInFrame(this, kAddressFrame, choice == 1);
-  if (choice == 0)
-    SetWindowText(FindControl(this, kAddressEdit), QString::number(kDefaultAddress));
+  if (choice == 0) SetWindowText(FindControl(this, kAddressEdit), QString::number(kDefaultAddress));
 }
 
 bool CDlgCommSetupPage1::StoreControls() {

@@ -70,7 +70,8 @@ sim::RecordBytes Rewritten(const sim::RecordBytes& record) {
 }
 
 // Where two records part: "" when they are equal.
-std::string Difference(const std::optional<sim::RecordBytes>& held, const sim::RecordBytes& expected) {
+std::string Difference(const std::optional<sim::RecordBytes>& held,
+                       const sim::RecordBytes& expected) {
   if (!held) return "absent";
   if (held->size() != expected.size()) {
     return std::to_string(held->size()) + " bytes instead of " + std::to_string(expected.size());

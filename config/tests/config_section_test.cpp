@@ -61,7 +61,8 @@ TEST_F(ConfigSectionTest, TheResourceTemplateHoldsTheTables) {
   EXPECT_EQ(platform::ReadLe16(file.GetSysOutput(), 4), 0x3201);
   EXPECT_EQ(platform::ReadLe16(file.GetHrdwrConfig(), 24), 4096);
   const std::span<std::uint8_t> userData = file.GetUserData();
-  EXPECT_EQ(std::count(userData.begin(), userData.end(), 0), 256) << "\"None\" leaves the block as it was";
+  EXPECT_EQ(std::count(userData.begin(), userData.end(), 0), 256)
+      << "\"None\" leaves the block as it was";
   for (const ConfigSection& section : ConfigSections()) {
     const FlashFileRecordPtr record = file.GetRecord(section.fileId);
     ASSERT_TRUE(record) << section.name;
@@ -96,7 +97,8 @@ TEST_F(ConfigSectionTest, FieldsCoverExactlyTheNamedBytes) {
       EXPECT_TRUE(names.insert(platform::ToLowerAscii(tag.name)).second) << tag.name;
       for (std::size_t i = 0; i < tag.size; ++i) {
         const unsigned bits = tag.IsBitGroup() ? (tag.Mask() >> (8 * i)) & 0xFF : 0xFF;
-        EXPECT_EQ(claimed[tag.offset + i] & bits, 0u) << tag.name << " overlaps at " << tag.offset + i;
+        EXPECT_EQ(claimed[tag.offset + i] & bits, 0u)
+            << tag.name << " overlaps at " << tag.offset + i;
         claimed[tag.offset + i] |= bits;
       }
     }
@@ -153,8 +155,8 @@ TEST_F(ConfigSectionTest, PackedFieldsChangeOnlyTheirBits) {
 TEST_F(ConfigSectionTest, TextFieldsStayInsideTheirBytes) {
   struct Case {
     std::string text;
-    std::string stored;   // what reads back
-    bool keepsTail;       // the bytes after the zero keep their content
+    std::string stored;  // what reads back
+    bool keepsTail;      // the bytes after the zero keep their content
   };
   const std::vector<Case> cases = {
       {"gal/min", "gal/min", true},
@@ -191,10 +193,12 @@ TEST_F(ConfigSectionTest, TextFieldsStayInsideTheirBytes) {
 
 TEST_F(ConfigSectionTest, AFreshSectionKeepsItsUnnamedBytesZero) {
   CXmlConfigFile file;
-  file.LoadText(Node(19, "<PwmMinValue>-1</PwmMinValue><PwmMaxValue>-1</PwmMaxValue><DacMinValue>-1</DacMinValue>"
-                         "<DacMaxValue>-1</DacMaxValue><AuxInMinValue>-1</AuxInMinValue>"
-                         "<AuxInMaxValue>-1</AuxInMaxValue>")
-                    .c_str());
+  file.LoadText(
+      Node(19,
+           "<PwmMinValue>-1</PwmMinValue><PwmMaxValue>-1</PwmMaxValue><DacMinValue>-1</DacMinValue>"
+           "<DacMaxValue>-1</DacMaxValue><AuxInMinValue>-1</AuxInMinValue>"
+           "<AuxInMaxValue>-1</AuxInMaxValue>")
+          .c_str());
   std::vector<std::uint8_t> expected(46, 0);
   for (std::size_t offset : {0, 4, 14, 16, 22, 24}) platform::WriteLe16(expected, offset, 0xFFFF);
   const std::span<std::uint8_t> read = file.GetHrdwrConfig();
@@ -215,7 +219,8 @@ std::vector<std::uint8_t> RandomPayload(const ConfigSection& section, std::mt199
       } while (!std::isfinite(value));
       platform::WriteLeFloat(payload, tag.offset, value);
     } else if (tag.type == FieldType::Text) {
-      const std::size_t length = std::uniform_int_distribution<std::size_t>(0, tag.size - 1u)(random);
+      const std::size_t length =
+          std::uniform_int_distribution<std::size_t>(0, tag.size - 1u)(random);
       for (std::size_t i = 0; i < length; ++i) {
         int c = std::uniform_int_distribution<int>(33, 255)(random);
         if (c == 127) c = ' ';
@@ -249,7 +254,8 @@ TEST_F(ConfigSectionTest, RandomPayloadsKeepEveryByteThroughXml) {
       for (const ConfigTag& tag : section.tags) {
         if (tag.type == FieldType::Text) {
           // The text and its zero are read; the bytes after them are kept.
-          for (std::size_t i = 0; i < tag.size && cleared[tag.offset + i] != 0; ++i) cleared[tag.offset + i] = '~';
+          for (std::size_t i = 0; i < tag.size && cleared[tag.offset + i] != 0; ++i)
+            cleared[tag.offset + i] = '~';
           continue;
         }
         for (std::size_t i = 0; i < tag.size; ++i) {
@@ -264,7 +270,8 @@ TEST_F(ConfigSectionTest, RandomPayloadsKeepEveryByteThroughXml) {
     for (std::size_t s = 0; s < ConfigSections().size(); ++s) {
       const std::span<std::uint8_t> read = target.Section(ConfigSections()[s].fileId);
       ASSERT_EQ(std::vector<std::uint8_t>(read.begin(), read.end()), payloads[s])
-          << ConfigSections()[s].name << " in round " << round << "\n" << xml;
+          << ConfigSections()[s].name << " in round " << round << "\n"
+          << xml;
     }
   }
 }

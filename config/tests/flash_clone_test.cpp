@@ -30,7 +30,8 @@ std::vector<std::uint8_t> TemplateBytes() {
 void FillFlash(sim::FlashImage& flash) {
   for (std::uint32_t base : {0x3F6000u, 0x3F0100u, 0x3D7810u}) {
     std::vector<std::uint16_t> words(100);
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(base + i * 31);
+    for (std::size_t i = 0; i < words.size(); ++i)
+      words[i] = static_cast<std::uint16_t>(base + i * 31);
     ASSERT_TRUE(flash.Write(base, words));
   }
 }
@@ -88,7 +89,8 @@ TEST_F(FlashCloneTest, CodeFileHoldsTheFlashInReadOrderWithTheTemplatesBootLoade
 
   const auto file = codefile::CodeFile::Open(path);
   const codefile::ScrambleKey key = codefile::ConfiguredKey();
-  EXPECT_EQ(file->ReadImage(codefile::kBootLoaderStream, key).payload, sim::BootCodeImage().payload);
+  EXPECT_EQ(file->ReadImage(codefile::kBootLoaderStream, key).payload,
+            sim::BootCodeImage().payload);
   const codefile::CodeBlock app = file->ReadImage(codefile::kApplicationStream, key);
   const auto sections = codefile::ListCodeBlockSections(app);
   ASSERT_EQ(sections.size(), 4u);  // the OTP area stays out
@@ -114,7 +116,8 @@ TEST_F(FlashCloneTest, HexFileReadsBackEqual) {
   const std::string out = RunCommand(
       "/usr/bin/python3 -c \"import intelhex,sys; h=intelhex.IntelHex(sys.argv[1]); "
       "print(h.minaddr(), h.maxaddr()); "
-      "print(' '.join('%04x' % (h[a] | h[a+1] << 8) for a in (0x7EC000, 0x7EC002, 0x7E0200, 0x7AF020, 0x7AF000, 0x7D0000)))\" '" +
+      "print(' '.join('%04x' % (h[a] | h[a+1] << 8) for a in (0x7EC000, 0x7EC002, 0x7E0200, "
+      "0x7AF020, 0x7AF000, 0x7D0000)))\" '" +
       path.string() + "'");
   char expected[256];
   std::snprintf(expected, sizeof expected, "%u %u\n%04x %04x %04x %04x ffff ffff\n", 0x7AF000u,

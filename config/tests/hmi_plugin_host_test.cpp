@@ -49,7 +49,8 @@ class PluginFolder {
     path_ = platform::ProgramDir() /
             ("hmi-plugins-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(path_);
-    for (const std::string& name : libraries) fs::copy_file(platform::ProgramDir() / name, path_ / name);
+    for (const std::string& name : libraries)
+      fs::copy_file(platform::ProgramDir() / name, path_ / name);
   }
   ~PluginFolder() {
     std::error_code ec;
@@ -100,7 +101,8 @@ class HmiPluginHostTest : public testing::Test {
         dialogsScope_(dialogs_) {}
 
   // A host over copies of `libraries`, on a module whose file 9 is `userData`.
-  CHmiPluginHost& Host(const std::vector<std::string>& libraries, FlashFileRecordPtr userData = nullptr) {
+  CHmiPluginHost& Host(const std::vector<std::string>& libraries,
+                       FlashFileRecordPtr userData = nullptr) {
     folder_.emplace(libraries);
     userData_ = std::move(userData);
     host_.emplace(folder_->Path(), [this] { return userData_; });
@@ -150,8 +152,10 @@ void PrintTo(const EntryShape& e, std::ostream* os) {
       << platform::FormatGuid(e.id) << "}";
 }
 
-const EntryShape kFixedEntry{kFixed, 0, "Fixed Transducer Configuration", "Fixed Transducer", kFixedId};
-const EntryShape kXmlEditEntry{kXmlEdit, 0, "Direct Module File Editor (Advanced)", "", kDirectFileEditorId};
+const EntryShape kFixedEntry{kFixed, 0, "Fixed Transducer Configuration", "Fixed Transducer",
+                             kFixedId};
+const EntryShape kXmlEditEntry{kXmlEdit, 0, "Direct Module File Editor (Advanced)", "",
+                               kDirectFileEditorId};
 const EntryShape kEmptyEntry{"", 0, "", "", GUID_NULL};
 
 TEST_F(HmiPluginHostTest, ListShapes) {
@@ -197,8 +201,9 @@ TEST_F(HmiPluginHostTest, VersionRule) {
     unsigned a, b, c, d;
     bool accepted;
   };
-  const Case cases[] = {{4, 10, 2004, 906, true},  {4, 10, 2004, 905, false}, {4, 10, 2005, 0, true},
-                        {4, 10, 2026, 1231, true}, {4, 11, 2004, 906, false}, {4, 9, 2030, 0, false},
+  const Case cases[] = {{4, 10, 2004, 906, true},  {4, 10, 2004, 905, false},
+                        {4, 10, 2005, 0, true},    {4, 10, 2026, 1231, true},
+                        {4, 11, 2004, 906, false}, {4, 9, 2030, 0, false},
                         {3, 10, 2004, 906, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsAcceptedPluginVersion(c.a << 16 | c.b, c.c << 16 | c.d), c.accepted)
@@ -209,7 +214,8 @@ TEST_F(HmiPluginHostTest, VersionRule) {
   version.dwFileVersionLS = 2004u << 16 | 905u;
   EXPECT_EQ(PluginVersionLine("QuorinHmiX.so", &version),
             "QuorinHmiX.so: Version 4.10.2004.0905 Expected Version 4.10.2004.0906");
-  EXPECT_EQ(PluginVersionLine("QuorinHmiX.so", nullptr), "QuorinHmiX.so: No Version Information Found");
+  EXPECT_EQ(PluginVersionLine("QuorinHmiX.so", nullptr),
+            "QuorinHmiX.so: No Version Information Found");
 }
 
 // The program folder holds every test plug-in: name order, and the two bad versions joined
@@ -239,7 +245,8 @@ TEST_F(HmiPluginHostTest, ProgramFolderWithBadVersions) {
   HmiPluginBinding binding;
   EXPECT_EQ(host.SelectConfigWizard(binding), S_OK);
   EXPECT_EQ(dialogs_->wizardLists,
-            (std::vector<std::vector<std::string>>{{"Fixed Transducer", "Pair Wizard A", "Unversioned Wizard"}}));
+            (std::vector<std::vector<std::string>>{
+                {"Fixed Transducer", "Pair Wizard A", "Unversioned Wizard"}}));
   EXPECT_EQ(BoundName(binding), "Unversioned Editor");
 }
 
@@ -251,28 +258,112 @@ TEST_F(HmiPluginHostTest, EditorSelection) {
     int mode;
     std::optional<HmiEditorChoice> dialogAnswer;
     HRESULT result;
-    std::string bound;                      // the bound library's first editor
+    std::string bound;                     // the bound library's first editor
     std::vector<std::string> dialogNames;  // empty: no dialog
     int warnings;
   };
   const std::string fixed = "Fixed Transducer Configuration";
   const std::string advanced = "Direct Module File Editor (Advanced)";
   const std::vector<Case> cases = {
-      {"unconfigured module: the editor", {kFixed, kXmlEdit}, std::nullopt, kHmiSelectNormal, {}, S_OK, fixed, {}, 0},
-      {"module set up by the editor", {kFixed, kXmlEdit}, kFixedId, kHmiSelectNormal, {}, S_OK, fixed, {}, 0},
-      {"module set up by the advanced editor", {kFixed, kXmlEdit}, kDirectFileEditorId, kHmiSelectNormal, {}, S_OK, advanced, {}, 1},
-      {"Shift: the advanced editor", {kFixed, kXmlEdit}, kFixedId, kHmiSelectAdvanced, {}, S_OK, advanced, {}, 1},
-      {"Shift without advanced editor", {kFixed}, std::nullopt, kHmiSelectAdvanced, {}, E_FAIL, "", {}, 0},
-      {"only the advanced editor", {kXmlEdit}, std::nullopt, kHmiSelectNormal, {}, S_OK, advanced, {}, 1},
-      {"editor only: the dialog shows an empty line", {kFixed}, std::nullopt, kHmiSelectNormal,
-       HmiEditorChoice{0, false}, S_OK, fixed, {fixed, ""}, 0},
-      {"editor only: the empty line fails", {kFixed}, kForeignId, kHmiSelectNormal,
-       HmiEditorChoice{1, false}, E_FAIL, "", {fixed, ""}, 0},
-      {"editor only: cancelled", {kFixed}, kForeignId, kHmiSelectNormal, std::nullopt, 1, "", {fixed, ""}, 0},
-      {"foreign module: the dialog leaves the advanced editor out", {kPair, kXmlEdit}, kForeignId,
-       kHmiSelectNormal, HmiEditorChoice{1, false}, S_OK, "Pair Editor A", {"Pair Editor A", "Pair Editor B"}, 0},
-      {"module set up by the second editor of a library", {kPair, kXmlEdit}, kPairBId, kHmiSelectNormal,
-       {}, S_OK, "Pair Editor A", {}, 0},
+      {"unconfigured module: the editor",
+       {kFixed, kXmlEdit},
+       std::nullopt,
+       kHmiSelectNormal,
+       {},
+       S_OK,
+       fixed,
+       {},
+       0},
+      {"module set up by the editor",
+       {kFixed, kXmlEdit},
+       kFixedId,
+       kHmiSelectNormal,
+       {},
+       S_OK,
+       fixed,
+       {},
+       0},
+      {"module set up by the advanced editor",
+       {kFixed, kXmlEdit},
+       kDirectFileEditorId,
+       kHmiSelectNormal,
+       {},
+       S_OK,
+       advanced,
+       {},
+       1},
+      {"Shift: the advanced editor",
+       {kFixed, kXmlEdit},
+       kFixedId,
+       kHmiSelectAdvanced,
+       {},
+       S_OK,
+       advanced,
+       {},
+       1},
+      {"Shift without advanced editor",
+       {kFixed},
+       std::nullopt,
+       kHmiSelectAdvanced,
+       {},
+       E_FAIL,
+       "",
+       {},
+       0},
+      {"only the advanced editor",
+       {kXmlEdit},
+       std::nullopt,
+       kHmiSelectNormal,
+       {},
+       S_OK,
+       advanced,
+       {},
+       1},
+      {"editor only: the dialog shows an empty line",
+       {kFixed},
+       std::nullopt,
+       kHmiSelectNormal,
+       HmiEditorChoice{0, false},
+       S_OK,
+       fixed,
+       {fixed, ""},
+       0},
+      {"editor only: the empty line fails",
+       {kFixed},
+       kForeignId,
+       kHmiSelectNormal,
+       HmiEditorChoice{1, false},
+       E_FAIL,
+       "",
+       {fixed, ""},
+       0},
+      {"editor only: cancelled",
+       {kFixed},
+       kForeignId,
+       kHmiSelectNormal,
+       std::nullopt,
+       1,
+       "",
+       {fixed, ""},
+       0},
+      {"foreign module: the dialog leaves the advanced editor out",
+       {kPair, kXmlEdit},
+       kForeignId,
+       kHmiSelectNormal,
+       HmiEditorChoice{1, false},
+       S_OK,
+       "Pair Editor A",
+       {"Pair Editor A", "Pair Editor B"},
+       0},
+      {"module set up by the second editor of a library",
+       {kPair, kXmlEdit},
+       kPairBId,
+       kHmiSelectNormal,
+       {},
+       S_OK,
+       "Pair Editor A",
+       {},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,7 +396,9 @@ TEST_F(HmiPluginHostTest, CtrlForgetsTheDefaultEditorFirst) {
   dialogs_->onChooseEditor = [&] { storedWhenAsked = CSysSettings().quorinHmiGuid; };
   dialogs_->editorAnswer = HmiEditorChoice{0, true};
   HmiPluginBinding binding;
-  EXPECT_EQ(host_->SelectConfigEditor(HmiSelectionModeForKeys({.shift = false, .ctrl = true}), binding), S_OK);
+  EXPECT_EQ(
+      host_->SelectConfigEditor(HmiSelectionModeForKeys({.shift = false, .ctrl = true}), binding),
+      S_OK);
   EXPECT_EQ(storedWhenAsked, GUID_NULL);
   EXPECT_EQ(dialogs_->editorLists,
             std::vector<std::vector<std::string>>{{"Fixed Transducer Configuration"}});
@@ -327,17 +420,62 @@ TEST_F(HmiPluginHostTest, WizardSelection) {
     std::vector<std::string> dialogNames;
   };
   const std::vector<Case> cases = {
-      {"unconfigured module", {kFixed, kXmlEdit}, nullptr, std::nullopt, {}, S_OK, "Fixed Transducer Configuration", {}},
-      {"file 9 starting with 16 zero bytes", {kFixed}, UserDataOf(GUID_NULL), std::nullopt, {}, S_OK,
-       "Fixed Transducer Configuration", {}},
+      {"unconfigured module",
+       {kFixed, kXmlEdit},
+       nullptr,
+       std::nullopt,
+       {},
+       S_OK,
+       "Fixed Transducer Configuration",
+       {}},
+      {"file 9 starting with 16 zero bytes",
+       {kFixed},
+       UserDataOf(GUID_NULL),
+       std::nullopt,
+       {},
+       S_OK,
+       "Fixed Transducer Configuration",
+       {}},
       {"configured module, answered No", {kFixed}, UserDataOf(kFixedId), IDNO, {}, 1, "", {}},
-      {"configured module, answered Yes", {kFixed}, UserDataOf(kFixedId), IDYES, {}, S_OK, "Fixed Transducer Configuration", {}},
-      {"a file 9 of 15 words names nobody", {kFixed}, UserDataOf(kFixedId, 30), std::nullopt, {}, S_OK,
-       "Fixed Transducer Configuration", {}},
-      {"no library offers a wizard", {kXmlEdit}, UserDataOf(kFixedId), std::nullopt, {}, E_FAIL, "", {}},
-      {"two wizards: the second", {kFixed, kPair}, nullptr, std::nullopt, 1, S_OK, "Pair Editor A",
+      {"configured module, answered Yes",
+       {kFixed},
+       UserDataOf(kFixedId),
+       IDYES,
+       {},
+       S_OK,
+       "Fixed Transducer Configuration",
+       {}},
+      {"a file 9 of 15 words names nobody",
+       {kFixed},
+       UserDataOf(kFixedId, 30),
+       std::nullopt,
+       {},
+       S_OK,
+       "Fixed Transducer Configuration",
+       {}},
+      {"no library offers a wizard",
+       {kXmlEdit},
+       UserDataOf(kFixedId),
+       std::nullopt,
+       {},
+       E_FAIL,
+       "",
+       {}},
+      {"two wizards: the second",
+       {kFixed, kPair},
+       nullptr,
+       std::nullopt,
+       1,
+       S_OK,
+       "Pair Editor A",
        {"Fixed Transducer", "Pair Wizard A"}},
-      {"two wizards: cancelled", {kFixed, kPair}, nullptr, std::nullopt, std::nullopt, 1, "",
+      {"two wizards: cancelled",
+       {kFixed, kPair},
+       nullptr,
+       std::nullopt,
+       std::nullopt,
+       1,
+       "",
        {"Fixed Transducer", "Pair Wizard A"}},
   };
   for (const Case& c : cases) {
@@ -392,7 +530,9 @@ TEST_F(HmiPluginHostTest, BindingRunsTheExports) {
   EXPECT_EQ(binding.RunWizard(nullptr, &data), 0);
   const FlashFileRecord* userData = data.FindSection(9);
   ASSERT_TRUE(IsValidFileRecord(userData));
-  EXPECT_EQ(platform::GuidFromBytes(std::span<const std::uint8_t, 16>(FileRecordPayload(userData), 16)), kFixedId);
+  EXPECT_EQ(
+      platform::GuidFromBytes(std::span<const std::uint8_t, 16>(FileRecordPayload(userData), 16)),
+      kFixedId);
   EXPECT_EQ(FileRecordPayload(userData)[16], 'W');
   EXPECT_EQ(binding.RunConfig(nullptr, nullptr), E_INVALIDARG);
 

@@ -100,7 +100,8 @@ class IpcConfigCommandsTest : public testing::Test {
 
   std::shared_ptr<ScriptedPrompt> prompt_ = std::make_shared<ScriptedPrompt>(IDOK);
   PromptServiceScope promptScope_{prompt_};
-  std::shared_ptr<ScriptedConfigFileDialogs> dialogs_ = std::make_shared<ScriptedConfigFileDialogs>();
+  std::shared_ptr<ScriptedConfigFileDialogs> dialogs_ =
+      std::make_shared<ScriptedConfigFileDialogs>();
   ConfigFileDialogsScope dialogsScope_{dialogs_};
   ConnectedInstrument link_{kComPort};
   IpcServerNames names_ = IpcServerNames::WithSuffix("_cfg" + std::to_string(::getpid()));

@@ -79,14 +79,14 @@ TEST(LinearizationTable, PointLinesReadTwoNumbersAroundAnySeparator) {
       {"  1.5  ,  20  ", {{1.5f, 20.0f}}},
       {"1.5\t|\t20", {{1.5f, 20.0f}}},
       {"-1e-3,+4", {{-1e-3f, 4.0f}}},
-      {"1.5,20,99", {{1.5f, 20.0f}}},        // a third value is ignored
-      {"1.5,20 litres", {{1.5f, 20.0f}}},    // so is anything after the last value
-      {"1,5;20", {{1.0f, 5.0f}}},            // a decimal comma is a separator
+      {"1.5,20,99", {{1.5f, 20.0f}}},      // a third value is ignored
+      {"1.5,20 litres", {{1.5f, 20.0f}}},  // so is anything after the last value
+      {"1,5;20", {{1.0f, 5.0f}}},          // a decimal comma is a separator
       {"1.5", std::nullopt},
       {"1.5,", std::nullopt},
-      {"1.5 20", std::nullopt},    // '2' would be the separator
+      {"1.5 20", std::nullopt},  // '2' would be the separator
       {"1.5\t20", std::nullopt},
-      {"1.5 -20", std::nullopt},   // '-' would be the separator
+      {"1.5 -20", std::nullopt},  // '-' would be the separator
       {"1.5,.5", {{1.5f, 0.5f}}},
       {"x,1", std::nullopt},
       {"1.5,x", std::nullopt},
@@ -98,7 +98,8 @@ TEST(LinearizationTable, PointLinesReadTwoNumbersAroundAnySeparator) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string error;
-    const std::optional<LinearizationTable> table = Parse("DeltaT,FlowRate\n0,0\n" + c.line + "\n", &error);
+    const std::optional<LinearizationTable> table =
+        Parse("DeltaT,FlowRate\n0,0\n" + c.line + "\n", &error);
     if (!c.point) {
       EXPECT_EQ(error, kInvalid);
       continue;
@@ -120,14 +121,16 @@ TEST(LinearizationTable, EmptyLinesAreSkippedAndWindowsLineEndsRead) {
 }
 
 TEST(LinearizationTable, TravelTimeComesFromTheFirstPointLineOnly) {
-  const std::optional<LinearizationTable> table = Parse("DeltaT,FlowRate,TravelT\n1,2,3.25\n4,5,6\n7;8;9\n");
+  const std::optional<LinearizationTable> table =
+      Parse("DeltaT,FlowRate,TravelT\n1,2,3.25\n4,5,6\n7;8;9\n");
   ASSERT_TRUE(table);
   EXPECT_EQ(table->travelTime, 3.25f);
   ASSERT_EQ(table->points.size(), 3u);
   EXPECT_EQ(table->points[2].flowRate, 8.0f);
 
   std::string error;
-  EXPECT_FALSE(Parse("DeltaT,FlowRate,TravelT\n1,2\n4,5\n", &error)) << "the travel time is missing";
+  EXPECT_FALSE(Parse("DeltaT,FlowRate,TravelT\n1,2\n4,5\n", &error))
+      << "the travel time is missing";
   EXPECT_EQ(error, kInvalid);
   EXPECT_FALSE(Parse("DeltaT,FlowRate,TravelT\n1,2,1e300\n4,5\n", &error)) << "no 32-bit float";
 }
@@ -149,7 +152,8 @@ TEST_F(LinearizationImportTest, PointCountsFromTwoToAThousand) {
     std::size_t points;
     bool accepted;
   };
-  for (const Case& c : std::vector<Case>{{0, false}, {1, false}, {2, true}, {1000, true}, {1001, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, false}, {1, false}, {2, true}, {1000, true}, {1001, false}}) {
     SCOPED_TRACE(c.points);
     CXmlConfigFile file;
     const std::filesystem::path path = Write("DeltaT,FlowRate\r\n" + Points(c.points, "\r\n"));
@@ -200,7 +204,8 @@ TEST_F(LinearizationImportTest, ErrorsLeaveEverySlotAsItWas) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {12, [&] { return Write("DeltaT,FlowRate\n1,2\n3,4\n"); }, "Transmit waveform may not be loaded in the .xml group"},
+      {12, [&] { return Write("DeltaT,FlowRate\n1,2\n3,4\n"); },
+       "Transmit waveform may not be loaded in the .xml group"},
       {10, [&] { return Write("DeltaT,FlowRate\n1,2\n3,4\n"); }, "Unable to load file"},
       {11, [&] { return dir_ / "absent.csv"; }, "Unable to open external file"},
       {11, [&] { return Write(""); }, "Unable to open external file"},
@@ -225,7 +230,8 @@ TEST_F(LinearizationImportTest, ErrorsLeaveEverySlotAsItWas) {
 }
 
 TEST(LinearizationTable, TextCutAtEveryOffsetGivesAPrefixOrTheError) {
-  const std::string full = "DeltaT,FlowRate,TravelT\r\n-12.25,0.5,80\r\n\r\n0,100\r\n12.25;2000.75\r\n";
+  const std::string full =
+      "DeltaT,FlowRate,TravelT\r\n-12.25,0.5,80\r\n\r\n0,100\r\n12.25;2000.75\r\n";
   const LinearizationTable whole = ParseLinearizationCsv(full);
   for (std::size_t size = 0; size <= full.size(); ++size) {
     std::string error;
@@ -246,7 +252,8 @@ TEST(LinearizationTable, TextCutAtEveryOffsetGivesAPrefixOrTheError) {
 TEST(LinearizationTable, NumbersIgnoreAGermanProcessLocale) {
   GermanLocale german;
   if (!german.Active()) GTEST_SKIP() << "no German locale installed";
-  const std::optional<LinearizationTable> table = Parse("DeltaT,FlowRate,TravelT\n1.5,20.25,3.5\n2.5,30\n");
+  const std::optional<LinearizationTable> table =
+      Parse("DeltaT,FlowRate,TravelT\n1.5,20.25,3.5\n2.5,30\n");
   ASSERT_TRUE(table);
   EXPECT_EQ(table->travelTime, 3.5f);
   EXPECT_EQ(table->points[0].deltaT, 1.5f);

@@ -126,9 +126,9 @@ TEST_F(QuorinHmiDataDownloadTest, ForcedDownloadSendsFilesFourAndUpInOrder) {
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 
   // Ctrl held: the hardware configuration goes as well.
-  ASSERT_TRUE(link_.DrainUntil(
-      [this] { return data_.IsUnitValid() && !link_.Simulator().InBlackout(); },
-      std::chrono::seconds(5)));
+  ASSERT_TRUE(
+      link_.DrainUntil([this] { return data_.IsUnitValid() && !link_.Simulator().InBlackout(); },
+                       std::chrono::seconds(5)));
   link_.Simulator().ClearTraffic();
   dialogs_->keys.ctrl = true;
   CQuorinHmiData again(nullptr, &data_);

@@ -17,16 +17,16 @@
 #include "config/config_file_dialogs.h"
 #include "config/config_section.h"
 #include "config/hmi_section.h"
-#include "toolkit/program_strings.h"
 #include "config/snapshot_file.h"
 #include "config/xml_config_file.h"
 #include "platform/compound_file.h"
 #include "platform/module.h"
 #include "platform/paths.h"
-#include "support/known_configuration.h"
 #include "sim/testing/private_registry.h"
+#include "support/known_configuration.h"
 #include "support/scripted_config_file_dialogs.h"
 #include "support/test_records.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui_queue.h"
 
@@ -81,7 +81,9 @@ class QuorinHmiDataTest : public testing::Test {
     return path;
   }
 
-  Bytes InstrumentBlock(int fileId) const { return BlockOf(data_.GetFileMgr()->GetRecord(fileId).get()); }
+  Bytes InstrumentBlock(int fileId) const {
+    return BlockOf(data_.GetFileMgr()->GetRecord(fileId).get());
+  }
 
   std::shared_ptr<ScriptedPrompt> prompt_;
   PromptServiceScope promptScope_;
@@ -152,7 +154,9 @@ TEST_F(QuorinHmiDataTest, FindCreateAndSetSection) {
   FileRecordPayload(unsealed.get())[0] ^= 0x55;
   const Bytes raw(unsealed->Data(), unsealed->Data() + unsealed->BufferSize());
   set.SetSection(unsealed.get(), false);
-  EXPECT_EQ(Bytes(set.FindSection(7)->Data(), set.FindSection(7)->Data() + set.FindSection(7)->BufferSize()), raw);
+  EXPECT_EQ(Bytes(set.FindSection(7)->Data(),
+                  set.FindSection(7)->Data() + set.FindSection(7)->BufferSize()),
+            raw);
 
   // A record of no section's id, a short block and null change nothing.
   FlashFileRecordPtr foreign = CreateFileRecord(25, 4, 1);
@@ -195,13 +199,15 @@ TEST_F(QuorinHmiDataTest, LoadXmlFiles) {
     expected[4] = 2;
     EXPECT_EQ(PayloadOf(set.FindSection(6)), expected);
     EXPECT_TRUE(IsValidFileRecord(set.FindSection(6)));
-    for (int id : {4, 9, 10, 12}) EXPECT_EQ(BlockOf(set.FindSection(id)), InstrumentBlock(id)) << id;
+    for (int id : {4, 9, 10, 12})
+      EXPECT_EQ(BlockOf(set.FindSection(id)), InstrumentBlock(id)) << id;
     for (int id : {5, 7, 19}) EXPECT_EQ(set.FindSection(id), nullptr) << id;
   }
   {
     CQuorinHmiData set(nullptr, &data_);
     const std::string unknownOnly =
-        "<OruLinkCfgFile Version=\"53\"><Other FileID=\"12\" Version=\"1\"><X>1</X></Other></OruLinkCfgFile>";
+        "<OruLinkCfgFile Version=\"53\"><Other FileID=\"12\" "
+        "Version=\"1\"><X>1</X></Other></OruLinkCfgFile>";
     EXPECT_FALSE(set.LoadFromFile(File("unknown.xml", unknownOnly).c_str()));
     EXPECT_EQ(BlockOf(set.FindSection(12)), InstrumentBlock(12));
   }
@@ -248,7 +254,8 @@ TEST_F(QuorinHmiDataTest, SaveToFileInBothForms) {
   const std::string xml = ReadFileBytes(dir_ / "saved.xml");
   EXPECT_EQ(xml.rfind("<OruLinkCfgFile Version=\"53\">\r\n", 0), 0u);
   for (const ConfigSection& section : ConfigSections()) {
-    EXPECT_NE(xml.find("<" + std::string(section.element) + " FileID=\"" + std::to_string(section.fileId)),
+    EXPECT_NE(xml.find("<" + std::string(section.element) + " FileID=\"" +
+                       std::to_string(section.fileId)),
               std::string::npos)
         << section.element;
   }
@@ -294,7 +301,8 @@ TEST_F(QuorinHmiDataTest, AFileLoadsByWhatItIsNotByItsName) {
   for (const char* name : {"snapshot.xml", "text.qfd"}) {
     CQuorinHmiData loaded(nullptr, nullptr);
     ASSERT_TRUE(loaded.LoadFromFile((dir_ / name).c_str())) << name;
-    for (int id : {4, 9, 10}) EXPECT_EQ(BlockOf(loaded.FindSection(id)), BlockOf(set.FindSection(id))) << name << id;
+    for (int id : {4, 9, 10})
+      EXPECT_EQ(BlockOf(loaded.FindSection(id)), BlockOf(set.FindSection(id))) << name << id;
   }
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 }
@@ -317,9 +325,11 @@ TEST_F(QuorinHmiDataTest, FileMessagesNameTheFileAndTheReason) {
   };
   const std::vector<Case> cases = {
       {"damaged.qfd", damaged, "Unable to open file", "the file is damaged"},
-      {"picture.qfd", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Invalid file format", "not a configuration file"},
+      {"picture.qfd", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Invalid file format",
+       "not a configuration file"},
       {"notes.qfd", "just some words", "Invalid file format", "not a configuration file"},
-      {"cut.xml", "<OruLinkCfgFile Version=\"53\"><SystemConfiguration", "Invalid file format", "damaged at byte 48"},
+      {"cut.xml", "<OruLinkCfgFile Version=\"53\"><SystemConfiguration", "Invalid file format",
+       "damaged at byte 48"},
       {"empty.qfd", "", "Unable to open file", "the file is empty"},
       {"missing.qfd", "", "Unable to open file", "No such file or directory"},
       {"locked.qfd", good, "Unable to open file", "Permission denied"},
@@ -336,7 +346,8 @@ TEST_F(QuorinHmiDataTest, FileMessagesNameTheFileAndTheReason) {
     const std::size_t before = prompt_->AskedCount();
     EXPECT_FALSE(set.LoadFromFile(path.c_str()));
     ASSERT_EQ(prompt_->AskedCount(), before + 1);
-    EXPECT_EQ(prompt_->Asked().back().text, std::string(c.text) + "\n" + path.string() + "\n" + c.reason);
+    EXPECT_EQ(prompt_->Asked().back().text,
+              std::string(c.text) + "\n" + path.string() + "\n" + c.reason);
     EXPECT_EQ(BlockOf(set.FindSection(9)), InstrumentBlock(9)) << "nothing is lost";
   }
 }
@@ -349,7 +360,8 @@ TEST_F(QuorinHmiDataTest, XmlTextRoundTripAndErrors) {
 
   CQuorinHmiData other(nullptr, nullptr);
   EXPECT_TRUE(other.LoadXmlText(first.c_str()));
-  for (int id : {4, 9, 10}) EXPECT_EQ(BlockOf(other.FindSection(id)), BlockOf(set.FindSection(id))) << id;
+  for (int id : {4, 9, 10})
+    EXPECT_EQ(BlockOf(other.FindSection(id)), BlockOf(set.FindSection(id))) << id;
   const std::string second = other.GetXmlText();
   EXPECT_EQ(second, first);
 
@@ -381,7 +393,9 @@ TEST_F(QuorinHmiDataTest, DefaultConfiguration) {
   // A plug-in's own template comes after the program's, and shapes its XML text.
   CQuorinHmiData own(plugin.Base(), nullptr);
   EXPECT_TRUE(own.LoadDefaultConfig());
-  EXPECT_EQ(FileRecordPayload(own.FindSection(10))[2] | FileRecordPayload(own.FindSection(10))[3] << 8, 1500);
+  EXPECT_EQ(
+      FileRecordPayload(own.FindSection(10))[2] | FileRecordPayload(own.FindSection(10))[3] << 8,
+      1500);
   EXPECT_EQ(BlockOf(own.FindSection(6)), BlockOf(defaults.FindSection(6)));
   const std::string text = own.GetXmlText();
   EXPECT_NE(text.find("<RxBufSize help=\"plug-in default\">1500</RxBufSize>"), std::string::npos);
@@ -423,7 +437,8 @@ TEST_F(QuorinHmiDataTest, AutoSaveNamesItsFileAfterTheUnit) {
     const std::string name = fs::path(path).filename().string();
     EXPECT_EQ(name.rfind(c.prefix, 0), 0u) << name;
     EXPECT_TRUE(std::regex_search(name, time)) << name;
-    EXPECT_EQ(BlockOf(LoadFileSetSnapshot(path)->GetRecord(6).get()), BlockOf(data.GetFileMgr()->GetRecord(6).get()));
+    EXPECT_EQ(BlockOf(LoadFileSetSnapshot(path)->GetRecord(6).get()),
+              BlockOf(data.GetFileMgr()->GetRecord(6).get()));
   }
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 }
@@ -456,10 +471,11 @@ TEST_F(QuorinHmiDataTest, LoadFromAnotherThreadRunsOnTheUiThread) {
   auto queue = std::make_shared<UiQueue>();
   UiDispatcherScope dispatcher(queue);
   CQuorinHmiData set(nullptr, &data_);
-  dialogs_->answer = File("other.xml",
-                          "<OruLinkCfgFile Version=\"53\"><SystemParameters FileID=\"10\" Version=\"1\">"
-                          "<RxBufSize>1200</RxBufSize></SystemParameters></OruLinkCfgFile>")
-                         .string();
+  dialogs_->answer =
+      File("other.xml",
+           "<OruLinkCfgFile Version=\"53\"><SystemParameters FileID=\"10\" Version=\"1\">"
+           "<RxBufSize>1200</RxBufSize></SystemParameters></OruLinkCfgFile>")
+          .string();
   std::atomic<bool> done{false};
   bool loaded = false;
   std::thread ipc([&] {
@@ -470,7 +486,9 @@ TEST_F(QuorinHmiDataTest, LoadFromAnotherThreadRunsOnTheUiThread) {
   ipc.join();
   EXPECT_TRUE(loaded);
   EXPECT_EQ(dialogs_->askedOnUiThread, std::vector<bool>{true});
-  EXPECT_EQ(FileRecordPayload(set.FindSection(10))[2] | FileRecordPayload(set.FindSection(10))[3] << 8, 1200);
+  EXPECT_EQ(
+      FileRecordPayload(set.FindSection(10))[2] | FileRecordPayload(set.FindSection(10))[3] << 8,
+      1200);
 }
 
 }  // namespace

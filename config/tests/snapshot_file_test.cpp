@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "comm/crc16.h"
-#include "platform/byte_codec.h"
 #include "config/snapshot_records.h"
+#include "platform/byte_codec.h"
 #include "platform/tests/support/temp_dir.h"
 #include "platform/text.h"
 #include "support/fake_instrument_data.h"
@@ -443,7 +443,8 @@ TEST(DataSnapshot, LoadingDamagedCapturesAndHistories) {
   }
   const Streams base = ReadStreams(written);
   auto setCount = [](const char* stream, std::int32_t count) {
-    return [=](Streams& s) { platform::WriteLe32(s[stream], 0, static_cast<std::uint32_t>(count)); };
+    return
+        [=](Streams& s) { platform::WriteLe32(s[stream], 0, static_cast<std::uint32_t>(count)); };
   };
   auto erase = [](const char* stream) { return [=](Streams& s) { s.erase(stream); }; };
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_codec.h"
 #include "config/snapshot_file.h"
 #include "config/snapshot_records.h"
+#include "platform/byte_codec.h"
 #include "platform/tests/support/temp_dir.h"
 #include "support/compound_file_builder.h"
 #include "support/fake_instrument_data.h"

@@ -18,18 +18,22 @@
 
 namespace {
 
-constexpr const char* kBadValue = "bad lexical cast: source type value could not be interpreted as target";
+constexpr const char* kBadValue =
+    "bad lexical cast: source type value could not be interpreted as target";
 
 // A file node of SysParam (file id 10) with one RxBufSize value.
-std::string SysParamNode(const std::string& rxBufSize, const std::string& attributes = R"(FileID="10" Version="1")") {
-  return "<SystemParameters " + attributes + "><RxBufSize>" + rxBufSize + "</RxBufSize></SystemParameters>";
+std::string SysParamNode(const std::string& rxBufSize,
+                         const std::string& attributes = R"(FileID="10" Version="1")") {
+  return "<SystemParameters " + attributes + "><RxBufSize>" + rxBufSize +
+         "</RxBufSize></SystemParameters>";
 }
 
 std::string Root(const std::string& children, const std::string& attributes = R"( Version="53")") {
   return "<OruLinkCfgFile" + attributes + ">" + children + "</OruLinkCfgFile>";
 }
 
-std::string ExportWith(CXmlConfigFile& file, const std::string& templateText, std::string_view newline = "\n") {
+std::string ExportWith(CXmlConfigFile& file, const std::string& templateText,
+                       std::string_view newline = "\n") {
   std::ostringstream out;
   file.ExportText(out, templateText.c_str(), newline);
   return out.str();
@@ -141,11 +145,13 @@ TEST_F(XmlConfigFileTest, FileIdsTheFormatDoesNotKnowPassThroughUnchanged) {
       "\t<Future FileID=\"25\" Version=\"9\">\n"
       "\t\t<Anything>at all</Anything>\n"
       "\t</Future>\n";
-  const std::string templateText = "<OruLinkCfgFile Version=\"53\">\n" + unknown + "</OruLinkCfgFile>\n";
+  const std::string templateText =
+      "<OruLinkCfgFile Version=\"53\">\n" + unknown + "</OruLinkCfgFile>\n";
 
   CXmlConfigFile file;
   file.LoadText(templateText.c_str());
-  for (int fileId = 0; fileId < kFileIdCount; ++fileId) EXPECT_FALSE(file.GetRecord(fileId)) << fileId;
+  for (int fileId = 0; fileId < kFileIdCount; ++fileId)
+    EXPECT_FALSE(file.GetRecord(fileId)) << fileId;
 
   FillKnownConfiguration(file);
   EXPECT_EQ(ExportWith(file, templateText), templateText);
@@ -157,15 +163,20 @@ TEST_F(XmlConfigFileTest, NodeWithoutValidFileIdStopsTheLoad) {
     CXmlConfigFile file;
     const std::string text = Root(SysParamNode("3") + "<Broken " + attributes + "/>" +
                                   R"(<C FileID="6" Version="1"><Filter>1</Filter></C>)");
-    EXPECT_EQ(ErrorOf([&] { file.LoadText(text.c_str()); }), "FileNode 'Broken': missing or invalid FileID");
-    EXPECT_EQ(platform::ReadLe16(file.GetRecord(10)->Buffer().subspan(8), 2), 3) << "nodes before it stay read";
+    EXPECT_EQ(ErrorOf([&] { file.LoadText(text.c_str()); }),
+              "FileNode 'Broken': missing or invalid FileID");
+    EXPECT_EQ(platform::ReadLe16(file.GetRecord(10)->Buffer().subspan(8), 2), 3)
+        << "nodes before it stay read";
     EXPECT_FALSE(file.GetRecord(6));
   }
 }
 
 TEST_F(XmlConfigFileTest, TagsAndAttributeNamesMatchIgnoringCase) {
   CXmlConfigFile file;
-  file.LoadText(Root(R"(<S fileID="10" version="1"><rxbufsize>21</rxbufsize><CENTROIDMODE>2</CENTROIDMODE></S>)").c_str());
+  file.LoadText(
+      Root(
+          R"(<S fileID="10" version="1"><rxbufsize>21</rxbufsize><CENTROIDMODE>2</CENTROIDMODE></S>)")
+          .c_str());
   EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 2), 21);
   EXPECT_EQ(platform::ReadLe16(file.GetSysParam(), 18), 2);
   EXPECT_TRUE(Messages().empty());
@@ -201,18 +212,20 @@ TEST_F(XmlConfigFileTest, ValueTextsConvertOnlyWhenWholeAndInRange) {
     auto prompt = std::make_shared<ScriptedPrompt>(IDOK);
     PromptServiceScope scope(prompt);
     const bool sysParam = std::string(c.tag) == "RxBufSize";
-    const std::string node = sysParam
-        ? "<P FileID=\"10\" Version=\"1\"><RxBufSize>" + c.text + "</RxBufSize><CentroidMode>5</CentroidMode></P>"
-        : std::string("<C FileID=\"6\" Version=\"1\"><") + c.tag + ">" + c.text + "</" + c.tag +
-              "><Filter>5</Filter></C>";
+    const std::string node = sysParam ? "<P FileID=\"10\" Version=\"1\"><RxBufSize>" + c.text +
+                                            "</RxBufSize><CentroidMode>5</CentroidMode></P>"
+                                      : std::string("<C FileID=\"6\" Version=\"1\"><") + c.tag +
+                                            ">" + c.text + "</" + c.tag + "><Filter>5</Filter></C>";
     CXmlConfigFile file;
-    file.LoadText(Root(node + R"(<O FileID="7" Version="1"><OutputFilter>3</OutputFilter></O>)").c_str());
+    file.LoadText(
+        Root(node + R"(<O FileID="7" Version="1"><OutputFilter>3</OutputFilter></O>)").c_str());
 
     const std::span<std::uint8_t> payload = sysParam ? file.GetSysParam() : file.GetSysConfig();
     const std::size_t after = sysParam ? 18 : 66;  // the field that follows in the node
     double read = 0;
     if (std::string(c.tag) == "RxBufSize") read = platform::ReadLe16(payload, 2);
-    if (std::string(c.tag) == "DeltatMin") read = static_cast<std::int16_t>(platform::ReadLe16(payload, 62));
+    if (std::string(c.tag) == "DeltatMin")
+      read = static_cast<std::int16_t>(platform::ReadLe16(payload, 62));
     if (std::string(c.tag) == "FlowCoefficient") read = platform::ReadLeFloat(payload, 28);
     if (c.value) {
       EXPECT_TRUE(prompt->Asked().empty());
@@ -243,7 +256,8 @@ TEST_F(XmlConfigFileTest, FloatsOfErasedFlashComeBack) {
   reread.LoadText(out.c_str());
   EXPECT_TRUE(std::isnan(platform::ReadLeFloat(reread.GetSysConfig(), 28)));
   EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 32), -INFINITY);
-  EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 36), 7.0f) << "the rest of the node is read";
+  EXPECT_EQ(platform::ReadLeFloat(reread.GetSysConfig(), 36), 7.0f)
+      << "the rest of the node is read";
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -283,9 +297,12 @@ TEST_F(XmlConfigFileTest, ErrorsInsideANodeEndOnlyThatNode) {
   // Writing needs a field with exactly one text to replace.
   CXmlConfigFile file;
   file.GetSysParam()[2] = 8;
-  const std::string out = ExportWith(file, Root(R"(<P FileID="10" Version="1"><RxBufSize/><CentroidMode>1</CentroidMode></P>)"));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Could not write the xml_node value (not a leaf node)"});
-  EXPECT_NE(out.find("<CentroidMode>1</CentroidMode>"), std::string::npos) << "the rest of the node is skipped";
+  const std::string out = ExportWith(
+      file, Root(R"(<P FileID="10" Version="1"><RxBufSize/><CentroidMode>1</CentroidMode></P>)"));
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Could not write the xml_node value (not a leaf node)"});
+  EXPECT_NE(out.find("<CentroidMode>1</CentroidMode>"), std::string::npos)
+      << "the rest of the node is skipped";
 }
 
 TEST_F(XmlConfigFileTest, AnEmptyNodeMakesAZeroRecordWithAValidCheckWord) {
@@ -297,7 +314,8 @@ TEST_F(XmlConfigFileTest, AnEmptyNodeMakesAZeroRecordWithAValidCheckWord) {
   EXPECT_EQ(record->FileId(), 4);
   EXPECT_EQ(record->Version(), 2);
   EXPECT_EQ(FileRecordPayloadBytes(record.get()), 40u);
-  EXPECT_EQ(std::vector<std::uint8_t>(record->Data() + 8, record->Data() + 48), std::vector<std::uint8_t>(40, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(record->Data() + 8, record->Data() + 48),
+            std::vector<std::uint8_t>(40, 0));
 }
 
 TEST_F(XmlConfigFileTest, WriterMatchesTheGoldenFileByteForByte) {
@@ -315,7 +333,9 @@ TEST_F(XmlConfigFileTest, WriterMatchesTheGoldenFileByteForByte) {
   EXPECT_EQ(ExportWith(file, RenderConfigTemplate()), lf);
 
   // The float cases the file format is known for.
-  EXPECT_NE(golden.find("<FlowCoefficient help=\"Converts GPS to the units above\">1</FlowCoefficient>"), std::string::npos);
+  EXPECT_NE(
+      golden.find("<FlowCoefficient help=\"Converts GPS to the units above\">1</FlowCoefficient>"),
+      std::string::npos);
   EXPECT_NE(golden.find("<FlowMin>-1.23457e+07</FlowMin>"), std::string::npos);
   EXPECT_NE(golden.find("<TotalCoefficient>0.16666667</TotalCoefficient>"), std::string::npos);
 
@@ -335,7 +355,8 @@ TEST_F(XmlConfigFileTest, WriterMatchesTheGoldenFileByteForByte) {
 TEST_F(XmlConfigFileTest, WriterLayoutOfEveryKindOfNode) {
   const std::string templateText =
       "\xEF\xBB\xBF<!--before--> <Root a=\"1\" b=\"two\"><Empty/><Leaf x=\"y\">  text  </Leaf>"
-      "<Mixed>one<Inner/>two</Mixed><Cdata><![CDATA[raw <b>]]></Cdata><?pi data?></Root><!--after-->";
+      "<Mixed>one<Inner/>two</Mixed><Cdata><![CDATA[raw <b>]]></Cdata><?pi "
+      "data?></Root><!--after-->";
   const std::string expected =
       "<!--before-->\r\n"
       "<Root a=\"1\" b=\"two\">\r\n"
@@ -385,7 +406,8 @@ TEST_F(XmlConfigFileTest, UserDataTravelsAsBase64WithItsCrc) {
   };
   const std::vector<Case> cases = {
       {"as written", encoded, true},
-      {"with line breaks and blanks", encoded.substr(0, 100) + "\r\n  " + encoded.substr(100), true},
+      {"with line breaks and blanks", encoded.substr(0, 100) + "\r\n  " + encoded.substr(100),
+       true},
       {"CRC does not match", badCrc, false},
       {"too short", encoded.substr(0, 340), false},
       {"too long", encoded.substr(0, 344) + "AAAA" + encoded.substr(344), false},
@@ -418,15 +440,26 @@ TEST_F(XmlConfigFileTest, BadInputGivesItsError) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"missing file", [&](CXmlConfigFile& f) { f.LoadFile(dir_ / "absent.xml"); }, "Unable to open xml file"},
-      {"empty file", [&](CXmlConfigFile& f) { f.LoadFile(Write("empty.xml", "")); }, "Unable to open xml file"},
+      {"missing file", [&](CXmlConfigFile& f) { f.LoadFile(dir_ / "absent.xml"); },
+       "Unable to open xml file"},
+      {"empty file", [&](CXmlConfigFile& f) { f.LoadFile(Write("empty.xml", "")); },
+       "Unable to open xml file"},
       {"a folder", [&](CXmlConfigFile& f) { f.LoadFile(dir_.path()); }, "Unable to open xml file"},
-      {"no markup", [&](CXmlConfigFile& f) { f.LoadFile(Write("text.xml", "\xEF\xBB\xBF hello")); }, "Invalid file format"},
-      {"cut file", [&](CXmlConfigFile& f) { f.LoadFile(Write("cut.xml", Root(SysParamNode("1000")).substr(0, 60))); },
+      {"no markup", [&](CXmlConfigFile& f) { f.LoadFile(Write("text.xml", "\xEF\xBB\xBF hello")); },
+       "Invalid file format"},
+      {"cut file",
+       [&](CXmlConfigFile& f) {
+         f.LoadFile(Write("cut.xml", Root(SysParamNode("1000")).substr(0, 60)));
+       },
        "Invalid file format"},
       {"null text", [](CXmlConfigFile& f) { f.LoadText(nullptr); }, "Unable to parse xml string"},
-      {"damaged text", [](CXmlConfigFile& f) { f.LoadText("<a><b>1</a>"); }, "Unable to parse xml string"},
-      {"null template", [](CXmlConfigFile& f) { std::ostringstream out; f.ExportText(out, nullptr); },
+      {"damaged text", [](CXmlConfigFile& f) { f.LoadText("<a><b>1</a>"); },
+       "Unable to parse xml string"},
+      {"null template",
+       [](CXmlConfigFile& f) {
+         std::ostringstream out;
+         f.ExportText(out, nullptr);
+       },
        "Unable to parse xml string"},
       {"record id 20", [](CXmlConfigFile& f) { f.GetRecord(20); }, "Invalid file id"},
       {"record id -1", [](CXmlConfigFile& f) { f.GetRecord(-1); }, "Invalid file id"},
@@ -435,7 +468,8 @@ TEST_F(XmlConfigFileTest, BadInputGivesItsError) {
   for (const Case& c : cases) {
     CXmlConfigFile file;
     EXPECT_EQ(FirstLine(ErrorOf([&] { c.action(file); })), c.error) << c.name;
-    for (int fileId = 0; fileId < kFileIdCount; ++fileId) EXPECT_FALSE(file.GetRecord(fileId)) << c.name;
+    for (int fileId = 0; fileId < kFileIdCount; ++fileId)
+      EXPECT_FALSE(file.GetRecord(fileId)) << c.name;
   }
 
   CXmlConfigFile file;
@@ -460,7 +494,8 @@ TEST_F(XmlConfigFileTest, TextCutAtEveryOffsetLoadsAllOrNothing) {
     for (int fileId = 0; fileId < kFileIdCount; ++fileId) {
       const FlashFileRecordPtr record = file.GetRecord(fileId);
       if (record) {
-        EXPECT_EQ(FileRecordCheckWord(record.get()), FileRecordCheckWord(whole.GetRecord(fileId).get()))
+        EXPECT_EQ(FileRecordCheckWord(record.get()),
+                  FileRecordCheckWord(whole.GetRecord(fileId).get()))
             << "cut at " << size;
       }
     }
@@ -475,11 +510,13 @@ TEST_F(XmlConfigFileTest, SaveKeepsThePreviousFileWhenItFails) {
   EXPECT_EQ(ErrorOf([&] { file.SaveFile(path, "<broken"); }), "Unable to parse xml string");
   EXPECT_EQ(ErrorOf([&] { file.SaveFile(path, nullptr); }), "Unable to parse xml string");
   EXPECT_EQ(ReadFileBytes(path), "previous");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "no temporary left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+      << "no temporary left";
 
   const std::filesystem::path unwritable = dir_ / "no-such-folder" / "x.xml";
-  EXPECT_EQ(ErrorOf([&] { file.SaveFile(unwritable, RenderConfigTemplate().c_str()); }),
-            "Unable to open file for write\n" + unwritable.string() + "\nNo such file or directory");
+  EXPECT_EQ(
+      ErrorOf([&] { file.SaveFile(unwritable, RenderConfigTemplate().c_str()); }),
+      "Unable to open file for write\n" + unwritable.string() + "\nNo such file or directory");
   file.SaveFile(path, RenderConfigTemplate().c_str());
   EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ConfigTestDataPath("known_config.xml")));
 }
@@ -489,7 +526,8 @@ TEST_F(XmlConfigFileTest, NumbersIgnoreAGermanProcessLocale) {
   if (!german.Active()) GTEST_SKIP() << "no German locale installed";
   CXmlConfigFile file;
   FillKnownConfiguration(file);
-  EXPECT_EQ(ExportWith(file, RenderConfigTemplate(), "\r\n"), ReadFileBytes(ConfigTestDataPath("known_config.xml")));
+  EXPECT_EQ(ExportWith(file, RenderConfigTemplate(), "\r\n"),
+            ReadFileBytes(ConfigTestDataPath("known_config.xml")));
 
   CXmlConfigFile reread;
   reread.LoadText(Root(R"(<C FileID="6" Version="1"><FlowCoefficient>1.5</FlowCoefficient>)"

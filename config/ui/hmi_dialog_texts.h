@@ -7,7 +7,8 @@
 inline constexpr const char* kEditorSelectionCaption = "Editor selection";
 inline constexpr const char* kSetAsDefaultText = "Set as default";
 inline constexpr const char* kWizardSelectionCaption = "Easy Config Selection";
-inline constexpr const char* kWizardSelectionText = "Please select the type of installation you have.";
+inline constexpr const char* kWizardSelectionText =
+    "Please select the type of installation you have.";
 inline constexpr const char* kDontAskAgainText = "Do not ask me again";
 
 QString HmiDialogText(const char* text);

@@ -7,7 +7,8 @@
 #include "config/ui/dlg_hmi_selection.h"
 #include "config/ui/wizard_selection_dlg.h"
 
-std::optional<HmiEditorChoice> CHmiPluginDialogsQt::ChooseEditor(const std::vector<std::string>& names) {
+std::optional<HmiEditorChoice> CHmiPluginDialogsQt::ChooseEditor(
+    const std::vector<std::string>& names) {
   CDlgHmiSelection dialog(names, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return HmiEditorChoice{dialog.SelectedPosition(), dialog.SetAsDefault()};

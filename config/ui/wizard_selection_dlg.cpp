@@ -9,7 +9,8 @@
 #include "toolkit/ui/control_texts.h"
 #include "toolkit/ui/dialog_controls.h"
 
-CWizardSelectionDlg::CWizardSelectionDlg(const std::vector<std::string>& wizardNames, QWidget* parent)
+CWizardSelectionDlg::CWizardSelectionDlg(const std::vector<std::string>& wizardNames,
+                                         QWidget* parent)
     : QDialog(parent), names_(wizardNames) {
   SetControlId(this, kDialogId);
   setWindowTitle(HmiDialogText(kWizardSelectionCaption));

@@ -12,7 +12,8 @@ namespace {
 
 bool HasDisplay() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0))
+  if (platform &&
+      (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0))
     return false;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -131,7 +131,8 @@ TEST_F(FirmwareLoadTest, FullLoadWritesTheSectionsAndGivesTheLineBack) {
   const FixtureFile file = DefaultFile();
   sim_.instrument().Flash().Write(0x3F4010, std::vector<std::uint16_t>{0x1234});  // configuration
 
-  ASSERT_EQ(Load(file.path.string()), S_OK) << (callback_.errors.empty() ? "" : callback_.errors[0]);
+  ASSERT_EQ(Load(file.path.string()), S_OK)
+      << (callback_.errors.empty() ? "" : callback_.errors[0]);
   EXPECT_TRUE(callback_.errors.empty());
 
   const sim::BootLoader::Record record = sim_.bootLoader().Recorded();
@@ -208,11 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LostAck", {sim::BootFaultKind::LostAck}, E_FAIL, "Send packet rejected\n"},
         FaultCase{"NakedRequest", {sim::BootFaultKind::NakRequest}, S_OK, ""},
         FaultCase{"RefusedReplyIsResent", {sim::BootFaultKind::BadReplyChecksum}, S_OK, ""},
-        FaultCase{"CorruptEcho", {sim::BootFaultKind::CorruptEcho, 0, 5}, E_FAIL,
+        FaultCase{"CorruptEcho",
+                  {sim::BootFaultKind::CorruptEcho, 0, 5},
+                  E_FAIL,
                   "Failed to load boot code.\n"},
-        FaultCase{"VerifyFailure", {sim::BootFaultKind::VerifyFailure, 0x3F0000}, E_FAIL,
+        FaultCase{"VerifyFailure",
+                  {sim::BootFaultKind::VerifyFailure, 0x3F0000},
+                  E_FAIL,
                   "Verify Failed, Address = 003f0000\n"},
-        FaultCase{"ProgramError", {sim::BootFaultKind::ProgramError, 0x3E8000 + 114}, E_FAIL,
+        FaultCase{"ProgramError",
+                  {sim::BootFaultKind::ProgramError, 0x3E8000 + 114},
+                  E_FAIL,
                   "Write Failed, Address = 003e8072, Error = 5\n"},
         FaultCase{"EraseError", {sim::BootFaultKind::EraseError}, E_FAIL, "Erase Failed\n"}),
     [](const auto& fault) { return std::string(fault.param.name); });
@@ -298,7 +305,8 @@ TEST_F(FirmwareLoadTest, ArgumentsAreCheckedBeforeThePortIsTouched) {
     EXPECT_EQ(loader2->LoadSoftware(&port_, &params), E_INVALIDARG);
   }
   params.address = 1;
-  EXPECT_EQ(loader2->LoadSoftware(reinterpret_cast<void*>(std::intptr_t{-1}), &params), E_INVALIDARG);
+  EXPECT_EQ(loader2->LoadSoftware(reinterpret_cast<void*>(std::intptr_t{-1}), &params),
+            E_INVALIDARG);
   EXPECT_EQ(loader2->LoadSoftware(nullptr, &params), E_INVALIDARG);
   EXPECT_EQ(loader2->LoadSoftware(&port_, nullptr), E_INVALIDARG);
   loader2->Release();

@@ -40,8 +40,8 @@ TEST(LoaderFactoryTest, BuildCodeTypesAndPointers) {
 TEST(LoaderObjectsTest, SerialPortObjectOpensByNumberAndClosesOnce) {
   sim::PtySimulator simulator;
   platform::HKEY ports = nullptr;
-  ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\SerialPorts", 0,
-                                     platform::KEY_ALL_ACCESS, &ports),
+  ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\SerialPorts",
+                                     0, platform::KEY_ALL_ACCESS, &ports),
             ERROR_SUCCESS);
   const std::string device = simulator.DevicePath();
   platform::RegSetValueEx(ports, "COM77", platform::REG_SZ, device.c_str(),

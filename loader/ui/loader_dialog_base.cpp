@@ -15,8 +15,9 @@ int LoaderDialogBase::ContinueWaiting() {
                                             .count());
   char text[128];
   std::snprintf(text, sizeof text, LoaderText(kTxtWaitingForFlowmeter).c_str(), seconds);
-  const std::int32_t colour =
-      seconds > 30 ? kWaitTooLongColour : seconds > 20 ? kWaitLongColour : kNoColour;
+  const std::int32_t colour = seconds > 30   ? kWaitTooLongColour
+                              : seconds > 20 ? kWaitLongColour
+                                             : kNoColour;
   progress_->SetStatus(text, colour);
   return progress_->CheckCancel() ? 0 : 1;
 }

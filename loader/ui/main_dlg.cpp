@@ -1,5 +1,6 @@
 #include "loader/ui/main_dlg.h"
 
+#include <spawn.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <spawn.h>
 
 #include "loader/library_version.h"
 #include "loader/loader_settings.h"
@@ -56,7 +56,8 @@ QPushButton* Button(QWidget* parent, const char* text, int id) {
 
 }  // namespace
 
-CMainDlg::CMainDlg(QWidget* parent, const LoaderUpgradeInfo& info) : LoaderDialogBase(parent, info) {
+CMainDlg::CMainDlg(QWidget* parent, const LoaderUpgradeInfo& info)
+    : LoaderDialogBase(parent, info) {
   char title[300];
   if (info.title)
     std::snprintf(title, sizeof title, "%s (Version:%s)", info.title, VersionTail().c_str());
@@ -177,7 +178,8 @@ void CMainDlg::OnBrowse() {
 
 void CMainDlg::OnReadBack(bool checked) {
   if (checked && info_.unitVersion >= kReadBackLastVersion &&
-      Ask(this, kTxtReadBackQuestion, kTxtWarning, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+      Ask(this, kTxtReadBackQuestion, kTxtWarning, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) !=
+          IDYES)
     readBack_->setChecked(false);
 }
 
@@ -221,7 +223,8 @@ void CMainDlg::OnUpdate() {
   }
   if (info_.hostCallback) {
     if (!info_.hostCallback->StartBootLoader() &&
-        Ask(this, kTxtStartBootLoaderQuestion, kTxtErrorUpgrading, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        Ask(this, kTxtStartBootLoaderQuestion, kTxtErrorUpgrading, MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
       return;
     quit_->setText(QString::fromStdString(LoaderText(kTxtOk)));
   }
@@ -231,7 +234,8 @@ void CMainDlg::OnUpdate() {
   request.downloadBoot = cfg.noBootDownload == 0;
   request.portNumber = cfg.comPort;
   request.baudRate = cfg.baudRate;
-  request.eraseMask = eraseConfig ? cfg.eraseMask | kConfigSectorBit : cfg.eraseMask & ~kConfigSectorBit;
+  request.eraseMask =
+      eraseConfig ? cfg.eraseMask | kConfigSectorBit : cfg.eraseMask & ~kConfigSectorBit;
   request.eraseTimeout = cfg.eraseTimeout;
   request.includeConfiguration = loadConfig;
   request.verify = cfg.verify != 0;

@@ -43,7 +43,8 @@ void CProgressDialogChild::SetStatus(const std::string& text, std::int32_t colou
     palette = QApplication::palette(status_);
   } else {
     // The colour is a Windows COLORREF: red in the low byte.
-    palette.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    palette.setColor(QPalette::Window,
+                     QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
   }
   status_->setPalette(palette);
   status_->setText(QString::fromStdString(text));

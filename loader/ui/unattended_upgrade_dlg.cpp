@@ -18,7 +18,8 @@ namespace loader {
 CUnattentedUpgradeDlg::CUnattentedUpgradeDlg(QWidget* parent, const LoaderUpgradeInfo& info)
     : LoaderDialogBase(parent, info) {
   char title[256];
-  std::snprintf(title, sizeof title, LoaderText(kTxtUnattendedTitle).c_str(), VersionTail().c_str());
+  std::snprintf(title, sizeof title, LoaderText(kTxtUnattendedTitle).c_str(),
+                VersionTail().c_str());
   setWindowTitle(title);
   file_ = new QLineEdit(QString::fromUtf8(info.fileName ? info.fileName : ""), this);
   file_->setReadOnly(true);

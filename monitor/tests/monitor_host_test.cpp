@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "comm/monitor_interfaces.h"
-#include "platform/registry.h"
 #include "platform/reg_free_activation.h"
+#include "platform/registry.h"
 #include "support/monitor_test_support.h"
 
 namespace {
@@ -105,10 +105,10 @@ TEST_F(MonitorHostTest, FactoryServesOnlyItsClassAndRegistersIt) {
   EXPECT_EQ(std::filesystem::canonical(*registered),
             std::filesystem::canonical(std::string(QUORIN_TEST_BIN_DIR) + "/Dovrel.so"));
   std::string value;
-  EXPECT_EQ(platform::RegGetString(platform::HKEY_CURRENT_USER,
-                                   "Software\\Classes\\ProtocolEvent.MonitorWindow\\CurVer", "",
-                                   &value),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      platform::RegGetString(platform::HKEY_CURRENT_USER,
+                             "Software\\Classes\\ProtocolEvent.MonitorWindow\\CurVer", "", &value),
+      ERROR_SUCCESS);
   EXPECT_EQ(value, "ProtocolEvent.MonitorWindow.1");
   EXPECT_EQ(Export<DllRegisterServerFn>("DllUnregisterServer")(), S_OK);
   EXPECT_FALSE(platform::RegisteredClassFile(kSerialMonitorClsid));

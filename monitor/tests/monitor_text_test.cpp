@@ -31,7 +31,8 @@ TEST(MonitorText, FrameLines) {
     std::string line;
   } cases[] = {
       {"three bytes", "TX-> ", three.data(), 3, "TX-> 01030A\n"},
-      {"124 bytes: 123 pairs and the mark", "TX-> ", many.data(), 124, "TX-> " + Pairs(123) + "...\n"},
+      {"124 bytes: 123 pairs and the mark", "TX-> ", many.data(), 124,
+       "TX-> " + Pairs(123) + "...\n"},
       {"123 bytes fit", "TX-> ", many.data(), 123, "TX-> " + Pairs(123) + "\n"},
       {"no prefix", nullptr, three.data(), 3, "01030A\n"},
       {"no data", "RX-> ", nullptr, 3, "RX-> \n"},
@@ -57,9 +58,9 @@ TEST(MonitorText, TrimmingDeletesASixteenthOfTheLimit) {
   struct Case {
     int maxLines, lines, chars, deleted;
   } cases[] = {
-      {256, 256, 5000, 16}, {256, 255, 5000, 0}, {20, 20, 500, 2},
+      {256, 256, 5000, 16}, {256, 255, 5000, 0},  {20, 20, 500, 2},
       {2, 2, 10, 2},        {256, 100, 40000, 3},  // past 30000 characters the limit halves
-      {256, 3, 40000, 0},   // half of 3 is below 2: nothing
+      {256, 3, 40000, 0},                          // half of 3 is below 2: nothing
   };
   for (const Case& c : cases)
     EXPECT_EQ(LinesToTrim(c.maxLines, c.lines, c.chars), c.deleted)

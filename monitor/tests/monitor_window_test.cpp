@@ -101,9 +101,13 @@ TEST_F(MonitorWindowTest, LinesAndEventsReachTheWindowOnlyWhileItIsOpen) {
   }
   EXPECT_EQ(monitor_->PutData("TX-> ", frame, 3), S_OK);
   EXPECT_EQ(monitor_->Puts("a note\n"), S_OK);
-  const QStringList expected = {"TX-> 01030A", "RX-> 01030A", "RX (Timeout)-> 01030A",
-                                "RX (CRC)-> 01030A", "TX (Buf Overflow)-> 01030A",
-                                "TX-> 01030A", "a note"};
+  const QStringList expected = {"TX-> 01030A",
+                                "RX-> 01030A",
+                                "RX (Timeout)-> 01030A",
+                                "RX (CRC)-> 01030A",
+                                "TX (Buf Overflow)-> 01030A",
+                                "TX-> 01030A",
+                                "a note"};
   EXPECT_EQ(Lines(), expected);
   const auto& state = *Object().State();
   EXPECT_EQ(state.Count(Counter::kTxFrames), 1u);

@@ -27,8 +27,8 @@ TEST(ByteCodec, NeverReadsOrWritesPastTheSpan) {
     std::size_t offset;
     std::size_t width;
   };
-  for (const Case c : {Case{3, 2}, Case{4, 2}, Case{1, 4}, Case{5, 2}, Case{SIZE_MAX, 2},
-                       Case{SIZE_MAX - 1, 4}}) {
+  for (const Case c :
+       {Case{3, 2}, Case{4, 2}, Case{1, 4}, Case{5, 2}, Case{SIZE_MAX, 2}, Case{SIZE_MAX - 1, 4}}) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset << " width " << c.width);
     if (c.width == 2) {
       EXPECT_EQ(ReadLe16(bytes, c.offset), 0);
@@ -40,7 +40,8 @@ TEST(ByteCodec, NeverReadsOrWritesPastTheSpan) {
       EXPECT_FALSE(WriteLe32(bytes, c.offset, 0xFFFFFFFF));
     }
   }
-  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{1, 2, 3, 4})) << "a write that does not fit changes nothing";
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{1, 2, 3, 4}))
+      << "a write that does not fit changes nothing";
   EXPECT_EQ(ReadLe16(std::span<const std::uint8_t>{}, 0), 0);
 }
 

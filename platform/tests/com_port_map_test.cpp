@@ -34,10 +34,10 @@ class ComPortMapTest : public ::testing::Test {
 
     SetString("COM5", root_ / "my-adapter");  // a device of its own
     fs::create_symlink("/dev/null", root_ / "my-adapter");
-    SetString("COM7", Dev("ttyUSB3"));            // takes ttyUSB3 from COM36
-    SetString("COM200", "/nonexistent/ttyX");     // mapped, absent
-    SetString("COM33", "");                       // empty: the fixed rule holds
-    SetString("COM05", Dev("ttyACM1"));           // not a port name
+    SetString("COM7", Dev("ttyUSB3"));         // takes ttyUSB3 from COM36
+    SetString("COM200", "/nonexistent/ttyX");  // mapped, absent
+    SetString("COM33", "");                    // empty: the fixed rule holds
+    SetString("COM05", Dev("ttyACM1"));        // not a port name
     SetString("COMX", Dev("ttyACM1"));
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, ComPortMap::kRegistryKey, 0, KEY_ALL_ACCESS, &key),
@@ -73,10 +73,20 @@ TEST_F(ComPortMapTest, NumbersMapToDevicesRegistryFirst) {
     int number;
     std::string device;
   } cases[] = {
-      {1, Dev("ttyS0")},     {32, Dev("ttyS31")},  {33, Dev("ttyUSB0")}, {64, Dev("ttyUSB31")},
-      {65, Dev("ttyACM0")},  {96, Dev("ttyACM31")}, {97, ""},            {0, ""},
-      {-3, ""},              {256, ""},             {5, (root_ / "my-adapter").string()},
-      {6, Dev("ttyS5")},     {7, Dev("ttyUSB3")},   {200, "/nonexistent/ttyX"},
+      {1, Dev("ttyS0")},
+      {32, Dev("ttyS31")},
+      {33, Dev("ttyUSB0")},
+      {64, Dev("ttyUSB31")},
+      {65, Dev("ttyACM0")},
+      {96, Dev("ttyACM31")},
+      {97, ""},
+      {0, ""},
+      {-3, ""},
+      {256, ""},
+      {5, (root_ / "my-adapter").string()},
+      {6, Dev("ttyS5")},
+      {7, Dev("ttyUSB3")},
+      {200, "/nonexistent/ttyX"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(map.DeviceOf(c.number), c.device) << "COM" << c.number;
@@ -98,10 +108,10 @@ TEST_F(ComPortMapTest, PresentPortsAreTheExistingDevicesWithoutPhantomsOrDuplica
     EXPECT_EQ(p.displayName, "COM" + std::to_string(p.number) + " (" + p.device + ")");
   }
   const std::vector<std::pair<int, std::string>> expected = {
-      {1, Dev("ttyS0")},                       // a UART
-      {5, (root_ / "my-adapter").string()},    // registry entry
-      {7, Dev("ttyUSB3")},                     // registry entry, not again as COM36
-      {10, Dev("ttyS9")},                      // no record, the device does not say: shown
+      {1, Dev("ttyS0")},                     // a UART
+      {5, (root_ / "my-adapter").string()},  // registry entry
+      {7, Dev("ttyUSB3")},                   // registry entry, not again as COM36
+      {10, Dev("ttyS9")},                    // no record, the device does not say: shown
       {33, Dev("ttyUSB0")},
       {66, Dev("ttyACM1")},
   };

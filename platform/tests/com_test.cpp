@@ -134,10 +134,8 @@ TEST_F(ComObjects, QueryInterfaceAnswersOnlyTheInterfacesTheObjectHas) {
     HRESULT result;
   };
   const Case cases[] = {
-      {IUnknown::Iid, S_OK},
-      {IProbe::Iid, S_OK},
-      {IOther::Iid, S_OK},
-      {IClassFactory::Iid, E_NOINTERFACE},
+      {IUnknown::Iid, S_OK},      {IProbe::Iid, S_OK},
+      {IOther::Iid, S_OK},        {IClassFactory::Iid, E_NOINTERFACE},
       {GUID_NULL, E_NOINTERFACE},
   };
   for (const Case& c : cases) {

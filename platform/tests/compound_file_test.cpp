@@ -43,7 +43,9 @@ const Tree& SampleTree() {
       {"AtCutoff", Pattern(4096, 4)},
       {"Large", Pattern(70000, 5)},
       {"Sub/Inner", Pattern(300, 6)},
-      {"Sub/Pr\xC3\xBC" "fung", Pattern(17, 7)},
+      {"Sub/Pr\xC3\xBC"
+       "fung",
+       Pattern(17, 7)},
       {"Sub/Deeper/Leaf", Pattern(5000, 8)},
   };
   return tree;
@@ -271,7 +273,7 @@ TEST(CompoundFile, NamesAreFoundWithoutCaseAndCheckedWhenCreated) {
       {"a\\b", STG_E_INVALIDNAME},
       {"a:b", STG_E_INVALIDNAME},
       {"a!b", STG_E_INVALIDNAME},
-      {"\xFF\xFE", STG_E_INVALIDNAME},          // not UTF-8
+      {"\xFF\xFE", STG_E_INVALIDNAME},            // not UTF-8
       {std::string(32, 'n'), STG_E_INVALIDNAME},  // the directory holds 31 UTF-16 units
       {std::string(31, 'n'), S_OK},
       {"\x05SummaryInformation", S_OK},
@@ -368,8 +370,7 @@ TEST(CompoundFile, OpenAndCreateSayWhyTheyFail) {
             STG_E_FILENOTFOUND);
   EXPECT_EQ(CompoundFile::Open(dir / "no" / "x.qfd", CompoundFile::Mode::kRead, file),
             STG_E_PATHNOTFOUND);
-  EXPECT_EQ(CompoundFile::Open(dir.path(), CompoundFile::Mode::kRead, file),
-            STG_E_ACCESSDENIED);
+  EXPECT_EQ(CompoundFile::Open(dir.path(), CompoundFile::Mode::kRead, file), STG_E_ACCESSDENIED);
   EXPECT_EQ(CompoundFile::Open(dir / "letter.txt", CompoundFile::Mode::kRead, file),
             STG_E_INVALIDHEADER);
   EXPECT_EQ(CompoundFile::Create(dir / "no" / "x.qfd", file), STG_E_PATHNOTFOUND);
@@ -437,8 +438,8 @@ class RawFile {
 struct Damage {
   const char* what;
   std::function<void(RawFile&)> apply;
-  HRESULT open_result;                // S_OK: the file still opens for reading
-  std::vector<std::string> damaged;   // streams that must report themselves damaged
+  HRESULT open_result;               // S_OK: the file still opens for reading
+  std::vector<std::string> damaged;  // streams that must report themselves damaged
 };
 
 const std::vector<Damage>& Damages() {
@@ -468,31 +469,42 @@ const std::vector<Damage>& Damages() {
       {"huge FAT count", [](F& f) { f.Set(0x2C, 0x7FFFFFFF); }, STG_E_DOCFILECORRUPT, {}},
       {"FAT sector outside", [](F& f) { f.Set(0x4C, 0x00FFFFFF); }, STG_E_DOCFILECORRUPT, {}},
       {"directory outside", [](F& f) { f.Set(0x30, 0x00FFFFFF); }, STG_E_DOCFILECORRUPT, {}},
-      {"directory chain loops", relink("<directory>", false, [](F& f) { return f.Get(0x30); }),
-       STG_E_DOCFILECORRUPT, {}},
+      {"directory chain loops",
+       relink("<directory>", false, [](F& f) { return f.Get(0x30); }),
+       STG_E_DOCFILECORRUPT,
+       {}},
       {"stream chain ends early", relink("Large", false, value(F::kEnd)), S_OK, {"Large"}},
-      {"stream chain hits a free sector", relink("Large", false, value(F::kFree)), S_OK,
-       {"Large"}},
-      {"stream chain leaves the file", relink("Large", false, value(0x00FFFFFF)),
-       STG_E_DOCFILECORRUPT, {}},
+      {"stream chain hits a free sector", relink("Large", false, value(F::kFree)), S_OK, {"Large"}},
+      {"stream chain leaves the file",
+       relink("Large", false, value(0x00FFFFFF)),
+       STG_E_DOCFILECORRUPT,
+       {}},
       {"stream chain loops on itself",
-       relink("Large", true, [](F& f) { return f.Next(f.Start("Large")); }), S_OK, {"Large"}},
-      {"stream chain loops back", relink("Large", true, [](F& f) { return f.Start("Large"); }),
-       S_OK, {"Large"}},
+       relink("Large", true, [](F& f) { return f.Next(f.Start("Large")); }),
+       S_OK,
+       {"Large"}},
+      {"stream chain loops back",
+       relink("Large", true, [](F& f) { return f.Start("Large"); }),
+       S_OK,
+       {"Large"}},
       {"mini stream cut short", relink("", false, value(F::kEnd)), S_OK, {}},
       {"mini chain loops",
        [](F& f) {
          std::uint32_t first = f.Start("Hundred");
          f.Set(F::Sector(f.Get(0x3C)) + 4 * first, first);
        },
-       S_OK, {"Hundred"}},
-      {"stream larger than the file", [](F& f) { f.Set(f.Entry("Large") + 0x78, 0xFFFFFF00); },
-       S_OK, {}},
+       S_OK,
+       {"Hundred"}},
+      {"stream larger than the file",
+       [](F& f) { f.Set(f.Entry("Large") + 0x78, 0xFFFFFF00); },
+       S_OK,
+       {}},
       {"unknown entry type", [](F& f) { f.bytes[f.Entry("Hundred") + 0x42] = 7; }, S_OK, {}},
       {"root's child is the root", [](F& f) { f.Set(f.Entry("") + 0x4C, 0); }, S_OK, {}},
       {"sibling is itself",
        [](F& f) { f.Set(f.Entry("AtCutoff") + 0x44, f.Index("AtCutoff")); },
-       S_OK, {}},
+       S_OK,
+       {}},
   };
   return damages;
 }

@@ -14,7 +14,8 @@ std::string Pad(std::string s, std::size_t align) {
 }
 
 // One ELF note as the linker lays it out.
-std::string Note(std::string_view owner, std::uint32_t type, std::string_view desc, std::size_t align = 4) {
+std::string Note(std::string_view owner, std::uint32_t type, std::string_view desc,
+                 std::size_t align = 4) {
   const std::uint32_t header[3] = {static_cast<std::uint32_t>(owner.size() + 1),
                                    static_cast<std::uint32_t>(desc.size()), type};
   std::string note(reinterpret_cast<const char*>(header), sizeof header);
@@ -75,7 +76,8 @@ TEST(ElfNotes, ClaimsBeyondTheRunEndTheWalk) {
   // The visitor can stop the walk.
   const std::string two = Note("A", 1, "1") + Note("B", 2, "2");
   int visits = 0;
-  EXPECT_FALSE(platform::ForEachNote(two, 4, [&](const platform::ElfNote&) { return ++visits < 1; }));
+  EXPECT_FALSE(
+      platform::ForEachNote(two, 4, [&](const platform::ElfNote&) { return ++visits < 1; }));
   EXPECT_EQ(visits, 1);
 }
 

@@ -18,16 +18,19 @@ TEST(Guid, TextAndBytesRoundTripInTheWindowsLayout) {
     std::array<std::uint8_t, 16> bytes;
   };
   const Case cases[] = {
-      {"{0D379F51-B6DB-4BBE-8382-690FED3305D6}", "{0D379F51-B6DB-4BBE-8382-690FED3305D6}",
-       {0x51, 0x9F, 0x37, 0x0D, 0xDB, 0xB6, 0xBE, 0x4B, 0x83, 0x82, 0x69, 0x0F, 0xED, 0x33,
-        0x05, 0xD6}},
-      {"{4abdb8c0-cdfe-11d1-a7de-dabb1ec0ffee}", "{4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}",
-       {0xC0, 0xB8, 0xBD, 0x4A, 0xFE, 0xCD, 0xD1, 0x11, 0xA7, 0xDE, 0xDA, 0xBB, 0x1E, 0xC0,
-        0xFF, 0xEE}},
+      {"{0D379F51-B6DB-4BBE-8382-690FED3305D6}",
+       "{0D379F51-B6DB-4BBE-8382-690FED3305D6}",
+       {0x51, 0x9F, 0x37, 0x0D, 0xDB, 0xB6, 0xBE, 0x4B, 0x83, 0x82, 0x69, 0x0F, 0xED, 0x33, 0x05,
+        0xD6}},
+      {"{4abdb8c0-cdfe-11d1-a7de-dabb1ec0ffee}",
+       "{4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}",
+       {0xC0, 0xB8, 0xBD, 0x4A, 0xFE, 0xCD, 0xD1, 0x11, 0xA7, 0xDE, 0xDA, 0xBB, 0x1E, 0xC0, 0xFF,
+        0xEE}},
       {"{00000000-0000-0000-0000-000000000000}", "{00000000-0000-0000-0000-000000000000}", {}},
-      {"{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}", "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        0xFF, 0xFF}},
+      {"{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
+       "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -44,20 +47,20 @@ TEST(Guid, MalformedTextIsRefused) {
   const char* cases[] = {
       "",
       "{}",
-      "0D379F51-B6DB-4BBE-8382-690FED3305D6",      // no braces
-      "(0D379F51-B6DB-4BBE-8382-690FED3305D6)",    // other brackets
-      "{0D379F51-B6DB-4BBE-8382-690FED3305D6",     // no closing brace
-      "{0D379F51-B6DB-4BBE-8382-690FED3305D6}x",   // trailing character
-      " {0D379F51-B6DB-4BBE-8382-690FED3305D6}",   // leading blank
-      "{0D379F51-B6DB-4BBE-8382-690FED3305D}",     // short last group
-      "{0D379F51-B6DB-4BBE-8382-690FED3305D6A}",   // long last group
-      "{0D379F51B-6DB-4BBE-8382-690FED3305D6}",    // dash moved
-      "{0D379F51-B6DB-4BBE-8382_690FED3305D6}",    // dash replaced
-      "{0D379F51-B6DB-4BBE-83820690FED3305D6}",    // dash missing, length off
-      "{0D379G51-B6DB-4BBE-8382-690FED3305D6}",    // not hex
-      "{0D379F51-B6DB-4BBE-8382-690FED3305 6}",    // blank inside
-      "{+D379F51-B6DB-4BBE-8382-690FED3305D6}",    // sign
-      "{0x379F51-B6DB-4BBE-8382-690FED3305D6}",    // prefix
+      "0D379F51-B6DB-4BBE-8382-690FED3305D6",     // no braces
+      "(0D379F51-B6DB-4BBE-8382-690FED3305D6)",   // other brackets
+      "{0D379F51-B6DB-4BBE-8382-690FED3305D6",    // no closing brace
+      "{0D379F51-B6DB-4BBE-8382-690FED3305D6}x",  // trailing character
+      " {0D379F51-B6DB-4BBE-8382-690FED3305D6}",  // leading blank
+      "{0D379F51-B6DB-4BBE-8382-690FED3305D}",    // short last group
+      "{0D379F51-B6DB-4BBE-8382-690FED3305D6A}",  // long last group
+      "{0D379F51B-6DB-4BBE-8382-690FED3305D6}",   // dash moved
+      "{0D379F51-B6DB-4BBE-8382_690FED3305D6}",   // dash replaced
+      "{0D379F51-B6DB-4BBE-83820690FED3305D6}",   // dash missing, length off
+      "{0D379G51-B6DB-4BBE-8382-690FED3305D6}",   // not hex
+      "{0D379F51-B6DB-4BBE-8382-690FED3305 6}",   // blank inside
+      "{+D379F51-B6DB-4BBE-8382-690FED3305D6}",   // sign
+      "{0x379F51-B6DB-4BBE-8382-690FED3305D6}",   // prefix
   };
   for (const char* c : cases) EXPECT_FALSE(platform::ParseGuid(c)) << '"' << c << '"';
 }

@@ -67,7 +67,8 @@ TEST(PatchModuleImports, RedirectsALibrarysImportAndRefusesASecondPatch) {
   void* old[4] = {Address(&Unused), Address(&Unused), Address(&Unused), Address(&Unused)};
   std::size_t patched = 99;
   platform::SetLastError(ERROR_GEN_FAILURE);
-  ASSERT_TRUE(platform::PatchModuleImports(c.module.Base(), "MODULE_TEST_CALLEE.SO", 4, table, old, &patched))
+  ASSERT_TRUE(platform::PatchModuleImports(c.module.Base(), "MODULE_TEST_CALLEE.SO", 4, table, old,
+                                           &patched))
       << platform::GetLastError();
   EXPECT_EQ(platform::GetLastError(), ERROR_SUCCESS);
   // At least one slot per function; the linker may give a function a call slot and an
@@ -86,7 +87,8 @@ TEST(PatchModuleImports, RedirectsALibrarysImportAndRefusesASecondPatch) {
   EXPECT_EQ(reinterpret_cast<int (*)(int)>(real)(3), 4);
   EXPECT_EQ(*c.dataAddress(), 7);
 
-  EXPECT_FALSE(platform::PatchModuleImports(c.module.Base(), "module_test_callee.so", 1, table, nullptr, &patched));
+  EXPECT_FALSE(platform::PatchModuleImports(c.module.Base(), "module_test_callee.so", 1, table,
+                                            nullptr, &patched));
   EXPECT_EQ(platform::GetLastError(), ERROR_ALREADY_INITIALIZED);
   EXPECT_EQ(patched, 0u);
   EXPECT_EQ(c.callThrough(3), 300);
@@ -94,7 +96,8 @@ TEST(PatchModuleImports, RedirectsALibrarysImportAndRefusesASecondPatch) {
   // Putting it back: the slots now lead into this program, so that is the library named.
   const platform::ImportPatch restore[] = {{"QuorinTestCallee", real},
                                            {"QuorinTestCalleeDouble", old[2]}};
-  ASSERT_TRUE(platform::PatchModuleImports(c.module.Base(), ProgramFileName().c_str(), 2, restore, old, &patched))
+  ASSERT_TRUE(platform::PatchModuleImports(c.module.Base(), ProgramFileName().c_str(), 2, restore,
+                                           old, &patched))
       << platform::GetLastError();
   EXPECT_EQ(patched, redirected);
   EXPECT_EQ(old[0], Address(&Replacement));
@@ -118,7 +121,8 @@ TEST(PatchModuleImports, RedirectsTheProgramsOwnCallIntoTheCLibrary) {
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(reinterpret_cast<pid_t (*)()>(old)(), parent);
   const platform::ImportPatch restore[] = {{"getppid", old}};
-  ASSERT_TRUE(platform::PatchModuleImports(program, ProgramFileName().c_str(), 1, restore, nullptr, nullptr));
+  ASSERT_TRUE(platform::PatchModuleImports(program, ProgramFileName().c_str(), 1, restore, nullptr,
+                                           nullptr));
   EXPECT_EQ(::getppid(), parent);
 }
 
@@ -146,7 +150,8 @@ TEST(PatchModuleImports, RefusesBadArgumentsModulesAndSlots) {
       {"empty library name", base, "", 1, good, ERROR_INVALID_ADDRESS},
       {"count 0", base, "module_test_callee.so", 0, good, ERROR_INVALID_ADDRESS},
       {"no table", base, "module_test_callee.so", 1, nullptr, ERROR_INVALID_ADDRESS},
-      {"base outside every module", &onTheStack, "module_test_callee.so", 1, good, ERROR_BAD_EXE_FORMAT},
+      {"base outside every module", &onTheStack, "module_test_callee.so", 1, good,
+       ERROR_BAD_EXE_FORMAT},
       {"base inside a module's code", Address(c.callThrough), "module_test_callee.so", 1, good,
        ERROR_INVALID_EXE_SIGNATURE},
       {"library not loaded", base, "module_test_absent.so", 1, good, ERROR_HOOK_NEEDS_HMOD},
@@ -156,7 +161,9 @@ TEST(PatchModuleImports, RefusesBadArgumentsModulesAndSlots) {
   for (const auto& k : cases) {
     std::size_t patched = 99;
     platform::SetLastError(ERROR_SUCCESS);
-    EXPECT_FALSE(platform::PatchModuleImports(k.base, k.library, k.count, k.table, nullptr, &patched)) << k.what;
+    EXPECT_FALSE(
+        platform::PatchModuleImports(k.base, k.library, k.count, k.table, nullptr, &patched))
+        << k.what;
     EXPECT_EQ(platform::GetLastError(), k.expected) << k.what;
     EXPECT_EQ(patched, 0u) << k.what;
   }

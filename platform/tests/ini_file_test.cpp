@@ -70,8 +70,8 @@ TEST_F(IniFileTest, LookupsIgnoreGarbageAndFollowWin32Rules) {
       {"Configuration", "Single", "x"},
       {"Configuration", "Lopsided", "\"x'"},
       {"Configuration", "Inline", "5 ; not a comment"},
-      {"Configuration", "Hex", "0x1F"},          // the first section of a name counts
-      {"Configuration", "Later", "<dflt>"},      // so the second copy is never read
+      {"Configuration", "Hex", "0x1F"},      // the first section of a name counts
+      {"Configuration", "Later", "<dflt>"},  // so the second copy is never read
       {"Configuration", "orphan", "<dflt>"},
       {"Missing", "Enabled", "<dflt>"},
       {"broken section", "Enabled", "<dflt>"},
@@ -85,8 +85,8 @@ TEST_F(IniFileTest, LookupsIgnoreGarbageAndFollowWin32Rules) {
     int dflt;
     unsigned expected;
   } ints[] = {
-      {"Hex", 7, 0x1F},         {"Negative", 7, 0xFFFFFFFFu}, {"Partial", 7, 12},
-      {"Word", 7, 0},           {"Empty", 7, 7},              {"Missing", -3, 0xFFFFFFFDu},
+      {"Hex", 7, 0x1F}, {"Negative", 7, 0xFFFFFFFFu}, {"Partial", 7, 12}, {"Word", 7, 0},
+      {"Empty", 7, 7},  {"Missing", -3, 0xFFFFFFFDu},
   };
   for (const auto& c : ints) {
     EXPECT_EQ(ini.GetPrivateProfileInt("configuration", c.key, c.dflt), c.expected) << c.key;
@@ -95,7 +95,8 @@ TEST_F(IniFileTest, LookupsIgnoreGarbageAndFollowWin32Rules) {
   EXPECT_EQ(IniFile(dir_ / "absent.ini").GetPrivateProfileInt("ManufacturingSupport", "Enabled", 0),
             0u);
 
-  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"ManufacturingSupport", "Configuration"}));
+  EXPECT_EQ(ini.SectionNames(),
+            (std::vector<std::string>{"ManufacturingSupport", "Configuration"}));
   EXPECT_EQ(ini.KeyNames("ManufacturingSupport"), (std::vector<std::string>{"Enabled"}));
 }
 
@@ -163,9 +164,9 @@ TEST_F(IniFileTest, RefusesWhatTheFormatCannotHold) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"A", "Key", "two\nlines"}, {"A", "K=ey", "v"},   {"A", "[Key", "v"},
-      {"A", ";Key", "v"},         {"A]", "Key", "v"},   {"A\nB", "Key", "v"},
-      {nullptr, "Key", "v"},      {"", "Key", "v"},     {"A", "", "v"},
+      {"A", "Key", "two\nlines"}, {"A", "K=ey", "v"}, {"A", "[Key", "v"},
+      {"A", ";Key", "v"},         {"A]", "Key", "v"}, {"A\nB", "Key", "v"},
+      {nullptr, "Key", "v"},      {"", "Key", "v"},   {"A", "", "v"},
   };
   for (const auto& c : cases) {
     platform::SetLastError(0);

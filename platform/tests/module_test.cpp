@@ -50,7 +50,11 @@ TEST(Module, LoadsALibraryOfTheProgramFolderByFullPath) {
   // Its base is the ELF header in memory, the same the loaded-module list reports.
   const void* base = module.Base();
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(std::memcmp(base, "\x7f" "ELF", 4), 0);
+  EXPECT_EQ(std::memcmp(base,
+                        "\x7f"
+                        "ELF",
+                        4),
+            0);
   auto listed = platform::LoadedModuleOfFile(module.Path());
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(listed->base, base);
@@ -58,8 +62,8 @@ TEST(Module, LoadsALibraryOfTheProgramFolderByFullPath) {
 
   // A path through ".." that resolves back into the program folder is fine.
   platform::Module again;
-  const fs::path roundabout = platform::ProgramDir() / ".." / platform::ProgramDir().filename() /
-                              "module_test_plain.so";
+  const fs::path roundabout =
+      platform::ProgramDir() / ".." / platform::ProgramDir().filename() / "module_test_plain.so";
   EXPECT_EQ(again.Load(roundabout), ERROR_SUCCESS) << again.ErrorText();
   EXPECT_EQ(again.Handle(), module.Handle());
 }
@@ -95,7 +99,8 @@ TEST(Module, RefusesNamesAndPathsOutsideTheProgramFolder) {
 
 TEST(Module, AFileThatIsNoLibraryGivesTheLinkersReason) {
   ProgramDirFile damaged("module_test_damaged");
-  std::ofstream(damaged.path()) << "\x7f" "ELF but not really";
+  std::ofstream(damaged.path()) << "\x7f"
+                                   "ELF but not really";
   platform::Module module;
   EXPECT_EQ(module.Load(damaged.path()), ERROR_BAD_EXE_FORMAT);
   EXPECT_FALSE(module.IsLoaded());

@@ -82,7 +82,8 @@ TEST_F(NamedMutexTest, TheSharedTmpFallbackNamesTheUser) {
   EXPECT_EQ(platform::NamedMutex::FilePath("QuorinLinkRunningMutexA14CE8EA"),
             fs::path("/tmp") / ("QuorinLinkRunningMutexA14CE8EA." + std::to_string(::geteuid())));
   ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-  EXPECT_EQ(platform::NamedMutex::FilePath("QuorinLinkRunningMutexA14CE8EA"), dir_ / "QuorinLinkRunningMutexA14CE8EA");
+  EXPECT_EQ(platform::NamedMutex::FilePath("QuorinLinkRunningMutexA14CE8EA"),
+            dir_ / "QuorinLinkRunningMutexA14CE8EA");
 }
 
 TEST_F(NamedMutexTest, APlantedLinkIsNotFollowed) {

@@ -71,10 +71,10 @@ TEST(AtomicFileWriter, TheNextSaveRemovesTemporariesThatNoWriterHolds) {
   const auto make = [&](const std::string& name) {
     ASSERT_TRUE(platform::WriteFileAtomically(tmp.path() / name, "left by a killed save"));
   };
-  make(".unit.qfd.a1B2c3");     // orphan of this target
-  make(".unit.qfd.Zz9999");     // another orphan
-  make(".other.qfd.a1B2c3");    // another target's: not ours to remove
-  make(".unit.qfd.a1B2c3.bak"); // not the pattern
+  make(".unit.qfd.a1B2c3");      // orphan of this target
+  make(".unit.qfd.Zz9999");      // another orphan
+  make(".other.qfd.a1B2c3");     // another target's: not ours to remove
+  make(".unit.qfd.a1B2c3.bak");  // not the pattern
 
   // A writer still at work holds its temporary: it must survive.
   platform::AtomicFileWriter busy(target);
@@ -83,7 +83,8 @@ TEST(AtomicFileWriter, TheNextSaveRemovesTemporariesThatNoWriterHolds) {
 
   ASSERT_TRUE(platform::WriteFileAtomically(target, "saved"));
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(tmp.path()))
+    left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected = {".other.qfd.a1B2c3", ".unit.qfd.a1B2c3.bak",
                                        busy.TempPath().filename().string(), "unit.qfd"};
@@ -113,8 +114,10 @@ TEST(HResult, Win32CodesAndErrnoMapping) {
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), static_cast<HRESULT>(0x80070002));
   EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), E_INVALIDARG);
-  struct Case { int err; DWORD code; } cases[] = {
-      {ENOENT, 2}, {EACCES, 5}, {EBUSY, 32}, {ENOSPC, 112}, {EEXIST, 80}, {12345, 31}};
+  struct Case {
+    int err;
+    DWORD code;
+  } cases[] = {{ENOENT, 2}, {EACCES, 5}, {EBUSY, 32}, {ENOSPC, 112}, {EEXIST, 80}, {12345, 31}};
   for (const auto& c : cases) EXPECT_EQ(platform::Win32FromErrno(c.err), c.code) << c.err;
 }
 

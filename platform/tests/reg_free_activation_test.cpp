@@ -77,8 +77,7 @@ class RegFreeActivation : public ::testing::TestWithParam<Layout> {
 
 TEST_P(RegFreeActivation, FindsTheLibraryOnlyWhereItBelongs) {
   const Layout& layout = GetParam();
-  if (layout.besideLibrary)
-    fs::copy_file(Built(layout.besideLibrary), root_ / "bin" / "Dovrel.so");
+  if (layout.besideLibrary) fs::copy_file(Built(layout.besideLibrary), root_ / "bin" / "Dovrel.so");
   if (layout.currentLibrary)
     fs::copy_file(Built(layout.currentLibrary), root_ / "cwd" / "Dovrel.so");
   std::ofstream registry(root_ / "registry.reg");
@@ -101,26 +100,27 @@ TEST_P(RegFreeActivation, FindsTheLibraryOnlyWhereItBelongs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, RegFreeActivation,
-    ::testing::Values(
-        Layout{"Beside", "beside the program", "activation_test_monitor.so", nullptr, nullptr,
-               S_OK},
-        Layout{"OnlyInCurrentFolder", "missing: the current folder and LD_LIBRARY_PATH are not searched",
-               nullptr, "activation_test_monitor.so", nullptr, REGDB_E_CLASSNOTREG},
-        Layout{"NoFactory", "beside, without the factory export", "com_test_no_factory.so", nullptr,
-               nullptr, E_FAIL},
-        Layout{"RegisteredInside", "registered inside the program folder, with arguments", nullptr,
-               nullptr, "%DIR%/sub/Monitor.so /Automation -x", S_OK},
-        Layout{"RegisteredOutside", "registered outside the program folder", nullptr, nullptr,
-               "%DIR%/../cwd/Monitor.so", E_FAIL}),
+    ::testing::Values(Layout{"Beside", "beside the program", "activation_test_monitor.so", nullptr,
+                             nullptr, S_OK},
+                      Layout{"OnlyInCurrentFolder",
+                             "missing: the current folder and LD_LIBRARY_PATH are not searched",
+                             nullptr, "activation_test_monitor.so", nullptr, REGDB_E_CLASSNOTREG},
+                      Layout{"NoFactory", "beside, without the factory export",
+                             "com_test_no_factory.so", nullptr, nullptr, E_FAIL},
+                      Layout{"RegisteredInside",
+                             "registered inside the program folder, with arguments", nullptr,
+                             nullptr, "%DIR%/sub/Monitor.so /Automation -x", S_OK},
+                      Layout{"RegisteredOutside", "registered outside the program folder", nullptr,
+                             nullptr, "%DIR%/../cwd/Monitor.so", E_FAIL}),
     [](const ::testing::TestParamInfo<Layout>& layout) { return std::string(layout.param.name); });
 
 TEST(RegFreeActivationCalls, NullAndUnknownClassesAreNotCreated) {
   platform::BaseT<IUnknown> object;
-  EXPECT_EQ(platform::CoCreateInstance(CLSID{}, nullptr, CLSCTX_ALL, IUnknown::Iid,
-                                       object.OutVoid()),
-            E_NOINTERFACE);
-  EXPECT_EQ(platform::CreateInstance(
-                platform::MakeGuid("{0F0E0D0C-0B0A-0908-0706-050403020100}"), object),
+  EXPECT_EQ(
+      platform::CoCreateInstance(CLSID{}, nullptr, CLSCTX_ALL, IUnknown::Iid, object.OutVoid()),
+      E_NOINTERFACE);
+  EXPECT_EQ(platform::CreateInstance(platform::MakeGuid("{0F0E0D0C-0B0A-0908-0706-050403020100}"),
+                                     object),
             REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(object);
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "support/temp_dir.h"
 #include "platform/registry_tree.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -119,12 +119,12 @@ TEST_F(RegistryTest, EveryKindOfValueRoundTripsThroughTheFile) {
 
   std::string text = Read(file_);
   EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
-  for (const char* line : {"[HKEY_CURRENT_USER\\Software\\Lumaric\\QuorinLink]\n",
-                           "\"Level\"=dword:0000000a\n", "\"Guid\"=hex:01,02,00,fe\n",
-                           "\"LogDirectory\"=\"/home/op/logs\"\n",
-                           "\"Quote\"=\"C:\\\\a \\\"b\\\"\"\n", "@=\"dflt\"\n",
-                           "\"Bare\"=hex(1):61,62,63\n", "\"Big\"=hex(b):01,02,",
-                           "[HKEY_LOCAL_MACHINE\\Software\\Lumaric]\n\"Level\"=dword:00000001\n"}) {
+  for (const char* line :
+       {"[HKEY_CURRENT_USER\\Software\\Lumaric\\QuorinLink]\n", "\"Level\"=dword:0000000a\n",
+        "\"Guid\"=hex:01,02,00,fe\n", "\"LogDirectory\"=\"/home/op/logs\"\n",
+        "\"Quote\"=\"C:\\\\a \\\"b\\\"\"\n", "@=\"dflt\"\n", "\"Bare\"=hex(1):61,62,63\n",
+        "\"Big\"=hex(b):01,02,",
+        "[HKEY_LOCAL_MACHINE\\Software\\Lumaric]\n\"Level\"=dword:00000001\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
   }
 
@@ -161,8 +161,7 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirCase) {
             ERROR_SUCCESS);
   EXPECT_EQ(v, 4u);
 
-  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\LUMARIC", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\LUMARIC", 0, KEY_READ, &key), ERROR_SUCCESS);
   std::string name;
   ASSERT_EQ(RegEnumKeyEx(key, 0, &name), ERROR_SUCCESS);
   EXPECT_EQ(name, "SerialPorts");
@@ -218,8 +217,7 @@ TEST_F(RegistryTest, ResultCodesFollowWin32) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegSetValueEx(key, "x", REG_DWORD, &level, 4), ERROR_INVALID_HANDLE);
 
-  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Lumaric", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Lumaric", 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueEx(key, "x", REG_DWORD, &level, 4), ERROR_ACCESS_DENIED);
   HKEY child = nullptr;
   EXPECT_EQ(RegCreateKeyEx(key, "New", 0, KEY_WRITE, &child), ERROR_ACCESS_DENIED);
@@ -235,9 +233,9 @@ TEST_F(RegistryTest, ResultCodesFollowWin32) {
             ERROR_SUCCESS);
   RegCloseKey(child);
   EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "k"), ERROR_SUCCESS);
-  EXPECT_EQ(RegCreateKeyEx(reinterpret_cast<HKEY>(std::uintptr_t{12345}), "x", 0, KEY_WRITE,
-                           &child),
-            ERROR_INVALID_HANDLE);
+  EXPECT_EQ(
+      RegCreateKeyEx(reinterpret_cast<HKEY>(std::uintptr_t{12345}), "x", 0, KEY_WRITE, &child),
+      ERROR_INVALID_HANDLE);
 
   EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Lumaric"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Lumaric\\Logging"), ERROR_SUCCESS);
@@ -303,9 +301,11 @@ TEST_F(RegistryTest, ConcurrentProcessesKeepEachOthersValues) {
     std::string section = "Software\\Lumaric\\QuorinLink\\ComSec" + std::to_string(w + 1);
     for (DWORD i = 0; i < kValues; ++i) {
       std::string name = "V" + std::to_string(i);
-      ASSERT_EQ(RegGetDword(HKEY_CURRENT_USER, section, name, &v), ERROR_SUCCESS) << section << name;
+      ASSERT_EQ(RegGetDword(HKEY_CURRENT_USER, section, name, &v), ERROR_SUCCESS)
+          << section << name;
       EXPECT_EQ(v, static_cast<DWORD>(w * 1000) + i);
-      ASSERT_EQ(RegGetDword(HKEY_CURRENT_USER, section, "B" + std::to_string(i), &v), ERROR_SUCCESS);
+      ASSERT_EQ(RegGetDword(HKEY_CURRENT_USER, section, "B" + std::to_string(i), &v),
+                ERROR_SUCCESS);
       ASSERT_EQ(RegGetDword(HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink",
                             "W" + std::to_string(w) + "_" + name, &v),
                 ERROR_SUCCESS);
@@ -326,8 +326,8 @@ TEST_F(RegistryTest, DeferredChangesAreSeenAtOnceAndWrittenTogether) {
     if (::read(go[0], &c, 1) != 1) return false;
     HKEY k = nullptr;
     DWORD b = 2;
-    return RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink", 0, KEY_WRITE,
-                          &k) == ERROR_SUCCESS &&
+    return RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink", 0, KEY_WRITE, &k) ==
+               ERROR_SUCCESS &&
            RegSetValueEx(k, "B", REG_DWORD, &b, 4) == ERROR_SUCCESS;
   });
   std::string before = Read(file_);
@@ -357,9 +357,9 @@ TEST_F(RegistryTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
   const std::string cases[] = {
       "garbage\x01\x02 not a registry",
       header + "\"Level\"=dword:0000000a\n",                            // value outside a key
-      header + "[HKEY_CURRENT_USER\\Software]\n\"Level\"=dword:zz\n",  // bad number
+      header + "[HKEY_CURRENT_USER\\Software]\n\"Level\"=dword:zz\n",   // bad number
       header + "[HKEY_CURRENT_USER\\Software]\n\"Id\"=hex:01,02,\\\n",  // cut short
-      header + "[HKEY_CURRENT_USER\\Software\\\\x]\n",                 // empty key name
+      header + "[HKEY_CURRENT_USER\\Software\\\\x]\n",                  // empty key name
       std::string("\xff\xfeW\0i\0n\0", 8),                              // UTF-16 export
       header + "[HKEY_CURRENT_USER" + DeepPath(600) + "]\n",            // deeper than allowed
   };
@@ -371,8 +371,7 @@ TEST_F(RegistryTest, DamagedFileIsKeptAsideAndNeverOverwritten) {
 
     ::testing::internal::CaptureStderr();
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     key = Create("Software\\Lumaric");
     SetDword(key, "Level", 3);
     RegCloseKey(key);

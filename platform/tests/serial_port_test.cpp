@@ -50,8 +50,10 @@ class PseudoTerminal {
     while (out.size() < count && Now() < end) {
       unsigned char buf[256];
       const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n > 0) out.insert(out.end(), buf, buf + n);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (n > 0)
+        out.insert(out.end(), buf, buf + n);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return out;
   }
@@ -173,15 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SerialPortTimeoutTest,
     ::testing::Values(
         TimeoutCase{"ReturnAtOnceWhenEmpty", {MAXDWORD, 0, 0, 0, 0}, 16, {}, 0, 0, 0, 50},
-        TimeoutCase{"ReturnAtOnceWithWaitingBytes", {MAXDWORD, 0, 0, 0, 0}, 16, kThree, -1, 3, 0,
-                    50},
-        TimeoutCase{"AnyByteEndsTheWait", {MAXDWORD, MAXDWORD, 2000, 0, 0}, 16, kThree, 100, 3, 90,
-                    1000},
+        TimeoutCase{
+            "ReturnAtOnceWithWaitingBytes", {MAXDWORD, 0, 0, 0, 0}, 16, kThree, -1, 3, 0, 50},
+        TimeoutCase{
+            "AnyByteEndsTheWait", {MAXDWORD, MAXDWORD, 2000, 0, 0}, 16, kThree, 100, 3, 90, 1000},
         TimeoutCase{"AnyByteTimesOut", {MAXDWORD, MAXDWORD, 100, 0, 0}, 16, {}, 0, 0, 95, 1000},
         TimeoutCase{"MultiplierCountsTheBytesAsked", {0, 10, 0, 0, 0}, 12, {}, 0, 0, 115, 1000},
         TimeoutCase{"FullBufferEndsTheReadEarly", {0, 0, 3000, 0, 0}, 3, kThree, 50, 3, 40, 1000},
-        TimeoutCase{"IntervalWaitsForTheFirstByte", {20, 0, 0, 0, 0}, 16, kThree, 200, 3, 190,
-                    1000}),
+        TimeoutCase{
+            "IntervalWaitsForTheFirstByte", {20, 0, 0, 0, 0}, 16, kThree, 200, 3, 190, 1000}),
     [](const ::testing::TestParamInfo<TimeoutCase>& testInfo) { return testInfo.param.name; });
 
 // Both ways of ending a read from another thread, and that an abort with no read running
@@ -194,8 +196,10 @@ TEST_F(SerialPortTest, AbortFromAnotherThreadEndsAPendingReadAtOnce) {
     std::thread other([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       abortedAt = Now();
-      if (viaPurge) port_.Purge(PURGE_RXABORT);
-      else port_.AbortRead();
+      if (viaPurge)
+        port_.Purge(PURGE_RXABORT);
+      else
+        port_.AbortRead();
     });
     unsigned char buf[16];
     std::size_t got = 0;
@@ -235,7 +239,11 @@ TEST(SerialPortOpen, PathsThatAreNoSerialDeviceFailClearly) {
   const fs::path dir = fs::temp_directory_path() / ("serial-open-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "plain.txt";
-  { std::FILE* f = std::fopen(file.c_str(), "w"); std::fputs("x", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs("x", f);
+    std::fclose(f);
+  }
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 

@@ -31,14 +31,20 @@ TEST(Text, IllFormedUtf8BecomesOneReplacementPerMaximalPart) {
   };
   const Case cases[] = {
       {"stray continuation", "\x80", u"\uFFFD"},
-      {"byte never used", "a\xFF" "b", u"a\uFFFDb"},
+      {"byte never used",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {"overlong two-byte", "\xC0\xAF", u"\uFFFD\uFFFD"},
       {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"cut at the end", "ok\xE2\x82", u"ok\uFFFD"},
       {"cut four-byte", "\xF0\x9D\x84", u"\uFFFD"},
-      {"cut then ASCII", "\xE2\x82" "b", u"\uFFFDb"},
+      {"cut then ASCII",
+       "\xE2\x82"
+       "b",
+       u"\uFFFDb"},
       {"lead at the very end", "\xC3", u"\uFFFD"},
       // The example of the Unicode standard (U+FFFD substitution of maximal subparts).
       {"standard's example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
@@ -59,7 +65,9 @@ TEST(Text, UnpairedSurrogatesBecomeReplacements) {
   const Case cases[] = {
       {u"a\xD800", "a\xEF\xBF\xBD"},
       {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},
-      {std::u16string{char16_t(0xD800), u'b'}, "\xEF\xBF\xBD" "b"},
+      {std::u16string{char16_t(0xD800), u'b'},
+       "\xEF\xBF\xBD"
+       "b"},
       {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out);
@@ -74,14 +82,14 @@ TEST(Text, Windows1252BytesShowAsTheirCharacters) {
   };
   const Case cases[] = {
       {"A", "A"},
-      {"\x80", "\xE2\x82\xAC"},   // €
-      {"\x8A", "\xC5\xA0"},       // Š
-      {"\x92", "\xE2\x80\x99"},   // ’
-      {"\x9F", "\xC5\xB8"},       // Ÿ
-      {"\x81", "\xC2\x81"},       // undefined: the C1 code point
+      {"\x80", "\xE2\x82\xAC"},  // €
+      {"\x8A", "\xC5\xA0"},      // Š
+      {"\x92", "\xE2\x80\x99"},  // ’
+      {"\x9F", "\xC5\xB8"},      // Ÿ
+      {"\x81", "\xC2\x81"},      // undefined: the C1 code point
       {"\xA0", "\xC2\xA0"},
-      {"\xB0", "\xC2\xB0"},       // °
-      {"\xE9", "\xC3\xA9"},       // é
+      {"\xB0", "\xC2\xB0"},  // °
+      {"\xE9", "\xC3\xA9"},  // é
       {"\xFF", "\xC3\xBF"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Cp1252ToUtf8(c.byte), c.utf8);
@@ -93,9 +101,9 @@ TEST(Text, Windows1252BytesShowAsTheirCharacters) {
 }
 
 TEST(Text, FormattingMatchesPrintfInTheClassicLocale) {
-  const double values[] = {0.0,    -0.0,     1.5,        0.1,      1e-5,  123456789.0,
-                           100000, 1e6,      -2.5,       1.005,    2.5,   0.000123456,
-                           1e300,  -1.7e-308, 3.14159265358979, 12345.678};
+  const double values[] = {
+      0.0,  -0.0,  1.5, 0.1,         1e-5,  123456789.0, 100000,           1e6,
+      -2.5, 1.005, 2.5, 0.000123456, 1e300, -1.7e-308,   3.14159265358979, 12345.678};
   char expected[512];
   for (double v : values) {
     for (int p : {0, 1, 3, 6, 10, 17}) {
@@ -120,12 +128,14 @@ TEST(Text, ParsingTakesOneNumberWithBlanksAround) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"1.5", 1.5},     {"  1.5\t", 1.5}, {"\n-2.25\r\n", -2.25}, {"+1.5", 1.5},
-      {".5", 0.5},      {"5.", 5.0},      {"1e3", 1000.0},        {"-0", -0.0},
-      {"", {}},         {"   ", {}},      {"+", {}},              {"1.5x", {}},
-      {"1,5", {}},      {"1.5 2", {}},    {"+-1", {}},            {"--1", {}},
-      {"0x10", {}},     {"nan", {}},      {"inf", {}},            {"-infinity", {}},
-      {"1e999", {}},    {"e5", {}},       {"1e", {}},
+      {"1.5", 1.5},    {"  1.5\t", 1.5},  {"\n-2.25\r\n", -2.25},
+      {"+1.5", 1.5},   {".5", 0.5},       {"5.", 5.0},
+      {"1e3", 1000.0}, {"-0", -0.0},      {"", {}},
+      {"   ", {}},     {"+", {}},         {"1.5x", {}},
+      {"1,5", {}},     {"1.5 2", {}},     {"+-1", {}},
+      {"--1", {}},     {"0x10", {}},      {"nan", {}},
+      {"inf", {}},     {"-infinity", {}}, {"1e999", {}},
+      {"e5", {}},      {"1e", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::ParseNumber<double>(c.text), c.value) << '"' << c.text << '"';

@@ -86,6 +86,7 @@ TEST(UtilObject, FactoryStepsFollowTheRules) {
 
 TEST(UtilObject, BindingAMissingLibraryGivesTheWin32Reason) {
   int (*factory)() = reinterpret_cast<int (*)()>(0x1);
-  EXPECT_EQ(platform::BindFactory("NoSuchLibrary.so", &factory), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(platform::BindFactory("NoSuchLibrary.so", &factory),
+            HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
   EXPECT_EQ(factory, nullptr);
 }

@@ -20,7 +20,7 @@ namespace {
 fs::path ProgramPath() { return fs::read_symlink("/proc/self/exe"); }
 
 VS_FIXEDFILEINFO FixedOf(const std::string& block) {
-  VS_FIXEDFILEINFO fixed {};
+  VS_FIXEDFILEINFO fixed{};
   auto raw = platform::QueryVersionValue(block, "\\");
   EXPECT_TRUE(raw.has_value());
   if (raw) std::memcpy(&fixed, raw->data(), sizeof fixed);
@@ -84,8 +84,9 @@ TEST(VersionNote, ALibraryReadsTheSameLoadedOrFromItsFile) {
   EXPECT_EQ(Text(block, "OriginalFilename"), "module_test_versioned.so");
   EXPECT_EQ(Text(block, "FileDescription"), "QuorinLink test library");
 
-  EXPECT_EQ(platform::ReadVersionNoteFromFile(platform::ProgramDir() / "module_test_plain.so", block),
-            ERROR_NOT_FOUND);
+  EXPECT_EQ(
+      platform::ReadVersionNoteFromFile(platform::ProgramDir() / "module_test_plain.so", block),
+      ERROR_NOT_FOUND);
   EXPECT_TRUE(block.empty());
 }
 
@@ -94,7 +95,7 @@ TEST(VersionNote, DamagedOrForeignFilesGiveAnError) {
   const std::string program = ReadAll(ProgramPath());
   ASSERT_GT(program.size(), 4096u);
 
-  Elf64_Ehdr header {};
+  Elf64_Ehdr header{};
   std::memcpy(&header, program.data(), sizeof header);
   auto withHeader = [&](auto change) {
     Elf64_Ehdr h = header;
@@ -111,7 +112,8 @@ TEST(VersionNote, DamagedOrForeignFilesGiveAnError) {
            std::memcmp(program.data() + ownerAt - 4, "\x01\0\0\0", 4) == 0;
   };
   std::size_t ownerAt = program.find(owner);
-  while (ownerAt != std::string::npos && !isOurHeader(ownerAt)) ownerAt = program.find(owner, ownerAt + 1);
+  while (ownerAt != std::string::npos && !isOurHeader(ownerAt))
+    ownerAt = program.find(owner, ownerAt + 1);
   ASSERT_NE(ownerAt, std::string::npos);
   const std::uint32_t huge = 0x7FFFFFF0;
   std::memcpy(longNote.data() + ownerAt - 8, &huge, sizeof huge);
@@ -123,17 +125,25 @@ TEST(VersionNote, DamagedOrForeignFilesGiveAnError) {
   };
   const std::vector<Case> cases = {
       {"empty file", "", ERROR_BAD_EXE_FORMAT},
-      {"text file", "just some text, longer than an ELF header would be ................", ERROR_BAD_EXE_FORMAT},
-      {"magic only", "\x7f" "ELF", ERROR_BAD_EXE_FORMAT},
+      {"text file", "just some text, longer than an ELF header would be ................",
+       ERROR_BAD_EXE_FORMAT},
+      {"magic only",
+       "\x7f"
+       "ELF",
+       ERROR_BAD_EXE_FORMAT},
       {"header only", program.substr(0, sizeof(Elf64_Ehdr)), ERROR_BAD_EXE_FORMAT},
       {"cut in half", program.substr(0, program.size() / 2), ERROR_BAD_EXE_FORMAT},
       {"last byte missing", program.substr(0, program.size() - 1), ERROR_BAD_EXE_FORMAT},
-      {"32-bit class", withHeader([](Elf64_Ehdr& h) { h.e_ident[EI_CLASS] = ELFCLASS32; }), ERROR_BAD_EXE_FORMAT},
-      {"big-endian", withHeader([](Elf64_Ehdr& h) { h.e_ident[EI_DATA] = ELFDATA2MSB; }), ERROR_BAD_EXE_FORMAT},
-      {"section table past the end", withHeader([](Elf64_Ehdr& h) { h.e_shoff = ~Elf64_Off{0} - 8; }),
+      {"32-bit class", withHeader([](Elf64_Ehdr& h) { h.e_ident[EI_CLASS] = ELFCLASS32; }),
        ERROR_BAD_EXE_FORMAT},
-      {"too many sections", withHeader([](Elf64_Ehdr& h) { h.e_shnum = 0xFFFF; }), ERROR_BAD_EXE_FORMAT},
-      {"odd section header size", withHeader([](Elf64_Ehdr& h) { h.e_shentsize = 1; }), ERROR_BAD_EXE_FORMAT},
+      {"big-endian", withHeader([](Elf64_Ehdr& h) { h.e_ident[EI_DATA] = ELFDATA2MSB; }),
+       ERROR_BAD_EXE_FORMAT},
+      {"section table past the end",
+       withHeader([](Elf64_Ehdr& h) { h.e_shoff = ~Elf64_Off{0} - 8; }), ERROR_BAD_EXE_FORMAT},
+      {"too many sections", withHeader([](Elf64_Ehdr& h) { h.e_shnum = 0xFFFF; }),
+       ERROR_BAD_EXE_FORMAT},
+      {"odd section header size", withHeader([](Elf64_Ehdr& h) { h.e_shentsize = 1; }),
+       ERROR_BAD_EXE_FORMAT},
       {"note longer than its section", longNote, ERROR_NOT_FOUND},
   };
   for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/byte_codec.h"
 #include "comm/flash_file_record.h"
 #include "config/hmi_section.h"
+#include "platform/byte_codec.h"
 
 namespace {
 
@@ -46,15 +46,16 @@ ControlRecordList WalkControlRecords(std::span<const std::uint8_t> section) {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadControlRecord(IQuorinHmiData* data, std::uint16_t id,
-                                                            std::size_t expectedBytes) {
+                                                           std::size_t expectedBytes) {
   if (!data) return std::nullopt;
   const std::span<const std::uint8_t> section = SectionBytes(data);
   const ControlRecordList list = WalkControlRecords(section);
   for (const auto& [recordId, place] : list.records) {
     if (recordId != id) continue;
     if (place.bytes != expectedBytes) return std::nullopt;
-    return std::vector<std::uint8_t>(section.begin() + static_cast<std::ptrdiff_t>(place.offset),
-                                     section.begin() + static_cast<std::ptrdiff_t>(place.offset + place.bytes));
+    return std::vector<std::uint8_t>(
+        section.begin() + static_cast<std::ptrdiff_t>(place.offset),
+        section.begin() + static_cast<std::ptrdiff_t>(place.offset + place.bytes));
   }
   return std::nullopt;
 }
@@ -71,7 +72,8 @@ StoreRecordResult StorePidRecord(IQuorinHmiData* data, std::span<const std::uint
 
   for (const auto& [recordId, place] : list.records) {
     if (recordId == id && place.bytes == record.size()) {
-      std::copy(record.begin(), record.end(), section.begin() + static_cast<std::ptrdiff_t>(place.offset));
+      std::copy(record.begin(), record.end(),
+                section.begin() + static_cast<std::ptrdiff_t>(place.offset));
       return StoreRecordResult::kStored;
     }
   }
@@ -86,9 +88,11 @@ StoreRecordResult StorePidRecord(IQuorinHmiData* data, std::span<const std::uint
   }
   rebuilt.insert(rebuilt.end(), record.begin(), record.end());
   rebuilt.insert(rebuilt.end(), kTerminatorBytes, 0);
-  const std::size_t tail = section.size() >= kHeaderBytes ? list.end + kTerminatorBytes : section.size();
+  const std::size_t tail =
+      section.size() >= kHeaderBytes ? list.end + kTerminatorBytes : section.size();
   if (tail < section.size()) {
-    rebuilt.insert(rebuilt.end(), section.begin() + static_cast<std::ptrdiff_t>(tail), section.end());
+    rebuilt.insert(rebuilt.end(), section.begin() + static_cast<std::ptrdiff_t>(tail),
+                   section.end());
   }
   if (rebuilt.size() % 2 != 0) rebuilt.push_back(0);  // a section is a whole number of words
 

@@ -32,7 +32,7 @@ ControlRecordList WalkControlRecords(std::span<const std::uint8_t> section);
 // The bytes of record `id` when the data set's section 15 holds exactly one of
 // `expectedBytes`; nothing otherwise.
 std::optional<std::vector<std::uint8_t>> ReadControlRecord(IQuorinHmiData* data, std::uint16_t id,
-                                                            std::size_t expectedBytes);
+                                                           std::size_t expectedBytes);
 
 enum class StoreRecordResult {
   kStored,

@@ -31,8 +31,10 @@ const std::array<DigitalOutputMode, kDigitalOutputModeCount>& DigitalOutputModes
   return modes;
 }
 
-std::vector<const DigitalOutputMode*> OfferedDigitalOutputModes(std::uint32_t hiddenFeatures, std::uint32_t firmware) {
-  const std::size_t rows = (hiddenFeatures & 0xFFFF) != 0 ? kDigitalOutputModeCount : kOrdinaryDigitalOutputModes;
+std::vector<const DigitalOutputMode*> OfferedDigitalOutputModes(std::uint32_t hiddenFeatures,
+                                                                std::uint32_t firmware) {
+  const std::size_t rows =
+      (hiddenFeatures & 0xFFFF) != 0 ? kDigitalOutputModeCount : kOrdinaryDigitalOutputModes;
   std::vector<const DigitalOutputMode*> offered;
   for (std::size_t i = 0; i < rows; ++i) {
     const DigitalOutputMode& mode = DigitalOutputModes()[i];

@@ -25,4 +25,5 @@ const std::array<DigitalOutputMode, kDigitalOutputModeCount>& DigitalOutputModes
 // The rows a digital output offers: rows 0 to 9, and 10 and 11 when the low 16 bits of the
 // program's "HiddenFeatures" value are not all 0; rows the firmware (year << 16 |
 // month-day) is too old for are left out.
-std::vector<const DigitalOutputMode*> OfferedDigitalOutputModes(std::uint32_t hiddenFeatures, std::uint32_t firmware);
+std::vector<const DigitalOutputMode*> OfferedDigitalOutputModes(std::uint32_t hiddenFeatures,
+                                                                std::uint32_t firmware);

@@ -61,7 +61,16 @@ constexpr std::array<UnitRow, 3> kEnergy = {{
     {1.0, "KCAL", "KCAL", false},
 }};
 
-enum class Table { kNone, kVolumeMassRows, kRateTimeRows, kMultiplierRows, kLengthRows, kTimeRows, kMassRows, kEnergyRows };
+enum class Table {
+  kNone,
+  kVolumeMassRows,
+  kRateTimeRows,
+  kMultiplierRows,
+  kLengthRows,
+  kTimeRows,
+  kMassRows,
+  kEnergyRows
+};
 
 struct Kind {
   std::uint32_t kind;

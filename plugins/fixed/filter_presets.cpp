@@ -33,15 +33,16 @@ T Number(pugi::xml_node preset, const char* name, const char* typeName) {
   T value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    throw std::runtime_error(std::string("conversion of data to type \"") + typeName + "\" failed (" + name + ": '" +
-                             std::string(node.child_value()) + "')");
+    throw std::runtime_error(std::string("conversion of data to type \"") + typeName +
+                             "\" failed (" + name + ": '" + std::string(node.child_value()) + "')");
   }
   return value;
 }
 
 std::size_t LineAt(const std::string& text, std::ptrdiff_t offset) {
-  const auto end = text.begin() + std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(offset, 0),
-                                                           static_cast<std::ptrdiff_t>(text.size()));
+  const auto end =
+      text.begin() + std::min<std::ptrdiff_t>(std::max<std::ptrdiff_t>(offset, 0),
+                                              static_cast<std::ptrdiff_t>(text.size()));
   return 1 + static_cast<std::size_t>(std::count(text.begin(), end, '\n'));
 }
 
@@ -60,8 +61,8 @@ void LoadFilterPresets(std::vector<FilterPreset>& presets, const std::filesystem
     throw std::runtime_error(path.string() + "(" + std::to_string(LineAt(text, parsed.offset)) +
                              "): " + parsed.description());
   }
-  const pugi::xml_node container =
-      Child(Child(document, "QuorinDefaults", "QuorinDefaults"), "FilterDefaults", "QuorinDefaults.FilterDefaults");
+  const pugi::xml_node container = Child(Child(document, "QuorinDefaults", "QuorinDefaults"),
+                                         "FilterDefaults", "QuorinDefaults.FilterDefaults");
   std::vector<FilterPreset> loaded;
   for (const pugi::xml_node node : container.children()) {
     if (node.type() != pugi::node_element) continue;

@@ -20,7 +20,8 @@ constexpr int kSectionCount = 20;
 // value no 32-bit integer holds (its conversion would be undefined).
 std::optional<std::int16_t> Field16(double value) {
   if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0) return std::nullopt;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(value) & 0xFFFF));
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(static_cast<std::int32_t>(value) & 0xFFFF));
 }
 
 float Converted(UnitValue value, std::uint32_t target) { return ConvertTo(value, target).value; }
@@ -50,13 +51,16 @@ std::optional<Geometry> PathGeometry(const SectionView& s9) {
   }
   g.travelTime = (g.pathLength / 12.0) * 1000000.0 / c;
   g.coefficient = c * c * 1e-9 * std::cos(angle) / ((d / 12.0) * 2.0);
-  if (!std::isfinite(g.pathLength) || !std::isfinite(g.travelTime) || !std::isfinite(g.coefficient)) {
+  if (!std::isfinite(g.pathLength) || !std::isfinite(g.travelTime) ||
+      !std::isfinite(g.coefficient)) {
     return std::nullopt;
   }
   return g;
 }
 
-void Refuse() { throw IdException(fixed_text::kGeometryIncomplete, "flow constants not computable"); }
+void Refuse() {
+  throw IdException(fixed_text::kGeometryIncomplete, "flow constants not computable");
+}
 
 }  // namespace
 
@@ -64,8 +68,8 @@ bool IsValidSetupRecord(const SectionView& record) {
   using namespace setup_record;
   if (record.Size() < kRecordBytes) return false;
   const auto id = platform::GuidToBytes(kFixedPluginId);
-  return std::memcmp(record.Bytes().data() + kOwnerId, id.data(), id.size()) == 0 && record.U32(kRecordState) == 0 &&
-         record.U32(kRecordSize) == kRecordBytes;
+  return std::memcmp(record.Bytes().data() + kOwnerId, id.data(), id.size()) == 0 &&
+         record.U32(kRecordState) == 0 && record.U32(kRecordSize) == kRecordBytes;
 }
 
 void ResetSetupRecord(SectionView& record) {
@@ -113,7 +117,8 @@ void PrepareConfiguration(IQuorinHmiData* data, CPropertyDatabase& database) {
     s6.SetU16(kHistoricalDataType, 2);
     s6.SetU16(kHistoricalAverageTime, 100);
   }
-  if (AccessSection<CSysAuxCfgSection>(data, false).IsNull()) AccessSection<CSysAuxCfgSection>(data, true);
+  if (AccessSection<CSysAuxCfgSection>(data, false).IsNull())
+    AccessSection<CSysAuxCfgSection>(data, true);
   if (AccessSection<CSysOutputSection>(data, false).IsNull()) {
     AccessSection<CSysOutputSection>(data, true).SetU16(output_config::kDisplayFlags, 1);
   }
@@ -144,7 +149,8 @@ void DeriveConfiguration(IQuorinHmiData* data) {
   // Delta-time limits: the flow (gallons per second) of one nanosecond of delta time.
   const double v = Converted({kFeetPerSecond, coefficient}, kMetresPerSecond);
   const double r = Converted({kInches, insideDiameterIn}, kMetres) / 2.0;
-  const double q = Converted({kLitresPerSecond, static_cast<float>(r * 3141.59 * r)}, kGallonsPerSecond);
+  const double q =
+      Converted({kLitresPerSecond, static_cast<float>(r * 3141.59 * r)}, kGallonsPerSecond);
   const double g = v * q;
   double low = -10000;
   double high = 10000;
@@ -160,7 +166,8 @@ void DeriveConfiguration(IQuorinHmiData* data) {
   const auto travelMax = Field16(static_cast<double>(nominal) * 1.2);
   const auto deltaLow = Field16(low);
   const auto deltaHigh = Field16(high);
-  if (!travelMin || !travelMax || !deltaLow || !deltaHigh || !std::isfinite(totalizerRatio)) Refuse();
+  if (!travelMin || !travelMax || !deltaLow || !deltaHigh || !std::isfinite(totalizerRatio))
+    Refuse();
 
   // Everything is computed: write it all.
   s6.SetF32(kInsideDiameterIn, insideDiameterIn);
@@ -189,8 +196,9 @@ void DeriveConfiguration(IQuorinHmiData* data) {
   if (!s10.IsNull() && !s7.IsNull()) {
     using namespace acquisition_config;
     const std::uint16_t acquisition = s10.U16(kAcquisitionFlags);
-    s10.SetU16(kAcquisitionFlags, s7.U16(output_config::kDisplayFlags) == 0 ? acquisition | kFlagNothingDisplayed
-                                                                            : acquisition & ~kFlagNothingDisplayed);
+    s10.SetU16(kAcquisitionFlags, s7.U16(output_config::kDisplayFlags) == 0
+                                      ? acquisition | kFlagNothingDisplayed
+                                      : acquisition & ~kFlagNothingDisplayed);
   }
 }
 
@@ -206,7 +214,9 @@ SectionSnapshot::SectionSnapshot(IQuorinHmiData* data, std::vector<int> ids) : d
   }
 }
 
-SectionSnapshot SectionSnapshot::All(IQuorinHmiData* data) { return SectionSnapshot(data, {kAllSections}); }
+SectionSnapshot SectionSnapshot::All(IQuorinHmiData* data) {
+  return SectionSnapshot(data, {kAllSections});
+}
 
 void SectionSnapshot::Restore() {
   if (!data_) return;

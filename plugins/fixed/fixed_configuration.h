@@ -14,7 +14,8 @@
 // Binds translation, loads the property database (IdException 18053 when it cannot be
 // opened), resets a foreign or invalid set-up record and creates the sections every editor
 // needs with their defaults.
-void PrepareConfiguration(IQuorinHmiData* data, CPropertyDatabase& database = ProcessPropertyDatabase());
+void PrepareConfiguration(IQuorinHmiData* data,
+                          CPropertyDatabase& database = ProcessPropertyDatabase());
 
 // Whether the set-up record's geometry gives finite flow constants: a transducer spacing
 // and a fluid sound speed above 0.

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "config/program_objects.h"
-#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_strings.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "plugins/fixed/fixed_messages.h"
 
-#include "toolkit/translated_strings.h"
 #include "platform/paths.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "toolkit/id_exception.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ int ShowTextMessage(std::string_view text, std::uint32_t type, PromptOwner owner
 
 std::string FixedExceptionText(const std::exception& error) {
   if (dynamic_cast<const StreamingException*>(&error) == nullptr) {
-    if (auto* identified = dynamic_cast<const IdException*>(&error)) return GetTranslatedString(identified->TextId());
+    if (auto* identified = dynamic_cast<const IdException*>(&error))
+      return GetTranslatedString(identified->TextId());
   }
   return ExceptionText(error);
 }

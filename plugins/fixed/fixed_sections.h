@@ -14,8 +14,8 @@
 #include <cstring>
 #include <span>
 
-#include "platform/byte_codec.h"
 #include "config/hmi_section.h"
+#include "platform/byte_codec.h"
 #include "platform/guid.h"
 
 using CSetpointSection = CHmiSection<14, 248, 1>;
@@ -81,7 +81,9 @@ class SectionView {
   }
 
  private:
-  bool Fits(std::size_t at, std::size_t n) const { return at <= bytes_.size() && bytes_.size() - at >= n; }
+  bool Fits(std::size_t at, std::size_t n) const {
+    return at <= bytes_.size() && bytes_.size() - at >= n;
+  }
   std::span<std::uint8_t> bytes_;
 };
 

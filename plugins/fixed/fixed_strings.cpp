@@ -27,7 +27,8 @@ constexpr std::array kStrings = {
     FixedString{kFlowLess, "Flow Less"},
     FixedString{kFlowRate, "Flow Rate"},
     FixedString{kFlowRatePref, "Flow Rate Pref"},
-    FixedString{kMassOrVolumetric, "Flow Rate and Totalizer units must be both mass or both volumetric"},
+    FixedString{kMassOrVolumetric,
+                "Flow Rate and Totalizer units must be both mass or both volumetric"},
     FixedString{kFrequenceFlow, "Frequence (Flow)"},
     FixedString{kLoadButton, "Load..."},
     FixedString{kMaxFlowRateGreater, "Max Flow Rate Greater"},
@@ -53,11 +54,14 @@ constexpr std::array kStrings = {
     FixedString{kStartTimeColumn, "Start Time (HH:MM)"},
     FixedString{kStartupValue, "Startup Value:"},
     FixedString{kLoadIncompatible,
-                "The file loaded does not appear to be compatible with this editor. Do you want to load anyway?"},
-    FixedString{kAnalogInputFirmware, "This feature is only available with target version 2007.0930 or newer"},
+                "The file loaded does not appear to be compatible with this editor. Do you want to "
+                "load anyway?"},
+    FixedString{kAnalogInputFirmware,
+                "This feature is only available with target version 2007.0930 or newer"},
     FixedString{kLoadCorrupted, "This file appears to be corrupted. Unable to load"},
     FixedString{kPidOutputFirmware,
-                "This firmware version does not support this feature.\nFirmware version 2008.0216 or above is required."},
+                "This firmware version does not support this feature.\nFirmware version 2008.0216 "
+                "or above is required."},
     FixedString{kTotalGreater, "Total Greater"},
     FixedString{kTotalLess, "Total Less"},
     FixedString{kTravelTime, "Travel Time"},
@@ -65,7 +69,8 @@ constexpr std::array kStrings = {
     FixedString{kUnexpectedError, "Unexpected error"},
     FixedString{kValueLabel, "Value:"},
     FixedString{kVoltageCurrentFlow, "Voltage/Current (Flow)"},
-    FixedString{kOneTotalizerPulse, "You may configure only one digital output as Totalizer Pulse Output."},
+    FixedString{kOneTotalizerPulse,
+                "You may configure only one digital output as Totalizer Pulse Output."},
     FixedString{kOperandAnd, "and:"},
     FixedString{kOperandHysteresis, "hysterysis:"},
     FixedString{kOperandThan, "than:"},
@@ -74,45 +79,61 @@ constexpr std::array kStrings = {
                 "The flow constants were not computed."},
     FixedString{kSelectFluid, "Please select a fluid"},
     FixedString{kControlListDamaged,
-                "The PID parameters were not stored: the control records of this configuration are damaged."},
+                "The PID parameters were not stored: the control records of this configuration are "
+                "damaged."},
     FixedString{21021,
-                "Allows operation under very poor conditions - For extremely noisy or weak signal applications. "
-                "Specifies number of waveforms averaged prior to correlation. Will slow response time substantially."},
+                "Allows operation under very poor conditions - For extremely noisy or weak signal "
+                "applications. "
+                "Specifies number of waveforms averaged prior to correlation. Will slow response "
+                "time substantially."},
     FixedString{21022,
-                "Statistical filter that removes occasional erroneous data points caused by bubbles, etc. Filter "
+                "Statistical filter that removes occasional erroneous data points caused by "
+                "bubbles, etc. Filter "
                 "efficiency increases with increasing value, but impulse response slows as well."},
-    FixedString{21023,
-                "Non-adaptive data smoothing filter that precedes other filters. Value is normalized to "
-                "milliseconds \u2013 i.e. sample passed to adaptive filter represents n-milliseconds of averaged "
-                "data."},
+    FixedString{
+        21023,
+        "Non-adaptive data smoothing filter that precedes other filters. Value is normalized to "
+        "milliseconds \u2013 i.e. sample passed to adaptive filter represents n-milliseconds of "
+        "averaged "
+        "data."},
     FixedString{21024,
-                "Main adaptive smoothing filter. Smoothes data with the time constant specified. Automatically "
-                "reduces time constant and speeds-up filter in response to changing flow, based on parameters "
+                "Main adaptive smoothing filter. Smoothes data with the time constant specified. "
+                "Automatically "
+                "reduces time constant and speeds-up filter in response to changing flow, based on "
+                "parameters "
                 "below."},
     FixedString{21025,
-                "Sets the sensitivity (0=off) of the main filter for speed-up. Increasing values (1-10) cause "
-                "speed-up to occur earlier in response to changing flow. Higher sensitivity can be used in more "
+                "Sets the sensitivity (0=off) of the main filter for speed-up. Increasing values "
+                "(1-10) cause "
+                "speed-up to occur earlier in response to changing flow. Higher sensitivity can be "
+                "used in more "
                 "stable, constant-flow applications."},
     FixedString{21026,
-                "Combined with the Sensitivity, controls the speed-up threshold of the main filter expressed as a "
-                "percent of the current flow rate. Smaller values cause speed-up in response to smaller flow "
+                "Combined with the Sensitivity, controls the speed-up threshold of the main filter "
+                "expressed as a "
+                "percent of the current flow rate. Smaller values cause speed-up in response to "
+                "smaller flow "
                 "changes."},
     FixedString{21027,
-                "Sets speed-up threshold at zero and low flow rates. Increasing value will smooth the output at "
+                "Sets speed-up threshold at zero and low flow rates. Increasing value will smooth "
+                "the output at "
                 "flow rates near zero, but also slow the output slew-rate off of zero."},
     FixedString{21029, "This is an additional filter for the display and analog output data."},
 };
 
 static_assert(std::is_sorted(kStrings.begin(), kStrings.end(),
-                             [](const FixedString& a, const FixedString& b) { return a.id < b.id; }));
+                             [](const FixedString& a, const FixedString& b) {
+                               return a.id < b.id;
+                             }));
 
 }  // namespace
 
 std::span<const FixedString> FixedStrings() { return kStrings; }
 
 std::optional<std::string_view> FindFixedString(std::uint32_t id) {
-  const auto it = std::lower_bound(kStrings.begin(), kStrings.end(), id,
-                                   [](const FixedString& s, std::uint32_t key) { return s.id < key; });
+  const auto it =
+      std::lower_bound(kStrings.begin(), kStrings.end(), id,
+                       [](const FixedString& s, std::uint32_t key) { return s.id < key; });
   if (it == kStrings.end() || it->id != id) return std::nullopt;
   return it->text;
 }

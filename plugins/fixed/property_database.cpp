@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_host.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "toolkit/id_exception.h"
+#include "toolkit/translated_strings.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 std::string Text(sqlite3_stmt* row, int column, std::size_t limit) {
   const unsigned char* text = sqlite3_column_text(row, column);
   if (!text) return {};
-  std::string value(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+  std::string value(reinterpret_cast<const char*>(text),
+                    static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
   if (value.size() > limit) value.resize(limit);
   return value;
 }
@@ -57,17 +58,22 @@ Database OpenReadOnly(const std::filesystem::path& file) {
   const std::filesystem::path path = std::filesystem::absolute(file, ec);
   if (ec || !std::filesystem::is_regular_file(path, ec)) return nullptr;
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   Database db(raw);
   if (rc != SQLITE_OK) return nullptr;
   // Opening is lazy: a file that is no database fails only here.
-  if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) return nullptr;
+  if (sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return nullptr;
   return db;
 }
 
 }  // namespace
 
-std::filesystem::path PropertyDatabasePath() { return OwnModulePath().parent_path() / kPropertyDatabaseFile; }
+std::filesystem::path PropertyDatabasePath() {
+  return OwnModulePath().parent_path() / kPropertyDatabaseFile;
+}
 
 CPropertyDatabase::CPropertyDatabase(std::filesystem::path path) : path_(std::move(path)) {}
 
@@ -79,37 +85,61 @@ void CPropertyDatabase::EnsureLoaded() {
   if (!db) throw IdException(fixed_text::kDatabaseUnavailable, "cannot open " + file.string());
   sqlite3* d = db.get();
   LoadTable(d,
-            "SELECT TransducerID, TransducerName, TransducerAbbrvName, TransducerCorrCoef, TransducerSoundSpeed, "
+            "SELECT TransducerID, TransducerName, TransducerAbbrvName, TransducerCorrCoef, "
+            "TransducerSoundSpeed, "
             "TransducerAngle, TransducerOffset, TransducerTravelTime FROM TransducerProperties",
             transducers_, [](sqlite3_stmt* r) {
-              return CfgDb::CXdcrPropertiesAccessor{Int(r, 0),  Text(r, 1, kNameChars), Text(r, 2, kAbbreviationChars),
-                                                    Real(r, 3), Real(r, 4),             Real(r, 5),
-                                                    Real(r, 6), Real(r, 7)};
+              return CfgDb::CXdcrPropertiesAccessor{Int(r, 0),
+                                                    Text(r, 1, kNameChars),
+                                                    Text(r, 2, kAbbreviationChars),
+                                                    Real(r, 3),
+                                                    Real(r, 4),
+                                                    Real(r, 5),
+                                                    Real(r, 6),
+                                                    Real(r, 7)};
             });
   LoadTable(d,
-            "SELECT TransducerID, TransducerName, TransducerAbbrvName, TransducerMount, TransducerCorrCoef, "
-            "TransducerSpacing, TransducerPipeDiameter, TransducerTravelTime FROM TransducerPropertiesFixed",
+            "SELECT TransducerID, TransducerName, TransducerAbbrvName, TransducerMount, "
+            "TransducerCorrCoef, "
+            "TransducerSpacing, TransducerPipeDiameter, TransducerTravelTime FROM "
+            "TransducerPropertiesFixed",
             fixedTransducers_, [](sqlite3_stmt* r) {
-              return CfgDb::CXdcrFixedPropertiesAccessor{
-                  Int(r, 0),  Text(r, 1, kNameChars), Text(r, 2, kAbbreviationChars), Int(r, 3), Real(r, 4),
-                  Real(r, 5), Real(r, 6),             Real(r, 7)};
+              return CfgDb::CXdcrFixedPropertiesAccessor{Int(r, 0),
+                                                         Text(r, 1, kNameChars),
+                                                         Text(r, 2, kAbbreviationChars),
+                                                         Int(r, 3),
+                                                         Real(r, 4),
+                                                         Real(r, 5),
+                                                         Real(r, 6),
+                                                         Real(r, 7)};
             });
-  LoadTable(d, "SELECT PipeID, PipeName, PipeAbbrvName, PipeSoundSpeed, PipeRoughness FROM PipeProperties", pipes_,
-            [](sqlite3_stmt* r) {
-              return CfgDb::CPipePropertiesAccessor{Int(r, 0), Text(r, 1, kNameChars), Text(r, 2, kAbbreviationChars),
-                                                    Real(r, 3), Real(r, 4)};
-            });
-  LoadTable(d, "SELECT LinerID, LinerName, LinerAbbrvName, LinerSoundSpeed, LinerRoughness FROM LinerProperties",
+  LoadTable(
+      d,
+      "SELECT PipeID, PipeName, PipeAbbrvName, PipeSoundSpeed, PipeRoughness FROM PipeProperties",
+      pipes_, [](sqlite3_stmt* r) {
+        return CfgDb::CPipePropertiesAccessor{Int(r, 0), Text(r, 1, kNameChars),
+                                              Text(r, 2, kAbbreviationChars), Real(r, 3),
+                                              Real(r, 4)};
+      });
+  LoadTable(d,
+            "SELECT LinerID, LinerName, LinerAbbrvName, LinerSoundSpeed, LinerRoughness FROM "
+            "LinerProperties",
             liners_, [](sqlite3_stmt* r) {
               return CfgDb::CLinerPropertiesAccessor{Int(r, 0), Text(r, 1, kNameChars),
-                                                     Text(r, 2, kAbbreviationChars), Real(r, 3), Real(r, 4)};
+                                                     Text(r, 2, kAbbreviationChars), Real(r, 3),
+                                                     Real(r, 4)};
             });
   LoadTable(d,
-            "SELECT FluidID, FluidName, FluidAbbrvName, FluidSoundSpeed, FluidAbsViscosity, FluidHeatCapacity, "
+            "SELECT FluidID, FluidName, FluidAbbrvName, FluidSoundSpeed, FluidAbsViscosity, "
+            "FluidHeatCapacity, "
             "FluidSpecGravity FROM FluidProperties",
             fluids_, [](sqlite3_stmt* r) {
-              return CfgDb::CFluidPropertiesAccessor{Int(r, 0),  Text(r, 1, kNameChars), Text(r, 2, kAbbreviationChars),
-                                                     Real(r, 3), Real(r, 4),             Real(r, 5),
+              return CfgDb::CFluidPropertiesAccessor{Int(r, 0),
+                                                     Text(r, 1, kNameChars),
+                                                     Text(r, 2, kAbbreviationChars),
+                                                     Real(r, 3),
+                                                     Real(r, 4),
+                                                     Real(r, 5),
                                                      Real(r, 6)};
             });
   loaded_ = true;
@@ -128,7 +158,8 @@ bool CPropertyDatabase::IsLoaded() const {
 std::vector<PropertyChoice> CPropertyDatabase::FixedTransducerChoices() const {
   std::lock_guard lock(mutex_);
   std::vector<PropertyChoice> choices;
-  for (const auto& [id, record] : fixedTransducers_) choices.emplace_back(record.TransducerName, id);
+  for (const auto& [id, record] : fixedTransducers_)
+    choices.emplace_back(record.TransducerName, id);
   choices.emplace_back(GetTranslatedString(fixed_text::kCustom), 1);
   return choices;
 }
@@ -157,7 +188,8 @@ std::vector<PropertyChoice> CPropertyDatabase::MountChoices(bool withInline) {
   return choices;
 }
 
-bool CPropertyDatabase::FindFixedTransducer(std::int32_t id, CfgDb::CXdcrFixedPropertiesAccessor& out) const {
+bool CPropertyDatabase::FindFixedTransducer(std::int32_t id,
+                                            CfgDb::CXdcrFixedPropertiesAccessor& out) const {
   std::lock_guard lock(mutex_);
   const auto it = fixedTransducers_.find(id);
   if (it == fixedTransducers_.end()) return false;

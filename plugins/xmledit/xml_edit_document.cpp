@@ -39,7 +39,8 @@ long LeadingNumber(const char* text) {
 }
 
 float FloatAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  std::uint32_t bits = static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+  std::uint32_t bits = static_cast<std::uint32_t>(bytes[offset]) |
+                       (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
                        (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
                        (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
   float value;
@@ -62,13 +63,15 @@ void CXmlEditDocument::Load(const char* text) {
   document_.reset(parsed);
   tree_.clear();
   paths_.clear();
-  pugi::xml_node start = document_.first_child() ? document_.first_child() : pugi::xml_node(document_);
+  pugi::xml_node start =
+      document_.first_child() ? document_.first_child() : pugi::xml_node(document_);
   AddElements(start, tree_);
 }
 
 void CXmlEditDocument::AddElements(const pugi::xml_node& node, std::vector<TreeItem>& items) {
   for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element || IsLeafNode(child) || IsHiddenFromEditor(child)) continue;
+    if (child.type() != pugi::node_element || IsLeafNode(child) || IsHiddenFromEditor(child))
+      continue;
     TreeItem item{child.name(), paths_.size(), {}};
     paths_.push_back(ElementPath(child));
     AddElements(child, item.children);
@@ -92,7 +95,8 @@ std::vector<CXmlEditDocument::Row> CXmlEditDocument::LeafRows(const pugi::xml_no
   return rows;
 }
 
-bool CXmlEditDocument::WriteBack(pugi::xml_node element, const std::vector<std::optional<std::string>>& values) {
+bool CXmlEditDocument::WriteBack(pugi::xml_node element,
+                                 const std::vector<std::optional<std::string>>& values) {
   if (!element) return true;
   std::size_t r = 0;
   for (pugi::xml_node child : element.children()) {
@@ -117,15 +121,19 @@ std::vector<CXmlEditDocument::Row> LinearizationRows(std::span<const std::uint8_
   std::vector<CXmlEditDocument::Row> rows;
   if (section.size() < kPointsOffset + kPointBytes) return rows;
   const auto* name = reinterpret_cast<const char*>(section.data());
-  rows.push_back({"Units", platform::Cp1252ToUtf8(std::string_view(name, strnlen(name, kUnitNameBytes))), {}});
-  rows.push_back({"UnitCoef", platform::FormatGeneral(FloatAt(section, kUnitCoefficientOffset)), {}});
+  rows.push_back(
+      {"Units", platform::Cp1252ToUtf8(std::string_view(name, strnlen(name, kUnitNameBytes))), {}});
+  rows.push_back(
+      {"UnitCoef", platform::FormatGeneral(FloatAt(section, kUnitCoefficientOffset)), {}});
   rows.push_back({"TravelTime", platform::FormatFixed(FloatAt(section, kTravelTimeOffset), 4), {}});
   const std::size_t count = section[kPointCountOffset] | (section[kPointCountOffset + 1] << 8);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t offset = kPointsOffset + i * kPointBytes;
     if (offset + kPointBytes > section.size()) break;  // beyond the section: not shown
     rows.push_back({"Point #" + std::to_string(i + 1),
-                    platform::FormatFixed(FloatAt(section, offset), 4) + ", " + platform::FormatFixed(FloatAt(section, offset + 4), 4), {}});
+                    platform::FormatFixed(FloatAt(section, offset), 4) + ", " +
+                        platform::FormatFixed(FloatAt(section, offset + 4), 4),
+                    {}});
   }
   return rows;
 }

@@ -54,7 +54,8 @@ class CXmlEditDocument {
   // Writes new values into the element's leaf children, row r to the r-th leaf: a row
   // without a value (not changed) is left as it is; a leaf with no child gets a text
   // node. False when the element has a leaf beyond the last row (its row is missing).
-  static bool WriteBack(pugi::xml_node element, const std::vector<std::optional<std::string>>& values);
+  static bool WriteBack(pugi::xml_node element,
+                        const std::vector<std::optional<std::string>>& values);
 
   // The whole document as text, one tab per level.
   std::string Serialise() const;

@@ -20,8 +20,7 @@
 
 class PrivateRegistryEnvironment : public ::testing::Environment {
  public:
-  explicit PrivateRegistryEnvironment(std::string name = "quorin-test")
-      : name_(std::move(name)) {}
+  explicit PrivateRegistryEnvironment(std::string name = "quorin-test") : name_(std::move(name)) {}
 
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / (name_ + "-" + std::to_string(::getpid()));

@@ -1,7 +1,7 @@
 // The instrument's file memory: which writes it takes, how FLASH fills up and empties, what
 // temporary files do, and the memory classes and identification record behind them.
-#include "platform/byte_codec.h"
 #include "sim/file_store.h"
+#include "platform/byte_codec.h"
 
 #include <cstring>
 
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "sim/unit_info.h"
-
 
 namespace sim {
 namespace {
@@ -99,8 +98,8 @@ TEST(FileStoreTest, AFullFlashRefusesUntilErased) {
   MemoryLayout layout = DefaultLayout();
   layout.flashSizeWords = 298;
   FileStore store(layout);
-  ASSERT_EQ(store.Write(9, Record(9, 256)), WriteOutcome::Stored);  // 133 words
-  ASSERT_EQ(store.Write(9, Record(9, 256)), WriteOutcome::Stored);  // 266 words
+  ASSERT_EQ(store.Write(9, Record(9, 256)), WriteOutcome::Stored);   // 133 words
+  ASSERT_EQ(store.Write(9, Record(9, 256)), WriteOutcome::Stored);   // 266 words
   EXPECT_EQ(store.Write(10, Record(10, 56)), WriteOutcome::NoRoom);  // 33 more do not fit
   EXPECT_EQ(store.FreeFlashWords(), 32);
   store.EraseFlash();
@@ -157,14 +156,14 @@ TEST(UnitInfoTest, MemoryClassesFollowTheFirmwareYearRule) {
   };
   using M = MemoryClass;
   const Case cases[] = {
-      {"2005: counts", 2005, 0, 3, 10,
-       {M::Ram, M::Ram, M::Ram, M::Ram, M::Eeprom, M::Eeprom, M::Eeprom, M::Flash, M::Flash,
-        M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::None,
-        M::None, M::None}},
-      {"2008: mask", 2008, 0x70, 0, 0,
-       {M::Ram, M::Ram, M::Ram, M::Ram, M::Eeprom, M::Eeprom, M::Eeprom, M::Flash, M::Flash,
-        M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash, M::Flash,
-        M::Flash, M::Flash}},
+      {"2005: counts", 2005, 0, 3, 10, {M::Ram,    M::Ram,    M::Ram,   M::Ram,   M::Eeprom,
+                                        M::Eeprom, M::Eeprom, M::Flash, M::Flash, M::Flash,
+                                        M::Flash,  M::Flash,  M::Flash, M::Flash, M::Flash,
+                                        M::Flash,  M::Flash,  M::None,  M::None,  M::None}},
+      {"2008: mask", 2008, 0x70, 0, 0, {M::Ram,    M::Ram,    M::Ram,   M::Ram,   M::Eeprom,
+                                        M::Eeprom, M::Eeprom, M::Flash, M::Flash, M::Flash,
+                                        M::Flash,  M::Flash,  M::Flash, M::Flash, M::Flash,
+                                        M::Flash,  M::Flash,  M::Flash, M::Flash, M::Flash}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +203,8 @@ TEST(UnitInfoTest, EncodesBothRecordForms) {
   ASSERT_EQ(old.size(), 48u);
   EXPECT_EQ(std::memcmp(old.data(), "ORUN", 4), 0);
   EXPECT_EQ(platform::ReadLe16(old, 4), 10);
-  EXPECT_EQ(platform::ReadLe16(old, 44), kUnitFlagComB);  // the older record carries the flags at 44
+  EXPECT_EQ(platform::ReadLe16(old, 44),
+            kUnitFlagComB);  // the older record carries the flags at 44
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_codec.h"
 #include "comm/high_speed_logging.h"
+#include "platform/byte_codec.h"
 #include "support/simulator_fixture.h"
 
 namespace sim_test {
@@ -53,17 +53,20 @@ TEST_F(InstrumentRequestsTest, AnswersEachRequestAsTheInstrumentDoes) {
        [](Instrument&) { return ExceptionFrame(kAddress, 0x65, 1); }},
       {"holding registers 0-11", ModbusFrame(127, 3, 0, 12),
        [](Instrument&) {
-         return WithCrc(Concat({127, 3, 24},
-                               BigEndianWords({0, 0, 0, 0, 0, 0x8000, 0, 0, 0, 0, 3, 0})));
+         return WithCrc(
+             Concat({127, 3, 24}, BigEndianWords({0, 0, 0, 0, 0, 0x8000, 0, 0, 0, 0, 3, 0})));
        }},
       {"input registers 8-15", ModbusFrame(127, 4, 8, 8),
        [](Instrument& in) {
          Bytes words;
-         for (int r = 8; r < 16; ++r) platform::AppendBe16(words, in.InputRegister(r, platform::Now()));
+         for (int r = 8; r < 16; ++r)
+           platform::AppendBe16(words, in.InputRegister(r, platform::Now()));
          return WithCrc(Concat({127, 4, 16}, words));
        }},
       {"discrete inputs 0-7", ModbusFrame(127, 2, 0, 8),
-       [](Instrument&) { return WithCrc({127, 2, 1, 0x01}); }},
+       [](Instrument&) {
+         return WithCrc({127, 2, 1, 0x01});
+       }},
       {"holding registers past the end", ModbusFrame(127, 3, 120, 12),
        [](Instrument&) { return ExceptionFrame(127, 3, 2); }},
       {"no registers", ModbusFrame(127, 3, 0, 0),

@@ -4,16 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_codec.h"
 #include "comm/high_speed_logging.h"
 #include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
+#include "platform/byte_codec.h"
 #include "sim/default_files.h"
 #include "support/simulator_fixture.h"
 
 namespace sim_test {
 namespace {
-
 
 Bytes Payload(std::size_t size, std::uint8_t fill) { return Bytes(size, fill); }
 
@@ -23,8 +22,12 @@ Bytes WriteRequest(int id, const Bytes& record) {
 
 class InstrumentStateTest : public SimulatorTest {
  protected:
-  std::uint16_t DirectoryCheckWord(int id) { return platform::ReadLe16(LongData(0x03), 8 * id + 6); }
-  std::uint16_t DirectoryDescriptor(int id) { return platform::ReadLe16(LongData(0x03), 8 * id + 2); }
+  std::uint16_t DirectoryCheckWord(int id) {
+    return platform::ReadLe16(LongData(0x03), 8 * id + 6);
+  }
+  std::uint16_t DirectoryDescriptor(int id) {
+    return platform::ReadLe16(LongData(0x03), 8 * id + 2);
+  }
   std::uint16_t UsedFlashOnLine() { return platform::ReadLe16(ShortData(0x7F), 44); }
   // Waits out a restart: the instrument answers again.
   bool AnswersAgain() {
@@ -108,8 +111,7 @@ TEST_F(InstrumentStateTest, EraseAndRestartTakeTheirGuardOrNone) {
       {"restart with the guard", ShortFrame(kAddress, 0x7E, Le16(quorin::kRestartGuard)), true,
        false, true},
       {"restart with 0", ShortFrame(kAddress, 0x7E, Le16(0)), true, false, true},
-      {"restart with another value", ShortFrame(kAddress, 0x7E, Le16(0x1234)), false, false,
-       false},
+      {"restart with another value", ShortFrame(kAddress, 0x7E, Le16(0x1234)), false, false, false},
       {"restart without argument", ShortFrame(kAddress, 0x7E), false, false, false},
   };
   for (const Case& c : cases) {

@@ -156,8 +156,9 @@ TEST(QuorinSimProgramTest, StopsOnSigtermAndSigint) {
 
 TEST(QuorinSimProgramTest, RefusesOptionsItCannotUse) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--address", "0"}, {"--address", "127"}, {"--firmware", "2009.1301"},
-      {"--firmware", "2009"}, {"--serial", "xyz"}, {"--baud"}, {"--colour", "red"},
+      {"--address", "0"},     {"--address", "127"}, {"--firmware", "2009.1301"},
+      {"--firmware", "2009"}, {"--serial", "xyz"},  {"--baud"},
+      {"--colour", "red"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);

@@ -55,7 +55,8 @@ CodeFileError ErrorOf(const std::function<void()>& f) {
 TEST(CodeBlockTest, LayoutChecksumOrderAndScrambling) {
   const CodeBlock block = TwoRegionBlock();
   ASSERT_EQ(block.payload.size(), 16u + 140 + 140);
-  EXPECT_TRUE(std::all_of(block.payload.end() - 16, block.payload.end(), [](auto b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(block.payload.end() - 16, block.payload.end(), [](auto b) { return b == 0; }));
   EXPECT_TRUE(codefile::IsValidCodeBlock(block));
 
   const std::vector<std::uint8_t> stored = codefile::EncodeCodeBlock(block, kKey);
@@ -78,7 +79,9 @@ TEST(CodeBlockTest, LayoutChecksumOrderAndScrambling) {
   EXPECT_EQ(sections[1].wordAddress, 0x3F0000u);
   EXPECT_EQ(sections[1].data[0], 255);
   // Read with another key, the block fails its CRC.
-  EXPECT_EQ(ErrorOf([&] { codefile::DecodeCodeBlock(stored, codefile::MakeScrambleKey("AnotherMakersKey!")); }),
+  EXPECT_EQ(ErrorOf([&] {
+              codefile::DecodeCodeBlock(stored, codefile::MakeScrambleKey("AnotherMakersKey!"));
+            }),
             CodeFileError::kCorrupted);
 }
 
@@ -93,7 +96,8 @@ TEST(CodeBlockTest, DamagedBlocksAreCorruptedAndNothingIsAllocatedFirst) {
       {"truncated header", [](auto& b) { b.resize(95); }, CodeFileError::kCorrupted},
       {"version 2", [](auto& b) { PutLe32(b, 76, 2); }, CodeFileError::kCorrupted},
       {"length 0", [](auto& b) { PutLe32(b, 84, 0); }, CodeFileError::kCorrupted},
-      {"length past the stream", [](auto& b) { PutLe32(b, 84, 0x7FFFFFF0); }, CodeFileError::kCorrupted},
+      {"length past the stream", [](auto& b) { PutLe32(b, 84, 0x7FFFFFF0); },
+       CodeFileError::kCorrupted},
       {"title byte", [](auto& b) { b[10] ^= 1; }, CodeFileError::kCorrupted},
       {"payload byte", [](auto& b) { b[200] ^= 1; }, CodeFileError::kCorrupted},
       {"magic", [](auto& b) { b[0] = 'X'; }, CodeFileError::kCorrupted},
@@ -129,7 +133,8 @@ TEST(CodeBlockTest, SectionWalkRefusesRecordsThatDoNotFit) {
   };
   const Case cases[] = {
       {"first record past the payload", record(0x3F0000, 64, 10), -1},
-      {"second record past the payload", join({record(0x3F0000, 4, 4), record(0x3F6000, 99, 4)}), -1},
+      {"second record past the payload", join({record(0x3F0000, 4, 4), record(0x3F6000, 99, 4)}),
+       -1},
       {"no end record", join({record(0x3F0000, 4, 4), record(0x3F6000, 4, 4)}), 2},
       {"end record", join({record(0x3F0000, 4, 4), std::vector<std::uint8_t>(16, 0)}), 1},
       {"address 0 ends the list", join({record(0, 4, 4), record(0x3F6000, 4, 4)}), 0},
@@ -140,9 +145,11 @@ TEST(CodeBlockTest, SectionWalkRefusesRecordsThatDoNotFit) {
     block.payload = c.payload;
     codefile::SealCodeBlock(block);
     if (c.sections < 0)
-      EXPECT_EQ(ErrorOf([&] { codefile::ListCodeBlockSections(block); }), CodeFileError::kCorrupted) << c.name;
+      EXPECT_EQ(ErrorOf([&] { codefile::ListCodeBlockSections(block); }), CodeFileError::kCorrupted)
+          << c.name;
     else
-      EXPECT_EQ(codefile::ListCodeBlockSections(block).size(), static_cast<std::size_t>(c.sections)) << c.name;
+      EXPECT_EQ(codefile::ListCodeBlockSections(block).size(), static_cast<std::size_t>(c.sections))
+          << c.name;
   }
 }
 
@@ -191,10 +198,12 @@ TEST(CodeFileTest, FileRoundTripAndAnIndependentReaderSeesTheStreams) {
   EXPECT_EQ(ErrorOf([&] { codefile::CodeFile::Open(path.string() + ".none"); }),
             CodeFileError::kOpenFailed);
 
-  const std::string command = "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-                              "print(sorted('/'.join(e) for e in o.listdir())); "
-                              "print(o.openstream('Application').read()[96:100].hex()); "
-                              "print(o.get_size('Description'))\" '" + path.string() + "'";
+  const std::string command =
+      "/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+      "print(sorted('/'.join(e) for e in o.listdir())); "
+      "print(o.openstream('Application').read()[96:100].hex()); "
+      "print(o.get_size('Description'))\" '" +
+      path.string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   ASSERT_TRUE(pipe);
   std::string out;
@@ -202,7 +211,8 @@ TEST(CodeFileTest, FileRoundTripAndAnIndependentReaderSeesTheStreams) {
   while (std::fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
   const auto stored = codefile::EncodeCodeBlock(app, kKey);
   char hex[16];
-  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", stored[96], stored[97], stored[98], stored[99]);
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", stored[96], stored[97], stored[98],
+                stored[99]);
   EXPECT_EQ(out, "['Application', 'BootLoader', 'Description']\n" + std::string(hex) + "\n25\n");
 }
 

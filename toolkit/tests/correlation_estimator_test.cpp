@@ -34,7 +34,8 @@ TEST(CorrelationEstimator, CorrelationMatchesTheDefinition) {
   for (int lag = -3; lag < 4; ++lag) {
     std::int64_t expected = 0;
     for (int k = 0; k < 5; ++k)
-      if (k + lag >= 0 && k + lag < 5) expected += (a[static_cast<std::size_t>(k)] * b[static_cast<std::size_t>(k + lag)]) / 16;
+      if (k + lag >= 0 && k + lag < 5)
+        expected += (a[static_cast<std::size_t>(k)] * b[static_cast<std::size_t>(k + lag)]) / 16;
     EXPECT_EQ(estimator.At(lag), expected) << lag;
   }
   EXPECT_EQ(estimator.At(4), 0);  // outside the window
@@ -59,7 +60,8 @@ TEST(CorrelationEstimator, DelayedWaveformGivesItsDelay) {
     EXPECT_EQ(estimator.PeakLag(), 3);
     int reference = 0;
     const double perLag = 1000.0 / (12.5 * factor);
-    EXPECT_NEAR(*estimator.EstimateDelay(reference, DelayMethod::kCentroid), 3 * perLag, 0.3 * perLag);
+    EXPECT_NEAR(*estimator.EstimateDelay(reference, DelayMethod::kCentroid), 3 * perLag,
+                0.3 * perLag);
     EXPECT_EQ(reference, 3 * 4 / factor);
     EXPECT_NEAR(*estimator.EstimateDelay(reference, DelayMethod::kMean), 3 * perLag, 1.0 * perLag);
   }

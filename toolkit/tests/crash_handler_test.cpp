@@ -65,7 +65,8 @@ std::vector<fs::path> Reports(const fs::path& folder) {
 class CrashHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("QUORIN_DATA_DIR")) previous_ = std::make_unique<std::string>(old);
+    if (const char* old = std::getenv("QUORIN_DATA_DIR"))
+      previous_ = std::make_unique<std::string>(old);
     ::setenv("QUORIN_DATA_DIR", dir_.path().c_str(), 1);
   }
   void TearDown() override {
@@ -130,7 +131,8 @@ TEST_F(CrashHandlerTest, EachFaultLeavesOneReportAndEndsByItsSignal) {
     EXPECT_TRUE(std::regex_search(report, std::regex(c.originLine)));
     // backtrace_symbols_fd writes one "<object>(<symbol>+<offset>) [<address>]" line a frame.
     std::smatch trace;
-    ASSERT_TRUE(std::regex_search(report, trace, std::regex(R"(Back-trace:\n((.*\[0x[0-9a-f]+\]\n){3,}))")))
+    ASSERT_TRUE(
+        std::regex_search(report, trace, std::regex(R"(Back-trace:\n((.*\[0x[0-9a-f]+\]\n){3,}))")))
         << report.substr(0, 2000);
     EXPECT_THAT(report, HasSubstr("\nMemory map:\n"));
   }
@@ -173,7 +175,8 @@ TEST(SeExceptionTest, TextNamesTheCodeWithTheWholeAddress) {
   };
   const Case cases[] = {
       {0xC0000005u, 0x1234, "Exception ACCESS_VIOLATION (0xc0000005) at address 0x00001234."},
-      {0xC00000FDu, 0x7ffd12345678, "Exception STACK_OVERFLOW (0xc00000fd) at address 0x7ffd12345678."},
+      {0xC00000FDu, 0x7ffd12345678,
+       "Exception STACK_OVERFLOW (0xc00000fd) at address 0x7ffd12345678."},
       {0x80000001u, 0, "Exception GUARD_PAGE (0x80000001) at address 0x00000000."},
       {0xC0000007u, 0x1234, "Unknown exception."},
   };

@@ -35,7 +35,8 @@ TEST(ZmKissFftTest, TimeDataIsCutOrPaddedToTheSize) {
             (std::vector<float>{-1.5f, 2.5f, 3, 0, 0, 0, 0, 0}));
   fft.SetTimeData(many, -4);
   fft.SetTimeData(static_cast<const short*>(nullptr), 5);
-  EXPECT_TRUE(std::all_of(fft.TimeData().begin(), fft.TimeData().end(), [](float v) { return v == 0; }));
+  EXPECT_TRUE(
+      std::all_of(fft.TimeData().begin(), fft.TimeData().end(), [](float v) { return v == 0; }));
 }
 
 TEST(ZmKissFftTest, SizeMustBeEvenAndPositive) {
@@ -53,8 +54,8 @@ TEST(ZmKissFftTest, ToneLandsInItsBinWithTheExpectedMagnitude) {
   const ToneCase cases[] = {
       {10, 1000, 1000.0 * kN / 2 / norm},
       {1000, 20000, 20000.0 * kN / 2 / norm},
-      {0, 300, 300.0 * kN / norm},          // constant: all in bin 0
-      {kN / 2, 50, 50.0 * kN / norm},       // alternating: all in the last bin
+      {0, 300, 300.0 * kN / norm},     // constant: all in bin 0
+      {kN / 2, 50, 50.0 * kN / norm},  // alternating: all in the last bin
   };
   CZmKissFft fft(kN, 1e6);
   std::vector<std::int32_t> magnitudes(kBins);

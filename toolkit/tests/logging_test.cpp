@@ -45,9 +45,14 @@ struct LevelCase {
 
 TEST_F(LoggingTest, LevelTagsAndPrefixesWithoutTimeText) {
   const LevelCase cases[] = {
-      {0, "[Info] ", " [Info] "}, {1, "[Dbg]  ", " [Dbg]  "}, {2, "[Warn] ", " [Warn] "},
-      {3, "[Err ] ", " [Err ] "}, {4, "[Bug ] ", " [Bug ] "}, {5, "[Fatal] ", " [Fatal] "},
-      {-1, "", ""},               {6, "", ""},
+      {0, "[Info] ", " [Info] "},
+      {1, "[Dbg]  ", " [Dbg]  "},
+      {2, "[Warn] ", " [Warn] "},
+      {3, "[Err ] ", " [Err ] "},
+      {4, "[Bug ] ", " [Bug ] "},
+      {5, "[Fatal] ", " [Fatal] "},
+      {-1, "", ""},
+      {6, "", ""},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.index);
@@ -70,7 +75,8 @@ TEST_F(LoggingTest, PrefixIsCutToTheBufferAndStaysTerminated) {
 TEST_F(LoggingTest, PrefixCarriesTheModuleTimeFormat) {
   Logging::SetTimeFormat("%H:%M:%S {QLO}");
   std::string prefix = Logging::FormatLinePrefix(Logging::ErrIndex);
-  EXPECT_TRUE(std::regex_match(prefix, std::regex(R"(\d\d:\d\d:\d\d \{QLO\} \[Err \] )"))) << prefix;
+  EXPECT_TRUE(std::regex_match(prefix, std::regex(R"(\d\d:\d\d:\d\d \{QLO\} \[Err \] )")))
+      << prefix;
 }
 
 TEST_F(LoggingTest, MaskFollowsTheInstalledSink) {
@@ -100,14 +106,15 @@ TEST_F(LoggingTest, LineReachesTheSinkAsOnePieceOnItsChannel) {
   RecordingSink sink(Logging::Warn);
   Logging::SetLogObject(&sink);
   Logging::LogStream warn(Logging::WarnIndex, "%H:%M:%S {QL } ");
-  warn << Logging::LinePrefix << "SetHistData " << 17 << " of " << 4096u << ' ' << -3 << ' '
-       << 1.5 << ' ' << true;
+  warn << Logging::LinePrefix << "SetHistData " << 17 << " of " << 4096u << ' ' << -3 << ' ' << 1.5
+       << ' ' << true;
   EXPECT_TRUE(sink.pieces.empty()) << "nothing is handed on before the line ends";
   warn << Logging::EndLine;
   ASSERT_EQ(sink.pieces.size(), 1u);
   EXPECT_EQ(sink.channels[0], Logging::WarnIndex);
   EXPECT_TRUE(std::regex_match(
-      sink.pieces[0], std::regex(R"(\d\d:\d\d:\d\d \{QL \} \[Warn\] SetHistData 17 of 4096 -3 1\.5 1\n)")))
+      sink.pieces[0],
+      std::regex(R"(\d\d:\d\d:\d\d \{QL \} \[Warn\] SetHistData 17 of 4096 -3 1\.5 1\n)")))
       << sink.pieces[0];
 }
 
@@ -115,7 +122,8 @@ TEST_F(LoggingTest, LongLineComesInPutAreaPiecesAndTextAfterALineFeedWaits) {
   RecordingSink sink(Logging::Dbg);
   Logging::SetLogObject(&sink);
   Logging::LogStream dbg(Logging::DbgIndex);
-  dbg << std::string(600, 'a') << "\n" << "one\ntwo";
+  dbg << std::string(600, 'a') << "\n"
+      << "one\ntwo";
   ASSERT_EQ(sink.pieces.size(), 3u);
   EXPECT_EQ(sink.pieces[0], std::string(510, 'a'));
   EXPECT_EQ(sink.pieces[1], std::string(90, 'a') + "\n");
@@ -177,9 +185,9 @@ class LogLevelSettingTest : public ::testing::Test {
   static void Store(const std::string& key, const char* name, DWORD type, const void* data,
                     DWORD size) {
     platform::HKEY handle = nullptr;
-    ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, key, 0, platform::KEY_WRITE,
-                                       &handle),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, key, 0, platform::KEY_WRITE, &handle),
+        ERROR_SUCCESS);
     ASSERT_EQ(platform::RegSetValueEx(handle, name, type, data, size), ERROR_SUCCESS);
     platform::RegCloseKey(handle);
   }

@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 bool FixedRecordIsZero(const CModuleVersion& v) {
-  const VS_FIXEDFILEINFO zero {};
+  const VS_FIXEDFILEINFO zero{};
   return std::memcmp(static_cast<const VS_FIXEDFILEINFO*>(&v), &zero, sizeof zero) == 0;
 }
 
 TEST(CModuleVersion, ReadsTheRunningProgramsRecord) {
   unsigned expected[4] = {};
-  ASSERT_EQ(std::sscanf(QUORIN_TEST_PROJECT_VERSION, "%u.%u.%u.%u", &expected[0], &expected[1], &expected[2],
-                        &expected[3]),
+  ASSERT_EQ(std::sscanf(QUORIN_TEST_PROJECT_VERSION, "%u.%u.%u.%u", &expected[0], &expected[1],
+                        &expected[2], &expected[3]),
             4);
   CModuleVersion version;
   EXPECT_EQ(version.GetVersionString("ProductName"), "");  // nothing read yet
@@ -75,8 +75,8 @@ TEST(CModuleVersion, ReadsALibraryFromItsFileWithoutLoadingItThenFromMemory) {
   ASSERT_EQ(library.Load(path), ERROR_SUCCESS);
   CModuleVersion fromMemory;
   ASSERT_TRUE(fromMemory.ReadModuleVersion(path.c_str()));
-  EXPECT_EQ(std::memcmp(static_cast<VS_FIXEDFILEINFO*>(&fromMemory), static_cast<VS_FIXEDFILEINFO*>(&fromFile),
-                        sizeof(VS_FIXEDFILEINFO)),
+  EXPECT_EQ(std::memcmp(static_cast<VS_FIXEDFILEINFO*>(&fromMemory),
+                        static_cast<VS_FIXEDFILEINFO*>(&fromFile), sizeof(VS_FIXEDFILEINFO)),
             0);
   EXPECT_EQ(fromMemory.GetVersionString("OriginalFilename"), "module_test_versioned.so");
 }
@@ -85,7 +85,8 @@ TEST(CModuleVersion, AModuleWithoutARecordGivesFalseAndAZeroRecord) {
   TempDir tmp;
   const fs::path text = tmp / "notes.txt";
   ASSERT_TRUE(platform::WriteFileAtomically(text, "not a program"));
-  const std::vector<std::string> modules = {"module_test_plain.so", "module_test_missing.so", text.string()};
+  const std::vector<std::string> modules = {"module_test_plain.so", "module_test_missing.so",
+                                            text.string()};
   for (const auto& name : modules) {
     CModuleVersion version;
     // A good read first: nothing of it may survive the failed one.
@@ -99,7 +100,7 @@ TEST(CModuleVersion, AModuleWithoutARecordGivesFalseAndAZeroRecord) {
 }
 
 TEST(CModuleVersion, GetDllVersionCallsTheExportOfALibraryInTheProgramFolder) {
-  DLLVERSIONINFO info {};
+  DLLVERSIONINFO info{};
   ASSERT_TRUE(CModuleVersion::GetDllVersion("module_test_versioned.so", info));
   EXPECT_EQ(info.cbSize, 20u);
   EXPECT_EQ(info.dwMajorVersion, 4u);
@@ -109,7 +110,8 @@ TEST(CModuleVersion, GetDllVersionCallsTheExportOfALibraryInTheProgramFolder) {
   TempDir outside;
   const fs::path copy = outside / "module_test_versioned.so";
   fs::copy_file(platform::ProgramDir() / "module_test_versioned.so", copy);
-  const std::vector<std::string> refused = {"module_test_plain.so", "module_test_missing.so", copy.string()};
+  const std::vector<std::string> refused = {"module_test_plain.so", "module_test_missing.so",
+                                            copy.string()};
   for (const auto& name : refused) {
     info.dwMajorVersion = 99;
     EXPECT_FALSE(CModuleVersion::GetDllVersion(name.c_str(), info)) << name;

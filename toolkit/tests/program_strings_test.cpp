@@ -33,8 +33,9 @@ TEST(ProgramStrings, KnownTextsReachLoadTextWordForWord) {
       {18049, "DAC Calibration is not available for Firmware version earlier than 2008.1122"},
       {18135, "No SysOut Abailable"},
       {18143, "OK"},
-      {18245, "The flowmeter has an older firmware version(%4d.%04d).\nPlease upgrade to the latest "
-               "version (%4d.%04d or higher)."},
+      {18245,
+       "The flowmeter has an older firmware version(%4d.%04d).\nPlease upgrade to the latest "
+       "version (%4d.%04d or higher)."},
       {18288, "Unable to open serial port 'COM%d'. Do you want to select another port?"},
       {18295, "Unable to update transmit Waveform"},
       {18314, "\nDo you want to upgrade the flowmete firmware now?"},

@@ -59,7 +59,8 @@ TEST_F(ResourceDataTest, EmbeddedResourcesReadBackByteForByte) {
     ResourceId type;
     ResourceId name;
   };
-  const std::vector<Case> sameResource = {{"rt_xmldata", "Xml_Config"}, {"RT_XMLDATA", std::string("xml_config")}};
+  const std::vector<Case> sameResource = {{"rt_xmldata", "Xml_Config"},
+                                          {"RT_XMLDATA", std::string("xml_config")}};
   for (const auto& c : sameResource) EXPECT_EQ(ResourceData(c.type, c.name).GetAsText(), xml);
   for (const ResourceId& seven : {ResourceId(7), ResourceId("#7"), ResourceId("#007")}) {
     EXPECT_NE(ResourceData("RT_RICHEDIT", seven).GetData(size), nullptr) << seven.Key();
@@ -115,7 +116,8 @@ TEST_F(ResourceDataTest, AnEmptyResourceExistsAsNoBytes) {
 TEST_F(ResourceDataTest, SavesAndStreamsEveryByte) {
   TempDir tmp;
   const fs::path target = tmp.path() / "template.qcf";
-  ASSERT_TRUE(platform::WriteFileAtomically(target, "an older, longer file that must be replaced whole"));
+  ASSERT_TRUE(
+      platform::WriteFileAtomically(target, "an older, longer file that must be replaced whole"));
   ResourceData qcf("RT_QCFDATA", "QCF_TEMPLATE");
   ASSERT_TRUE(qcf.SaveToFile(target));
   std::string saved;
@@ -134,16 +136,19 @@ TEST_F(ResourceDataTest, SavesAndStreamsEveryByte) {
 TEST_F(ResourceDataTest, EachModuleHasItsOwnAndTheEditionComesFirstForTheProgram) {
   platform::Module library = LoadVersionedLibrary();
   ASSERT_NE(library.Base(), nullptr);
-  const std::string libraryXml = ResourceData("RT_XMLDATA", "XML_CONFIG", library.Base()).GetAsText();
+  const std::string libraryXml =
+      ResourceData("RT_XMLDATA", "XML_CONFIG", library.Base()).GetAsText();
   EXPECT_NE(libraryXml.find("library's template"), std::string::npos);
-  EXPECT_NE(ResourceData("RT_XMLDATA", "XML_CONFIG").GetAsText().find(kOwnTemplateMark), std::string::npos);
+  EXPECT_NE(ResourceData("RT_XMLDATA", "XML_CONFIG").GetAsText().find(kOwnTemplateMark),
+            std::string::npos);
 
   std::vector<std::string> asked;
-  SetEditionResourceLookup([&](std::string_view type, std::string_view name) -> std::shared_ptr<const std::string> {
-    asked.push_back(std::string(type) + "/" + std::string(name));
-    if (name == "XML_CONFIG") return std::make_shared<const std::string>("<edition/>");
-    return nullptr;
-  });
+  SetEditionResourceLookup(
+      [&](std::string_view type, std::string_view name) -> std::shared_ptr<const std::string> {
+        asked.push_back(std::string(type) + "/" + std::string(name));
+        if (name == "XML_CONFIG") return std::make_shared<const std::string>("<edition/>");
+        return nullptr;
+      });
   EXPECT_EQ(ResourceData("RT_XMLDATA", "xml_config").GetAsText(), "<edition/>");
   EXPECT_EQ(asked, std::vector<std::string>{"RT_XMLDATA/XML_CONFIG"});
   // The edition stands in for the program only; the program's other resources remain.
@@ -156,7 +161,8 @@ TEST_F(ResourceDataTest, EachModuleHasItsOwnAndTheEditionComesFirstForTheProgram
   const char* bytes = static_cast<const char*>(held.GetData(size));
   SetEditionResourceLookup(nullptr);
   EXPECT_EQ(std::string(bytes, size), "<edition/>");
-  EXPECT_NE(ResourceData("RT_XMLDATA", "XML_CONFIG").GetAsText().find(kOwnTemplateMark), std::string::npos);
+  EXPECT_NE(ResourceData("RT_XMLDATA", "XML_CONFIG").GetAsText().find(kOwnTemplateMark),
+            std::string::npos);
 }
 
 }  // namespace

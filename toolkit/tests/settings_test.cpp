@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "platform/tests/support/temp_dir.h"
 #include "platform/registry.h"
+#include "platform/tests/support/temp_dir.h"
 #include "toolkit/settings_storage_registry.h"
 
 namespace fs = std::filesystem;
@@ -172,7 +172,8 @@ TEST_F(SettingsTest, EveryExchangeRoundTrips) {
   std::string text = FileText();
   for (const char* line : {"\"I8\"=dword:ffffff80\n", "\"B\"=dword:00000000\n",
                            "\"F\"=hex:cd,cc,cc,bd\n", "\"U64\"=hex:ef,cd,ab,89,67,45,23,01\n",
-                           "\"Wide\"=\"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\"\n"}) {
+                           "\"Wide\"=\"Gr\xC3\xBC\xC3\x9F"
+                           "e \xF0\x9F\x98\x80\"\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }
@@ -196,20 +197,22 @@ TEST_F(SettingsTest, StoredValuesOfOtherWidthTypeOrSizeAreHandledSafely) {
       {"I64", REG_BINARY, std::string(9, '\x01'), [](const Sample& s) { EXPECT_EQ(s.i64, -64); }},
       {"Text", REG_DWORD, Dword(0x41414141),
        [](const Sample& s) { EXPECT_EQ(s.text, "default text"); }},
-      {"Text", REG_SZ, "no terminating zero", [](const Sample& s) {
-         EXPECT_EQ(s.text, "no terminating zero");
-       }},
-      {"Text", REG_SZ, std::string("cut\0here\0", 9), [](const Sample& s) {
-         EXPECT_EQ(s.text, "cut");
-       }},
+      {"Text", REG_SZ, "no terminating zero",
+       [](const Sample& s) { EXPECT_EQ(s.text, "no terminating zero"); }},
+      {"Text", REG_SZ, std::string("cut\0here\0", 9),
+       [](const Sample& s) { EXPECT_EQ(s.text, "cut"); }},
       // The identifier: 16 bytes read, 20 or 12 fail and keep the field.
-      {"Id", REG_BINARY, std::string(16, '\x11'), [](const Sample& s) { EXPECT_EQ(s.id[15], 0x11); }},
-      {"Id", REG_BINARY, std::string(20, '\x22'), [](const Sample& s) { EXPECT_EQ(s.id[0], 0xEE); }},
-      {"Id", REG_BINARY, std::string(12, '\x33'), [](const Sample& s) { EXPECT_EQ(s.id[0], 0xEE); }},
+      {"Id", REG_BINARY, std::string(16, '\x11'),
+       [](const Sample& s) { EXPECT_EQ(s.id[15], 0x11); }},
+      {"Id", REG_BINARY, std::string(20, '\x22'),
+       [](const Sample& s) { EXPECT_EQ(s.id[0], 0xEE); }},
+      {"Id", REG_BINARY, std::string(12, '\x33'),
+       [](const Sample& s) { EXPECT_EQ(s.id[0], 0xEE); }},
   };
   CSettingsStorageRegistry storage(HKEY_CURRENT_USER, kKey);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type) + " " + std::to_string(c.data.size()));
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.type) + " " +
+                 std::to_string(c.data.size()));
     RegDeleteTree(HKEY_CURRENT_USER, kKey);
     Store(c.name, c.type, c.data);
     Sample s;
@@ -285,7 +288,8 @@ struct Shape : CSettings {
     std::uint32_t count = static_cast<std::uint32_t>(corners.size());
     if (s.BeginObjectArray("Corners", count, save)) {
       if (!save) corners.resize(count);
-      for (std::uint32_t i = 0; i < count; ++i) ok = s.ExchangeArrayObject(i, corners[i], save) && ok;
+      for (std::uint32_t i = 0; i < count; ++i)
+        ok = s.ExchangeArrayObject(i, corners[i], save) && ok;
       s.EndObjectArray(save);
     } else {
       ok = false;
@@ -320,11 +324,12 @@ TEST_F(SettingsTest, NestedObjectsAndArraysUseSubKeys) {
   ASSERT_TRUE(out.Save(storage));
 
   std::string text = FileText();
-  for (const char* part : {"[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Origin]\n\"X\"=dword:00000005",
-                           "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Corners]\n\"Count\"=dword:00000003",
-                           "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Corners\\2]\n\"X\"=dword:00000014",
-                           "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Tags]\n\"Count\"=dword:00000003\n"
-                           "\"Item.0\"=\"red\"\n\"Item.1\"=\"\"\n\"Item.2\"=\"blue\"\n"}) {
+  for (const char* part :
+       {"[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Origin]\n\"X\"=dword:00000005",
+        "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Corners]\n\"Count\"=dword:00000003",
+        "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Corners\\2]\n\"X\"=dword:00000014",
+        "[HKEY_CURRENT_USER\\Software\\Lumaric\\SettingsTest\\Tags]\n\"Count\"=dword:00000003\n"
+        "\"Item.0\"=\"red\"\n\"Item.1\"=\"\"\n\"Item.2\"=\"blue\"\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
   }
 
@@ -348,8 +353,9 @@ TEST_F(SettingsTest, ArrayCountsAreCheckedBeforeUse) {
   // A damaged "Count" must not make anyone allocate a billion items.
   for (const char* array : {"Corners", "Tags"}) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::string(kKey) + "\\" + array, 0, KEY_WRITE, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, std::string(kKey) + "\\" + array, 0, KEY_WRITE, &key),
+        ERROR_SUCCESS);
     DWORD huge = 1000000000;
     ASSERT_EQ(RegSetValueEx(key, "Count", REG_DWORD, &huge, 4), ERROR_SUCCESS);
     RegCloseKey(key);

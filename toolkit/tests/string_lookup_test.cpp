@@ -19,7 +19,8 @@ TEST(LoadText, TheEditionComesFirstThenTheProgramThenTheBuiltInTexts) {
   EXPECT_FALSE(FindText(18295).has_value());
   EXPECT_EQ(LoadText(18295), "");
 
-  SetProgramTextLookup(Table({{4, "Normal"}, {18295, "Unable to update transmit Waveform"}, {7, "program"}}));
+  SetProgramTextLookup(
+      Table({{4, "Normal"}, {18295, "Unable to update transmit Waveform"}, {7, "program"}}));
   SetEditionTextLookup(Table({{4, "Silver"}, {7, ""}}));
   EXPECT_EQ(LoadText(4), "Silver");
   EXPECT_EQ(LoadText(18295), "Unable to update transmit Waveform");

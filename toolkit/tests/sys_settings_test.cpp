@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/paths.h"
-#include "platform/tests/support/temp_dir.h"
 #include "platform/registry.h"
+#include "platform/tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -112,17 +112,18 @@ TEST_F(SysSettingsTest, FirstRunGivesEveryDefault) {
 }
 
 TEST_F(SysSettingsTest, StoredValuesLoadAndBadOnesTakeDefaults) {
-  WriteRegistry(std::string(kProgramSection) +
-                "\"HistDataBufSize\"=dword:000001f4\n"
-                "\"LogOptions\"=dword:00012345\n"
-                "\"SnapshotDir\"=\"/data/snap\"\n"
-                "\"SpecFeatures_EnableGrams\"=dword:00000002\n"
-                "\"ComPort\"=\"COM3\"\n"
-                "\"ComPortBaudRate\"=hex:00,4b,00,00\n"
-                "\"HistGraphScaleCustomValue\"=hex:01\n"
-                "\"QuorinHmiGUID\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14\n"
-                "\"LogDirectory\"=dword:00000001\n"
-                "\"SpecFeatures_ProgSetpoint\"=\"1\"\n");
+  WriteRegistry(
+      std::string(kProgramSection) +
+      "\"HistDataBufSize\"=dword:000001f4\n"
+      "\"LogOptions\"=dword:00012345\n"
+      "\"SnapshotDir\"=\"/data/snap\"\n"
+      "\"SpecFeatures_EnableGrams\"=dword:00000002\n"
+      "\"ComPort\"=\"COM3\"\n"
+      "\"ComPortBaudRate\"=hex:00,4b,00,00\n"
+      "\"HistGraphScaleCustomValue\"=hex:01\n"
+      "\"QuorinHmiGUID\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14\n"
+      "\"LogDirectory\"=dword:00000001\n"
+      "\"SpecFeatures_ProgSetpoint\"=\"1\"\n");
   CSysSettings s;
   EXPECT_TRUE(s.LoadFromRegistry());
   EXPECT_EQ(s.histDataBufSize, 500);  // a working copy sees no minimum
@@ -213,7 +214,9 @@ TEST_F(SysSettingsTest, ProcessWideInstanceKeepsItsOverridesInMemory) {
   const std::string section = "Software\\Lumaric\\QuorinLink\\ComSec3";
   WriteRegistry(std::string(kProgramSection) +
                 "\"ComPort\"=dword:00000007\n\n"
-                "[HKEY_CURRENT_USER\\" + section + "]\n"
+                "[HKEY_CURRENT_USER\\" +
+                section +
+                "]\n"
                 "\"ComPort\"=dword:00000009\n"
                 "\"ComPortBaudRate\"=dword:00002580\n"
                 "\"HistDataBufSize\"=dword:000001f4\n");

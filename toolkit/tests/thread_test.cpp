@@ -440,8 +440,8 @@ TEST(ZmThreadPool, JobsRunInQueueOrderWithFrontInsertionAndPromotion) {
   EXPECT_EQ(idC, running + 3);
   EXPECT_EQ(pool.HasJob(running), 1);
   EXPECT_EQ(pool.HasJob(idB), 1);
-  EXPECT_EQ(pool.MoveToFront(idB), 1);  // b, c, a
-  EXPECT_EQ(pool.MoveToFront(idB), 1);  // already first
+  EXPECT_EQ(pool.MoveToFront(idB), 1);      // b, c, a
+  EXPECT_EQ(pool.MoveToFront(idB), 1);      // already first
   EXPECT_EQ(pool.MoveToFront(running), 0);  // a running job is not in the queue
 
   hold.Open();

@@ -7,11 +7,11 @@
 #include <memory>
 #include <type_traits>
 
-#include "toolkit/program_strings.h"
 #include "libs/intl_util_fake.h"
 #include "platform/loaded_module.h"
 #include "platform/module.h"
 #include "platform/paths.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/string_lookup.h"
 
 namespace {
@@ -84,28 +84,30 @@ TEST_F(TranslatedStringsTest, LoadedTextsStayAndMissingOnesAreAskedForAgain) {
 
   (*edition)[2] = "RYK MaroviFlow Software Loader";
   (*edition)[3] = "MaroviLink";
-  EXPECT_EQ(strings.Get(2), loader);             // a loaded text is kept
-  EXPECT_STREQ(strings.Get(3), "MaroviLink");   // an empty one is loaded again
+  EXPECT_EQ(strings.Get(2), loader);           // a loaded text is kept
+  EXPECT_STREQ(strings.Get(3), "MaroviLink");  // an empty one is loaded again
 }
 
 TEST_F(TranslatedStringsTest, BindingFailsCleanlyWithoutAUsableTranslator) {
   struct Case {
     const char* what;
     const char* library;
-    HRESULT factory;   // the fake factory's answer
-    HRESULT created;   // what CreateUtilObject reports
+    HRESULT factory;  // the fake factory's answer
+    HRESULT created;  // what CreateUtilObject reports
   };
   const Case cases[] = {
       {"no library", "intl_util_absent.so", S_OK, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
-      {"no CreateObjImpl", "intl_util_no_factory.so", S_OK, HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
+      {"no CreateObjImpl", "intl_util_no_factory.so", S_OK,
+       HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
       {"the factory refuses", kFakeLibrary, E_OUTOFMEMORY, E_OUTOFMEMORY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fake().factoryResult = c.factory;
     void* object = &object;
-    EXPECT_EQ(CreateUtilObject(TestLibrary(c.library), &kQuorinLinkUtilId, kIntlUtilObjectType, &object),
-              c.created);
+    EXPECT_EQ(
+        CreateUtilObject(TestLibrary(c.library), &kQuorinLinkUtilId, kIntlUtilObjectType, &object),
+        c.created);
     EXPECT_EQ(object, nullptr);
 
     TranslatedStrings strings(TestLibrary(c.library));
@@ -116,8 +118,9 @@ TEST_F(TranslatedStringsTest, BindingFailsCleanlyWithoutAUsableTranslator) {
     const char menu[] = "&File";
     EXPECT_EQ(strings.Translate(menu), menu);
   }
-  EXPECT_EQ(CreateUtilObject(TestLibrary(kFakeLibrary), &kQuorinLinkUtilId, kIntlUtilObjectType, nullptr),
-            E_POINTER);
+  EXPECT_EQ(
+      CreateUtilObject(TestLibrary(kFakeLibrary), &kQuorinLinkUtilId, kIntlUtilObjectType, nullptr),
+      E_POINTER);
 }
 
 TEST_F(TranslatedStringsTest, ABoundTranslatorThatTranslatesIsAskedFirst) {

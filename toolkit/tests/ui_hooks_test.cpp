@@ -64,13 +64,16 @@ TEST_F(UiHooksTest, SendRunsOnTheUiThreadAndWaitsForTheCall) {
   std::thread::id ranOn;
   auto sent = std::async(std::launch::async, [&] {
     int value = 0;
-    bool ran = UiSend([&] {
-      ranOn = std::this_thread::get_id();
-      value = 42;
-    }, 5000ms);
+    bool ran = UiSend(
+        [&] {
+          ranOn = std::this_thread::get_id();
+          value = 42;
+        },
+        5000ms);
     return ran ? value : -1;
   });
-  EXPECT_TRUE(queue_->DrainUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s));
+  EXPECT_TRUE(
+      queue_->DrainUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s));
   EXPECT_EQ(sent.get(), 42);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 
@@ -86,10 +89,12 @@ TEST_F(UiHooksTest, SendThatTimesOutNeverRunsItsCallLater) {
   std::thread worker([&] {
     int onWorkerStack = 1;
     // Refers to the worker's stack: running it after UiSend returned would be a fault.
-    EXPECT_FALSE(UiSend([&] {
-      onWorkerStack = 2;
-      ran = true;
-    }, 30ms));
+    EXPECT_FALSE(UiSend(
+        [&] {
+          onWorkerStack = 2;
+          ran = true;
+        },
+        30ms));
     EXPECT_EQ(onWorkerStack, 1);
   });
   worker.join();
@@ -102,21 +107,22 @@ TEST_F(UiHooksTest, SendWaitsForACallThatStartedBeforeTheTimeOut) {
   // The user-interface thread is already draining when the call arrives, and the call
   // runs well past the sender's time-out.
   auto sent = std::async(std::launch::async, [&] {
-    bool ran = UiSend([&] {
-      std::this_thread::sleep_for(700ms);
-      finished = true;
-    }, 300ms);
+    bool ran = UiSend(
+        [&] {
+          std::this_thread::sleep_for(700ms);
+          finished = true;
+        },
+        300ms);
     return ran && finished;
   });
-  EXPECT_TRUE(queue_->DrainUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s));
+  EXPECT_TRUE(
+      queue_->DrainUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s));
   EXPECT_TRUE(sent.get());
 }
 
 TEST_F(UiHooksTest, SendReturnsAtOnceWhenTheQueueDropsTheCall) {
   std::atomic<bool> ran{false};
-  auto sent = std::async(std::launch::async, [&] {
-    return UiSend([&] { ran = true; }, 60000ms);
-  });
+  auto sent = std::async(std::launch::async, [&] { return UiSend([&] { ran = true; }, 60000ms); });
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (queue_->Pending() == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
@@ -174,7 +180,9 @@ class PromptTest : public UiHooksTest {
       switch (id) {
         case 128: return std::string("QuorinLink");
         case 18045: return std::string("Command Line Arg Error");
-        case 18120: return std::string("Loading intrument information. Please wait for a few seconds and try again.");
+        case 18120:
+          return std::string(
+              "Loading intrument information. Please wait for a few seconds and try again.");
         default: return std::nullopt;
       }
     });
@@ -215,8 +223,10 @@ TEST_F(PromptTest, ABoxAskedFromAWorkerIsShownOnTheUiThread) {
   };
   auto service = std::make_shared<ThreadCheckingPrompt>();
   PromptServiceScope scope(service);
-  auto answer = std::async(std::launch::async, [] { return MessageBoxText("Retry?", MB_RETRYCANCEL); });
-  EXPECT_TRUE(queue_->DrainUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }, 5s));
+  auto answer =
+      std::async(std::launch::async, [] { return MessageBoxText("Retry?", MB_RETRYCANCEL); });
+  EXPECT_TRUE(
+      queue_->DrainUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }, 5s));
   EXPECT_EQ(answer.get(), IDRETRY);
   EXPECT_EQ(service->shownOn, std::this_thread::get_id());
 }
@@ -230,7 +240,11 @@ TEST_F(PromptTest, ExceptionsAreShownByKind) {
   const Case cases[] = {
       {[] { throw IdException(18120); },
        "Loading intrument information. Please wait for a few seconds and try again.", 18120},
-      {[] { throw StreamingException() << "Invalid time or duration value '" << "1:x" << "'"; },
+      {[] {
+         throw StreamingException() << "Invalid time or duration value '"
+                                    << "1:x"
+                                    << "'";
+       },
        "Invalid time or duration value '1:x'", 0},
       {[] { throw StreamingException("Row ") << std::int32_t{-12}; }, "Row -12", 0},
       {[] { throw std::runtime_error("Bad file id"); }, "Bad file id", 0},

@@ -10,13 +10,13 @@
 
 // String ids of the toolkit's texts; the program's own table keeps clear of 64000-64099.
 enum ControlTextId : std::uint32_t {
-  kTextOk = 64000,                 // "OK"
-  kTextCancel = 64001,             // "Cancel"
-  kTextPopupEditCaption = 64002,   // "Please enter a value"
-  kTextProgressCaption = 64003,    // "Dialog"
-  kTextProgressCounter = 64004,    // "-" (the counter before the first position)
-  kTextStaticLedToolTip = 64005,   // "StaticLed" (the LED's tool-tip before its first text)
-  kTextProgressCount = 64006,      // "%ld of %ld" (position, then range high)
+  kTextOk = 64000,                // "OK"
+  kTextCancel = 64001,            // "Cancel"
+  kTextPopupEditCaption = 64002,  // "Please enter a value"
+  kTextProgressCaption = 64003,   // "Dialog"
+  kTextProgressCounter = 64004,   // "-" (the counter before the first position)
+  kTextStaticLedToolTip = 64005,  // "StaticLed" (the LED's tool-tip before its first text)
+  kTextProgressCount = 64006,     // "%ld of %ld" (position, then range high)
 };
 
 std::string ControlText(std::uint32_t id);
@@ -27,7 +27,7 @@ QString ControlQText(std::uint32_t id);
 class TextRef {
  public:
   TextRef() = default;
-  TextRef(std::string text) : text_(std::move(text)) {}  // NOLINT: implicit by design
+  TextRef(std::string text) : text_(std::move(text)) {}   // NOLINT: implicit by design
   TextRef(const char* text) : text_(text ? text : "") {}  // NOLINT: implicit by design
   static TextRef Id(std::uint32_t id) {
     TextRef ref;

@@ -46,8 +46,7 @@ int ApplyInFrame(QWidget* dialog, int frameId, const std::function<void(QWidget*
   const QRect area =
       QRect(frame->mapTo(dialog, QPoint(0, 0)), frame->size()).adjusted(1, 1, -1, -1);
   for (QWidget* control : DialogControls(dialog)) {
-    if (control == frame || area.contains(control->mapTo(dialog, QPoint(0, 0))))
-      apply(control);
+    if (control == frame || area.contains(control->mapTo(dialog, QPoint(0, 0)))) apply(control);
   }
   return 1;
 }

@@ -41,10 +41,9 @@ bool SetWindowTextIfChanged(QWidget* control, std::string_view text);
 // printf-style text (classic locale) into the dialog's control `id` through
 // SetWindowTextIfChanged; the numeric displays of every panel use it. False when the
 // dialog has no such control or the text was unchanged.
-[[gnu::format(printf, 3, 4)]] bool SetDlgItemTextF(QWidget* dialog, int id,
-                                                   const char* format, ...);
-[[gnu::format(printf, 3, 4)]] bool SetItemTextF(QWidget* dialog, int id, const char* format,
-                                                ...);
+[[gnu::format(printf, 3, 4)]] bool SetDlgItemTextF(QWidget* dialog, int id, const char* format,
+                                                   ...);
+[[gnu::format(printf, 3, 4)]] bool SetItemTextF(QWidget* dialog, int id, const char* format, ...);
 
 // Reads the control's text as a number by the window-text rule (ParseWindowDouble): true
 // only when the text is not empty and all of it is the number; `value` is then set.

@@ -10,8 +10,7 @@ QDialogButtonBox* AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout,
                                      std::function<void()> onOk) {
   auto* buttons = new QDialogButtonBox(dialog);
   QPushButton* ok = buttons->addButton(ControlQText(kTextOk), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel =
-      buttons->addButton(ControlQText(kTextCancel), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = buttons->addButton(ControlQText(kTextCancel), QDialogButtonBox::RejectRole);
   SetControlId(ok, kIdOk);
   SetControlId(cancel, kIdCancel);
   ok->setDefault(true);

@@ -1,9 +1,9 @@
 #include "toolkit/ui/dlg_popup_edit.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 

@@ -29,8 +29,7 @@ QStringList ConvertFileFilter(std::string_view filter) {
   QStringList filters;
   std::vector<std::string_view> parts;
   std::size_t start = 0;
-  for (std::size_t bar; (bar = filter.find('|', start)) != std::string_view::npos;
-       start = bar + 1)
+  for (std::size_t bar; (bar = filter.find('|', start)) != std::string_view::npos; start = bar + 1)
     parts.push_back(filter.substr(start, bar - start));
   if (start < filter.size()) parts.push_back(filter.substr(start));
 
@@ -43,7 +42,8 @@ QStringList ConvertFileFilter(std::string_view filter) {
     const QString echoed = u'(' + patterns + u')';
     if (description.endsWith(echoed)) description.chop(echoed.size());
     description = description.trimmed();
-    filters << (description.isEmpty() ? converted : description + QStringLiteral(" (") + converted + u')');
+    filters << (description.isEmpty() ? converted
+                                      : description + QStringLiteral(" (") + converted + u')');
   }
   return filters;
 }

@@ -2,10 +2,10 @@
 
 #include "platform/classic_locale_scope.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <locale.h>
 
 namespace {
 
@@ -34,8 +34,8 @@ std::string FormatStringV(const char* format, va_list args) {
   const int needed = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   if (needed <= 0) return {};
-  const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(needed),
-                                                 kMaxFormattedLength + 4);
+  const std::size_t size =
+      std::min<std::size_t>(static_cast<std::size_t>(needed), kMaxFormattedLength + 4);
   std::string text(size + 1, '\0');
   std::vsnprintf(text.data(), text.size(), format, args);
   text.resize(std::min<std::size_t>(size, static_cast<std::size_t>(needed)));

@@ -83,8 +83,7 @@ int SetListViewItemText(QAbstractItemView* view, int item, int subItem, std::str
   return model->setData(model->index(item, subItem), value) ? item : -1;
 }
 
-int SetListViewItemTextF(QAbstractItemView* view, int item, int subItem, const char* format,
-                         ...) {
+int SetListViewItemTextF(QAbstractItemView* view, int item, int subItem, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = FormatStringV(format, args);

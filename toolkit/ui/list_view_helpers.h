@@ -15,8 +15,8 @@ inline constexpr int LVCFMT_RIGHT = 1;
 inline constexpr int LVCFMT_CENTER = 2;
 
 struct ListViewColumn {
-  TextRef text;            // literal, or a string id
-  int width = 0;           // pixels; a weight when the columns are proportional
+  TextRef text;   // literal, or a string id
+  int width = 0;  // pixels; a weight when the columns are proportional
   int format = LVCFMT_LEFT;
 };
 

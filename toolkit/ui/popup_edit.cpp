@@ -19,8 +19,7 @@ constexpr double kStep = 0.25;
 // A key that types a character (WM_CHAR): printable text or Backspace. Enter, Escape and
 // Tab stay with the dialog; Ctrl and Alt shortcuts (copy) with the field.
 bool TypesCharacter(const QKeyEvent* key) {
-  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-    return false;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   if (key->key() == Qt::Key_Backspace) return true;
   const QString text = key->text();
   return !text.isEmpty() && text.front().isPrint();
@@ -94,8 +93,7 @@ bool CPopupEdit::eventFilter(QObject* watched, QEvent* event) {
       OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return CEditAttachment::eventFilter(watched, event);
 }

@@ -106,8 +106,8 @@ int CWtlEditBrowserCtrl::ButtonWidthFor(int clientHeight, int storedWidth) {
 
 QRect CWtlEditBrowserCtrl::ClientRect() const {
   if (!edit_) return {};
-  const int frame =
-      edit_->hasFrame() ? edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_)
+  const int frame = edit_->hasFrame()
+                        ? edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_)
                         : 0;
   return edit_->rect().adjusted(frame, frame, -frame, -frame);
 }
@@ -187,16 +187,13 @@ bool CWtlEditBrowserCtrl::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Resize:
       case QEvent::StyleChange:
-      case QEvent::FontChange:
-        Layout();
-        break;
+      case QEvent::FontChange: Layout(); break;
       case QEvent::EnabledChange:
         // A disabled field gets no release: a press under way ends here.
         if (!edit->isEnabled()) pressed_ = false;
         if (button_) button_->update();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return CEditAttachment::eventFilter(watched, event);

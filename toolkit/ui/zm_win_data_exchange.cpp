@@ -46,7 +46,7 @@ int CheckStateOf(const QAbstractButton* button) {
 
 void SetCheckState(QAbstractButton* button, int state) {
   if (auto* box = qobject_cast<QCheckBox*>(button)) {
-    box->setCheckState(state == 1 ? Qt::Checked
+    box->setCheckState(state == 1   ? Qt::Checked
                        : state == 2 ? Qt::PartiallyChecked
                                     : Qt::Unchecked);
   } else {
@@ -70,8 +70,8 @@ bool IsListBox(const QWidget* control) {
 
 // Controls that clearing and the empty tests look at, and whether one is empty.
 bool IsClearable(const QWidget* control) {
-  return IsEdit(control) || IsCheckButton(control) ||
-         qobject_cast<const QComboBox*>(control) || IsListBox(control);
+  return IsEdit(control) || IsCheckButton(control) || qobject_cast<const QComboBox*>(control) ||
+         IsListBox(control);
 }
 
 bool IsEmpty(const QWidget* control) {
@@ -154,8 +154,7 @@ bool CZmWinDataExchange::DdxText(int id, std::string& value, bool save) {
   return true;
 }
 
-bool CZmWinDataExchange::ExchangeComboData(int id, std::int64_t& value, bool save,
-                                           bool& selected) {
+bool CZmWinDataExchange::ExchangeComboData(int id, std::int64_t& value, bool save, bool& selected) {
   auto* combo = FindControlAs<QComboBox>(dialog_, id);
   if (!combo) return Fail(id, Failure::kNoControl);
   if (save) {

@@ -54,8 +54,7 @@ class CZmWinDataExchange {
   // rule, and the value must fit the field (and lie in [minimum, maximum] when given).
   template <std::integral T>
   bool DdxInt(int id, T& value, bool save) {
-    return DdxInt(id, value, save, std::numeric_limits<T>::lowest(),
-                  std::numeric_limits<T>::max());
+    return DdxInt(id, value, save, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max());
   }
   template <std::integral T>
   bool DdxInt(int id, T& value, bool save, T minimum, T maximum);
@@ -169,9 +168,9 @@ bool CZmWinDataExchange::ExchangeFloat(int id, T& value, bool save, FloatFormat 
     if (range && !(value >= range->first && value <= range->second))
       return WriteText(id, QString());
     const double shown = static_cast<double>(value);
-    return WriteText(id, QString::fromStdString(
-                             format.fixed ? platform::FormatFixed(shown, format.digits)
-                                          : platform::FormatGeneral(shown, format.digits)));
+    return WriteText(
+        id, QString::fromStdString(format.fixed ? platform::FormatFixed(shown, format.digits)
+                                                : platform::FormatGeneral(shown, format.digits)));
   }
   const std::optional<QString> text = ReadText(id);
   if (!text) return Fail(id, Failure::kNoControl);
@@ -187,8 +186,7 @@ bool CZmWinDataExchange::ExchangeFloat(int id, T& value, bool save, FloatFormat 
 }
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxComboItemData(int id, T& value, bool save,
-                                          std::optional<T> noneValue) {
+bool CZmWinDataExchange::DdxComboItemData(int id, T& value, bool save, std::optional<T> noneValue) {
   std::int64_t data = static_cast<std::int64_t>(value);
   bool selected = false;
   if (!ExchangeComboData(id, data, save, selected)) return false;

@@ -93,7 +93,7 @@ TEST(FlowRateCalibration, RecordLimitIs1014StoredPoints) {
 
 TEST(FlowRateCalibration, LoadIsBoundedByThePayload) {
   std::vector<std::uint8_t> payload(76 + 8 * 2, 0);
-  std::memset(payload.data(), 'x', 16);  // a unit name without its NUL
+  std::memset(payload.data(), 'x', 16);   // a unit name without its NUL
   platform::WriteLe16(payload, 64, 500);  // claims more points than the payload holds
   FlowRateCalibration cal;
   std::size_t row = 3;
@@ -114,7 +114,8 @@ TEST(FlowUnitTable, NormalisationFixesNameAndFactor) {
   } cases[] = {
       {"gpm", 1.0f, "GPS", 1.0f, true},
       {"GPM", 1.0f, "GPM", static_cast<float>(1.0 / 60), true},
-      {"l/m", static_cast<float>(0.2641720524 / 60), "l/m", static_cast<float>(0.2641720524 / 60), false},
+      {"l/m", static_cast<float>(0.2641720524 / 60), "l/m", static_cast<float>(0.2641720524 / 60),
+       false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> payload(76, 0);
@@ -137,9 +138,10 @@ TEST(FlowRateCalibration, CsvWritesTravelTimeOnTheFirstLineAndReadsBack) {
 }
 
 TEST(FlowRateCalibration, DamagedCsvFilesAreRefused) {
-  for (const char* text : {"", "DeltaT,FlowRate\n", "DeltaT,FlowRate\n1,2\n", "Delta,Flow\n1,2\n3,4\n",
-                           "DeltaT,FlowRate\n1,2\n3\n", "DeltaT,FlowRate,TravelT\n1,2\n3,4\n",
-                           "DeltaT,FlowRate\n1,nan\n3,4\n"}) {
+  for (const char* text :
+       {"", "DeltaT,FlowRate\n", "DeltaT,FlowRate\n1,2\n", "Delta,Flow\n1,2\n3,4\n",
+        "DeltaT,FlowRate\n1,2\n3\n", "DeltaT,FlowRate,TravelT\n1,2\n3,4\n",
+        "DeltaT,FlowRate\n1,nan\n3,4\n"}) {
     EXPECT_THROW(ParseCalibrationCsv(text), ConfigFileError) << text;
   }
 }

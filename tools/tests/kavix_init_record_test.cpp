@@ -120,21 +120,22 @@ TEST(KavixInitFile, SaveAndLoadRoundTripAndBadFiles) {
     const char* error;
   };
   constexpr std::size_t kNone = std::string::npos;
-  for (const Case& c : {Case{"magic", 0, kKavixFileBytes, kKavixInvalidError},
-                        Case{"version", 4, kKavixFileBytes, kKavixInvalidError},
-                        Case{"record size", 8, kKavixFileBytes, kKavixInvalidError},
-                        Case{"payload", 40, kKavixFileBytes, kKavixInvalidError},
-                        Case{"reserved", 320, kKavixFileBytes, kKavixInvalidError},
-                        Case{"checksum", 366, kKavixFileBytes, kKavixInvalidError},
-                        Case{"short", kNone, 367, kKavixReadError},
-                        Case{"empty", kNone, 0, kKavixReadError},
-                        Case{"long", kNone, 369, kKavixInvalidError}}) {
+  for (const Case& c :
+       {Case{"magic", 0, kKavixFileBytes, kKavixInvalidError},
+        Case{"version", 4, kKavixFileBytes, kKavixInvalidError},
+        Case{"record size", 8, kKavixFileBytes, kKavixInvalidError},
+        Case{"payload", 40, kKavixFileBytes, kKavixInvalidError},
+        Case{"reserved", 320, kKavixFileBytes, kKavixInvalidError},
+        Case{"checksum", 366, kKavixFileBytes, kKavixInvalidError},
+        Case{"short", kNone, 367, kKavixReadError}, Case{"empty", kNone, 0, kKavixReadError},
+        Case{"long", kNone, 369, kKavixInvalidError}}) {
     std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
     file.resize(c.size, 0);
     if (c.flipAt != kNone) file[c.flipAt] ^= 0x40;
     const std::string path = (folder / (std::string(c.name) + ".kavixini")).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     error.clear();
     EXPECT_FALSE(LoadKavixFile(path, error)) << c.name;
     EXPECT_EQ(error, c.error) << c.name;

@@ -68,8 +68,7 @@ TEST(KavixRun, LinearSystemReachesTheCeiling) {
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.front().outputCode, 32) << "code 0 gives no flow";
   EXPECT_EQ(points.back().outputCode, 1984);
-  for (std::size_t i = 0; i < points.size(); ++i)
-    EXPECT_EQ(points[i].outputCode, 32 + 32 * i);
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i].outputCode, 32 + 32 * i);
   EXPECT_TRUE(sink.finished);
   EXPECT_FALSE(sink.error);
   EXPECT_EQ(sink.status, kKavixCompletedText);
@@ -97,15 +96,13 @@ TEST(KavixRun, EndingsAndTheirTexts) {
        KavixStatusColour::kRed},
       {"range ends below the ceiling", 1e6, [](int code) { return 1.0 + code; }, false,
        kKavixRangeEndedText, KavixStatusColour::kYellow},
-      {"falling flow", 50,
-       [](int code) { return code == 320 ? 1.0 : 0.02 * code + 0.5; }, false,
+      {"falling flow", 50, [](int code) { return code == 320 ? 1.0 : 0.02 * code + 0.5; }, false,
        kKavixNotMonotonicText, KavixStatusColour::kYellow},
       {"falling flow below the cut-off is passed over", 50,
        [](int code) { return code == 64 ? 0.2 : 0.02 * code + 0.5; }, false, "",
        KavixStatusColour::kNone},
-      {"range ended and falling", 1e6,
-       [](int code) { return code == 320 ? 1.0 : 1.0 + code; }, false,
-       std::string(kKavixRangeEndedText) + "\n" + kKavixNotMonotonicText,
+      {"range ended and falling", 1e6, [](int code) { return code == 320 ? 1.0 : 1.0 + code; },
+       false, std::string(kKavixRangeEndedText) + "\n" + kKavixNotMonotonicText,
        KavixStatusColour::kYellow},
   };
   for (const Case& c : cases) {

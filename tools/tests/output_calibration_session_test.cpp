@@ -46,7 +46,8 @@ TEST(OutputCalibrationSession, PwmWizardWithAuxInputDownloadsWhatTheLoopBackImpl
     session.SetEnds(ends);
     Collect(session, ends.minimum, session.lowSamples);
     Collect(session, ends.maximum, session.highSamples);
-    const auto aux = AuxCalibrationFromOutput(session.lowSamples.Mean(), session.highSamples.Mean(), false);
+    const auto aux =
+        AuxCalibrationFromOutput(session.lowSamples.Mean(), session.highSamples.Mean(), false);
     ASSERT_TRUE(aux);
     session.SetAuxCalibration(*aux, false);
     EXPECT_EQ(instrument.Instrument().HoldingRegister(6), 3371);
@@ -73,7 +74,8 @@ TEST(OutputCalibrationSession, AuxInputByLoopBackGivesTheCountsAtZeroAndFullScal
     session.inputSource = 2;
     Collect(session, kLoopBackLowRaw, session.lowSamples);
     Collect(session, kLoopBackHighRaw, session.highSamples);
-    const auto aux = AuxCalibrationFromPoints(session.lowSamples.Mean(), session.highSamples.Mean(), 2);
+    const auto aux =
+        AuxCalibrationFromPoints(session.lowSamples.Mean(), session.highSamples.Mean(), 2);
     ASSERT_TRUE(aux);
     session.SetAuxCalibration(*aux, true);
     ASSERT_TRUE(session.Finish());
@@ -89,18 +91,26 @@ TEST(OutputCalibrationSession, AuxInputByLoopBackGivesTheCountsAtZeroAndFullScal
 TEST(OutputCalibrationSession, WizardChoiceFollowsTheUnitInformation) {
   auto unit = [](std::uint16_t generation, std::uint16_t year, std::uint16_t monthDay) {
     std::vector<std::uint8_t> bytes(52, 0);
-    bytes[0] = 'Q'; bytes[1] = 'R'; bytes[2] = 'N'; bytes[3] = 'E';
+    bytes[0] = 'Q';
+    bytes[1] = 'R';
+    bytes[2] = 'N';
+    bytes[3] = 'E';
     platform::WriteLe16(bytes, 4, 11);
     platform::WriteLe16(bytes, 8, generation);
     platform::WriteLe16(bytes, 12, year);
     platform::WriteLe16(bytes, 14, monthDay);
     return UnitInfo(bytes);
   };
-  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kPwmOutput, UnitInfo()), CalibrationWizardChoice::kNoCommunication);
-  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(1, 2000, 101)), CalibrationWizardChoice::kFirstGeneration);
-  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(2, 2008, 1121)), CalibrationWizardChoice::kDacNotAvailable);
-  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(2, 2008, 1122)), CalibrationWizardChoice::kRun);
-  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kAuxInput, unit(2, 2001, 101)), CalibrationWizardChoice::kRun);
+  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kPwmOutput, UnitInfo()),
+            CalibrationWizardChoice::kNoCommunication);
+  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(1, 2000, 101)),
+            CalibrationWizardChoice::kFirstGeneration);
+  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(2, 2008, 1121)),
+            CalibrationWizardChoice::kDacNotAvailable);
+  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kDacOutput, unit(2, 2008, 1122)),
+            CalibrationWizardChoice::kRun);
+  EXPECT_EQ(ChooseCalibrationWizard(CalibrationKind::kAuxInput, unit(2, 2001, 101)),
+            CalibrationWizardChoice::kRun);
 }
 
 }  // namespace

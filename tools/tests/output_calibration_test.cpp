@@ -35,8 +35,15 @@ TEST(OutputCalibration, ModeWordsAndRanges) {
 }
 
 TEST(OutputCalibration, StartingEndsAndSliderRaw) {
-  struct Case { std::int16_t max; int source; std::int16_t wantMin, wantMax; } cases[] = {
-      {4095, 2, 427, 3371}, {1499, 2, 427, 3371}, {1500, 2, 200, 1500}, {4094, 2, 200, 4094}, {4095, 0, 100, 4000}};
+  struct Case {
+    std::int16_t max;
+    int source;
+    std::int16_t wantMin, wantMax;
+  } cases[] = {{4095, 2, 427, 3371},
+               {1499, 2, 427, 3371},
+               {1500, 2, 200, 1500},
+               {4094, 2, 200, 4094},
+               {4095, 0, 100, 4000}};
   for (const Case& c : cases) {
     const OutputEnds ends = StartingOutputEnds({200, c.max}, c.source);
     EXPECT_EQ(ends.minimum, c.wantMin) << c.max;
@@ -63,7 +70,12 @@ TEST(OutputCalibration, AuxPointsFromTheOutputWizard) {
 }
 
 TEST(OutputCalibration, AuxPointsFromTheAuxInputWizard) {
-  struct Case { double a, b; int source; bool ok; std::int16_t min, max, clamp; } cases[] = {
+  struct Case {
+    double a, b;
+    int source;
+    bool ok;
+    std::int16_t min, max, clamp;
+  } cases[] = {
       {819.5, 4095.5, 0, true, 1, 4095, 1},
       {655.9, 3276.9, 1, true, 655, 3276, 655},
       {100, 4000, 2, true, -875, 4000, 0},
@@ -84,7 +96,10 @@ TEST(OutputCalibration, AuxPointsFromTheAuxInputWizard) {
 }
 
 TEST(FrequencyOutTest, PeriodsAndRefusals) {
-  struct Case { int kHz; int period, high; } cases[] = {{5, 5000, 2500}, {25, 1000, 500}, {1, 25000, 12500}, {3, 8333, 4166}};
+  struct Case {
+    int kHz;
+    int period, high;
+  } cases[] = {{5, 5000, 2500}, {25, 1000, 500}, {1, 25000, 12500}, {3, 8333, 4166}};
   for (const Case& c : cases) {
     const auto t = FrequencyOutTimingFor(c.kHz);
     ASSERT_TRUE(t);

@@ -8,13 +8,14 @@ namespace {
 
 std::vector<std::int16_t> Capture(std::size_t n, int offset, int step) {
   std::vector<std::int16_t> out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(offset + step * static_cast<int>(i % 7) - 3 * step);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = static_cast<std::int16_t>(offset + step * static_cast<int>(i % 7) - 3 * step);
   return out;
 }
 
 TEST(RxReferenceAccumulator, CapturesAverageAfterTheirOwnMeanIsRemoved) {
   RxReferenceAccumulator acc;
-  const auto first = Capture(1000, 500, 100);   // mean 500 + small remainder
+  const auto first = Capture(1000, 500, 100);  // mean 500 + small remainder
   const auto second = Capture(1000, -200, 300);
   ASSERT_TRUE(acc.Add(first, 0x12345));
   ASSERT_TRUE(acc.Add(second, 0x12345));
@@ -28,7 +29,10 @@ TEST(RxReferenceAccumulator, CapturesAverageAfterTheirOwnMeanIsRemoved) {
   EXPECT_EQ(platform::ReadLe16(payload, 6), 1000);
   // Independent average: (x - mean x + y - mean y) / 2, integer means.
   std::int64_t sx = 0, sy = 0;
-  for (std::size_t i = 0; i < 1000; ++i) { sx += first[i]; sy += second[i]; }
+  for (std::size_t i = 0; i < 1000; ++i) {
+    sx += first[i];
+    sy += second[i];
+  }
   const auto samples = RxReferenceSamples(record.get());
   for (std::size_t i = 0; i < 1000; ++i)
     ASSERT_EQ(samples[i], ((first[i] - sx / 1000) + (second[i] - sy / 1000)) / 2) << i;

@@ -36,8 +36,7 @@ struct Record {
 
 std::map<std::string, SelfTestRow> ByName(const std::vector<SelfTestRow>& rows) {
   std::map<std::string, SelfTestRow> named;
-  for (const SelfTestRow& row : rows)
-    named[row.test == "PIO" ? row.function : row.test] = row;
+  for (const SelfTestRow& row : rows) named[row.test == "PIO" ? row.function : row.test] = row;
   return named;
 }
 
@@ -93,7 +92,11 @@ TEST(SelfTestRecord, SignalStrengthCasesAndFlags) {
       {30.0f, -30, 0, true, "Sig Str = 30.0 (Expected Max = 30.0)", {}},
       {30.5f, -30, 0, false, "Sig Str = 30.5 (Expected Max = 30.0)", {}},
       {50, 20, kSelfTestOtpFailed, true, "Sig Str = 50.0 (Expected Min = 20.0)", {"OTP Memory"}},
-      {50, 20, kSelfTestSerialFailed, true, "Sig Str = 50.0 (Expected Min = 20.0)",
+      {50,
+       20,
+       kSelfTestSerialFailed,
+       true,
+       "Sig Str = 50.0 (Expected Min = 20.0)",
        {"Serial Number"}},
   };
   for (const Case& c : cases) {
@@ -122,10 +125,10 @@ TEST(SelfTestRecord, LoopbackRangesIncludeBothEnds) {
     bool pass;
   };
   // 1842 is 44.98 % of full scale, 1843 45.01 %; 4095 x 10 % = 409.5.
-  for (const Case& c : {Case{0, 1842, true}, Case{0, 1843, false}, Case{0, 410, true},
-                        Case{0, 409, false}, Case{1, 819, true}, Case{1, 818, false},
-                        Case{2, 3480, true}, Case{2, 3481, false}, Case{3, 3890, true},
-                        Case{3, 3891, false}}) {
+  for (const Case& c :
+       {Case{0, 1842, true}, Case{0, 1843, false}, Case{0, 410, true}, Case{0, 409, false},
+        Case{1, 819, true}, Case{1, 818, false}, Case{2, 3480, true}, Case{2, 3481, false},
+        Case{3, 3890, true}, Case{3, 3891, false}}) {
     Record record;
     record.Loopback(c.output, c.count);
     const std::vector<SelfTestRow> rows = EvaluateSelfTest(record.bytes);
@@ -139,8 +142,8 @@ TEST(SelfTestRecord, DigitalPinsAndTheirDrivers) {
   Record groupA;
   groupA.Pattern(1, 0);
   auto rows = ByName(EvaluateSelfTest(groupA.bytes));
-  for (const char* name : {"GPIOF6", "GPIOG4", "GPIOA5", "GPIOA3", "GPIOF2", "GPIOF3", "GPIOA7",
-                           "GPIOA1", "GPIOE0"})
+  for (const char* name :
+       {"GPIOF6", "GPIOG4", "GPIOA5", "GPIOA3", "GPIOF2", "GPIOF3", "GPIOA7", "GPIOA1", "GPIOE0"})
     EXPECT_FALSE(rows.at(name).pass) << name;
   EXPECT_TRUE(rows.at("GPIOE2").pass);
   EXPECT_EQ(CountSelfTestFailures(groupA.bytes), 9);

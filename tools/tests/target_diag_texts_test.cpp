@@ -32,10 +32,9 @@ UnitInfo Unit(std::uint16_t flags = 0, std::uint16_t used = 1000, std::uint16_t 
 
 TEST_F(TargetDiagTextsTest, ErrorListInTableOrderThenUnitFlags) {
   EXPECT_EQ(TargetErrorTexts(0x81000081u, 0),
-            (std::vector<std::string>{"Software not properly loaded (OTP Missing)",
-                                      "A/D Offset Error",
-                                      "Some files are temporary - will be lost on reset",
-                                      "Low Signal Strength"}));
+            (std::vector<std::string>{
+                "Software not properly loaded (OTP Missing)", "A/D Offset Error",
+                "Some files are temporary - will be lost on reset", "Low Signal Strength"}));
   EXPECT_EQ(FormatStatusBits(0x81000081u),
             "Software not properly loaded (OTP Missing)\r\nA/D Offset Error\r\n"
             "Some files are temporary - will be lost on reset\r\nLow Signal Strength");

@@ -92,8 +92,9 @@ TEST(TxWaveform, EnvelopesAndEmptyBursts) {
 TEST(TxWaveform, PrecompParametersWithoutAValueAreRefused) {
   TxWaveformParams p = DefaultFineParams(1000);
   p.envelope = kEnvPrecomp;
-  for (auto params : {std::array<float, 3>{0.0f, 2.0f, 1.0f}, std::array<float, 3>{0.3f, 2.5f, 1.0f},
-                      std::array<float, 3>{0.7f, NAN, 1.0f}}) {
+  for (auto params :
+       {std::array<float, 3>{0.0f, 2.0f, 1.0f}, std::array<float, 3>{0.3f, 2.5f, 1.0f},
+        std::array<float, 3>{0.7f, NAN, 1.0f}}) {
     p.envelopeParams = params;
     EXPECT_TRUE(TxParamsProblem(p).has_value());
     std::vector<std::int16_t> samples{1};
@@ -152,10 +153,13 @@ TEST(TxWaveformFile, SavedFileHoldsOnlyTheWaveformStreamAndLoadsBack) {
   const FlashFileRecordPtr back = LoadTxWaveformFile(path);
   ASSERT_TRUE(back);
   EXPECT_TRUE(std::equal(FileRecordBlock(back.get()).begin(), FileRecordBlock(back.get()).end(),
-                         FileRecordBlock(record.get()).begin(), FileRecordBlock(record.get()).end()));
+                         FileRecordBlock(record.get()).begin(),
+                         FileRecordBlock(record.get()).end()));
   if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0) return;
-  const std::string command = "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-                              "print(\" \".join(\"/\".join(p) for p in o.listdir()))' " + path.string();
+  const std::string command =
+      "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+      "print(\" \".join(\"/\".join(p) for p in o.listdir()))' " +
+      path.string();
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_TRUE(pipe);
   char line[256] = {};
@@ -171,7 +175,10 @@ TEST(TxWaveformFile, DamagedFilesGiveTheLoadMessage) {
   SaveTxWaveformFile(good, CreateDefaultTxWaveformRecord(1000));
   std::ifstream in(good, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  struct Case { const char* name; std::string content; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
       {"empty", ""},
       {"text", "DeltaT,FlowRate\n1,2\n"},
       {"cut header", bytes.substr(0, 300)},
@@ -199,8 +206,10 @@ TEST(TxWaveformFile, DamagedFilesGiveTheLoadMessage) {
 }
 
 TEST(TxWaveformFile, BurstImport) {
-  struct Case { std::string text; std::size_t count; } cases[] = {
-      {"1 2 3", 3}, {"1,2,3", 0}, {"5\n-7\t9 x 11", 3}, {"1 40000 2", 0}, {"", 0}};
+  struct Case {
+    std::string text;
+    std::size_t count;
+  } cases[] = {{"1 2 3", 3}, {"1,2,3", 0}, {"5\n-7\t9 x 11", 3}, {"1 40000 2", 0}, {"", 0}};
   for (const Case& c : cases) {
     if (c.count == 0) {
       EXPECT_EQ(IdOf([&] { ParseTxBurstText(c.text); }), 18103u) << c.text;

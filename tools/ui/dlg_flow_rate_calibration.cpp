@@ -29,12 +29,17 @@
 namespace {
 
 enum : std::uint32_t {
-  kIdsAreYouSure = 18029, kIdsDeltaTColumn = 18058, kIdsFlowRateColumn = 18090,
-  kIdsFileFilter = 18116, kIdsEnterMeasured = 18171, kIdsTravelTimeColumn = 18269,
+  kIdsAreYouSure = 18029,
+  kIdsDeltaTColumn = 18058,
+  kIdsFlowRateColumn = 18090,
+  kIdsFileFilter = 18116,
+  kIdsEnterMeasured = 18171,
+  kIdsTravelTimeColumn = 18269,
   kIdsOpenFailed = 18284,
 };
 constexpr const char* kStartOverText =
-    "The Sound speed (travel time) has changed more than 2%. It is recommended that you start over.\n"
+    "The Sound speed (travel time) has changed more than 2%. It is recommended that you start "
+    "over.\n"
     "Do you want to start over?";
 constexpr std::size_t kRunDataBytes = kRunTimeDataFile.bytes;
 
@@ -84,7 +89,8 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* data, QWidget* 
   auto* addPoint = new QPushButton(QStringLiteral("Add Point"), this);
   layout->addWidget(addPoint);
   grid_ = new QTableWidget(0, 3, this);
-  grid_->setHorizontalHeaderLabels({Text(kIdsDeltaTColumn), Text(kIdsFlowRateColumn), Text(kIdsTravelTimeColumn)});
+  grid_->setHorizontalHeaderLabels(
+      {Text(kIdsDeltaTColumn), Text(kIdsFlowRateColumn), Text(kIdsTravelTimeColumn)});
   grid_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(grid_);
   auto* buttons = new QHBoxLayout;
@@ -96,7 +102,8 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* data, QWidget* 
   for (QPushButton* b : {clear_, load, save_, download, cancel}) buttons->addWidget(b);
   layout->addLayout(buttons);
 
-  connect(units_, &QComboBox::currentIndexChanged, this, [this] { unitLabel_->setText(units_->currentText()); });
+  connect(units_, &QComboBox::currentIndexChanged, this,
+          [this] { unitLabel_->setText(units_->currentText()); });
   connect(addPoint, &QPushButton::clicked, this, [this] { AddPoint(); });
   connect(clear_, &QPushButton::clicked, this, [this] { Clear(); });
   connect(load, &QPushButton::clicked, this, [this] { Load(); });
@@ -109,7 +116,8 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* data, QWidget* 
     const FlashFileRecordPtr current = files ? files->GetRecord(kLinearTableFileId) : nullptr;
     std::size_t row = 0;
     if (IsValidFileRecord(current) &&
-        calibration_.Load({FileRecordPayload(current.get()), FileRecordPayloadBytes(current.get())}, row))
+        calibration_.Load({FileRecordPayload(current.get()), FileRecordPayloadBytes(current.get())},
+                          row))
       units_->setCurrentIndex(static_cast<int>(row));
   }
   unitLabel_->setText(units_->currentText());
@@ -123,7 +131,8 @@ void CDlgFlowRateCalibration::RefreshGrid() {
     const CalibrationPoint& p = points[static_cast<std::size_t>(r)];
     const std::array<float, 3> values{p.deltaT, p.flowRate, p.travelTime};
     for (int c = 0; c < 3; ++c)
-      grid_->setItem(r, c, new QTableWidgetItem(QString::number(values[static_cast<std::size_t>(c)])));
+      grid_->setItem(r, c,
+                     new QTableWidgetItem(QString::number(values[static_cast<std::size_t>(c)])));
   }
   clear_->setEnabled(!points.empty());
   save_->setEnabled(!points.empty());
@@ -132,7 +141,8 @@ void CDlgFlowRateCalibration::RefreshGrid() {
 void CDlgFlowRateCalibration::ReadGrid() {
   auto& points = calibration_.Points();
   for (int r = 0; r < grid_->rowCount() && r < static_cast<int>(points.size()); ++r) {
-    std::array<float*, 3> fields{&points[static_cast<std::size_t>(r)].deltaT, &points[static_cast<std::size_t>(r)].flowRate,
+    std::array<float*, 3> fields{&points[static_cast<std::size_t>(r)].deltaT,
+                                 &points[static_cast<std::size_t>(r)].flowRate,
                                  &points[static_cast<std::size_t>(r)].travelTime};
     for (int c = 0; c < 3; ++c) {
       bool ok = false;
@@ -206,14 +216,16 @@ void CDlgFlowRateCalibration::Load() {
 void CDlgFlowRateCalibration::Save() {
   const CZmSetDir folder("ConfigFilesDir", true);
   const std::string filter = GetTranslatedString(kIdsFileFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
+  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       filter.c_str(), this);
   if (dialog.DoModal() == IDOK) SaveFile(dialog.GetPathName());
 }
 
 void CDlgFlowRateCalibration::Download() {
   Guarded([&] {
     ReadGrid();
-    result_ = BuildLinearizationRecord(calibration_.Points(), static_cast<std::size_t>(std::max(0, units_->currentIndex())));
+    result_ = BuildLinearizationRecord(
+        calibration_.Points(), static_cast<std::size_t>(std::max(0, units_->currentIndex())));
     accept();
   });
 }

@@ -51,8 +51,7 @@ void CDlgSelfTest::RunTest() {
 void CDlgSelfTest::Fill() {
   grid_->setRowCount(0);
   CTargetDataMgr* target = GetTargetDataMgr();
-  const std::optional<SelfTestBytes> record =
-      target ? ReadModuleSelfTest(*target) : std::nullopt;
+  const std::optional<SelfTestBytes> record = target ? ReadModuleSelfTest(*target) : std::nullopt;
   if (!record) return;  // only the header row
   for (const SelfTestRow& row : EvaluateSelfTest(*record)) {
     const int at = grid_->rowCount();

@@ -51,8 +51,11 @@ void Box(const std::string& text, std::uint32_t type, QWidget* owner) {
 
 // ---------------------------------------------------------------------------------------------
 CKavixConfigSheet::CKavixConfigSheet(CTargetDataMgr& target, bool unattended, QWidget* parent)
-    : QWizard(parent), CQuorinStatusBarOveride(kOverrideText), target_(target),
-      unattended_(unattended), control_(target) {
+    : QWizard(parent),
+      CQuorinStatusBarOveride(kOverrideText),
+      target_(target),
+      unattended_(unattended),
+      control_(target) {
   if (!target.IsUnitValid()) throw std::runtime_error(kKavixNoUnitText);
   if (target.GetUnitInfo().FirmwareDate() < kKavixFirmware)
     throw std::runtime_error(kKavixOldFirmwareText);
@@ -85,8 +88,7 @@ bool CKavixConfigSheet::Download(const KavixInitRecord& record) {
 }
 
 bool CKavixConfigSheet::SaveFile(const KavixInitRecord& record, std::string path) {
-  if (path.empty())
-    path = QFileDialog::getSaveFileName(this, {}, {}, kKavixFilter).toStdString();
+  if (path.empty()) path = QFileDialog::getSaveFileName(this, {}, {}, kKavixFilter).toStdString();
   if (path.empty()) return false;
   if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".kavixini";
   const std::string error = SaveKavixFile(path, record);
@@ -140,8 +142,8 @@ CKavixConfigPage1::CKavixConfigPage1(CKavixConfigSheet& sheet) : sheet_(sheet) {
   layout->addWidget(lastRun_);
   layout->addWidget(enable_);
   layout->addStretch();
-  layout->addWidget(
-      new QLabel("A previously saved initialization file may be loaded by pressing the button below"));
+  layout->addWidget(new QLabel(
+      "A previously saved initialization file may be loaded by pressing the button below"));
   layout->addWidget(load, 0, Qt::AlignLeft);
 }
 
@@ -173,9 +175,7 @@ void CKavixConfigPage1::initializePage() {
 
 // Without a record there is nothing to switch: the run is the way on. With one, the box
 // decides: Finish when Kavix is off.
-int CKavixConfigPage1::nextId() const {
-  return !hasRecord_ || enable_->isChecked() ? kPage2 : -1;
-}
+int CKavixConfigPage1::nextId() const { return !hasRecord_ || enable_->isChecked() ? kPage2 : -1; }
 
 void CKavixConfigPage1::OnEnableClicked() {
   const FlashFileRecordPtr record = sheet_.Target().KavixCfgRecord();
@@ -186,7 +186,7 @@ void CKavixConfigPage1::OnEnableClicked() {
     enable_->setChecked(false);
   } else {
     KavixInitRecord kavix(std::span<const std::uint8_t>(FileRecordPayload(record.get()),
-                                                       FileRecordPayloadBytes(record.get())));
+                                                        FileRecordPayloadBytes(record.get())));
     if (kavix.Enabled() != enable_->isChecked()) {
       kavix.SetEnabled(enable_->isChecked());
       sheet_.Download(kavix);
@@ -241,8 +241,8 @@ CKavixConfigPage3::CKavixConfigPage3(CKavixConfigSheet& sheet)
   layout->addWidget(output_);
   layout->addStretch();
   layout->addWidget(export_, 0, Qt::AlignLeft);
-  layout->addWidget(
-      new QLabel("The Kavix initialization data may be saved to a file by clicking the button below"));
+  layout->addWidget(new QLabel(
+      "The Kavix initialization data may be saved to a file by clicking the button below"));
   layout->addWidget(save_, 0, Qt::AlignLeft);
   sheet_.Target().AddTap(this);
 }
@@ -298,33 +298,40 @@ bool CKavixConfigPage3::ExportPoints(std::string path) {
 }
 
 void CKavixConfigPage3::ShowStatus(const std::string& text, KavixStatusColour colour) {
-  QMetaObject::invokeMethod(this, [this, text = Q(text), colour] {
-    status_->setText(text);
-    QPalette palette = status_->palette();
-    palette.setColor(QPalette::Window, colour == KavixStatusColour::kRed      ? QColor(255, 0, 0)
-                                       : colour == KavixStatusColour::kYellow ? QColor(255, 255, 0)
-                                                                              : QColor(Qt::transparent));
-    status_->setPalette(palette);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, text = Q(text), colour] {
+        status_->setText(text);
+        QPalette palette = status_->palette();
+        palette.setColor(QPalette::Window, colour == KavixStatusColour::kRed ? QColor(255, 0, 0)
+                                           : colour == KavixStatusColour::kYellow
+                                               ? QColor(255, 255, 0)
+                                               : QColor(Qt::transparent));
+        status_->setPalette(palette);
+      },
+      Qt::QueuedConnection);
 }
 
 void CKavixConfigPage3::ShowOutputCode(std::uint16_t code) {
-  QMetaObject::invokeMethod(this, [this, code] { output_->setText(QString("DAC: %1").arg(code)); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, code] { output_->setText(QString("DAC: %1").arg(code)); }, Qt::QueuedConnection);
 }
 
 void CKavixConfigPage3::ShowProgress(int position) {
-  QMetaObject::invokeMethod(this, [this, position] { progress_->setValue(position); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, position] { progress_->setValue(position); }, Qt::QueuedConnection);
 }
 
 void CKavixConfigPage3::Finished(bool error) {
-  QMetaObject::invokeMethod(this, [this, error] {
-    export_->setEnabled(true);
-    save_->setEnabled(true);
-    emit completeChanged();
-    if (!error && sheet_.Unattended()) sheet_.button(QWizard::FinishButton)->click();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, error] {
+        export_->setEnabled(true);
+        save_->setEnabled(true);
+        emit completeChanged();
+        if (!error && sheet_.Unattended()) sheet_.button(QWizard::FinishButton)->click();
+      },
+      Qt::QueuedConnection);
 }
 
 bool CKavixConfigPage3::OnHistData(std::span<const float> values) {

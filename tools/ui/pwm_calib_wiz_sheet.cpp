@@ -21,11 +21,21 @@ namespace {
 
 enum : std::uint32_t {
   kIdsDacTooOld = 18049,
-  kIdsDacOutputMode = 18050, kIdsDacRangeSet = 18051, kIdsDacTest = 18052,
-  kIdsPwmOutputMode = 18160, kIdsPwmRangeSet = 18161, kIdsPwmTest = 18162,
-  kIdsConnectVoltmeter = 18165, kIdsModifyValue = 18172, kIdsMoveSlider = 18173,
-  kIdsSelectOption = 18174, kIdsSelectOutput = 18176, kIdsSetRange = 18177,
-  kIdsSupplyLevel = 18179, kIdsWaitStable = 18184, kIdsAuxWrong = 18228,
+  kIdsDacOutputMode = 18050,
+  kIdsDacRangeSet = 18051,
+  kIdsDacTest = 18052,
+  kIdsPwmOutputMode = 18160,
+  kIdsPwmRangeSet = 18161,
+  kIdsPwmTest = 18162,
+  kIdsConnectVoltmeter = 18165,
+  kIdsModifyValue = 18172,
+  kIdsMoveSlider = 18173,
+  kIdsSelectOption = 18174,
+  kIdsSelectOutput = 18176,
+  kIdsSetRange = 18177,
+  kIdsSupplyLevel = 18179,
+  kIdsWaitStable = 18184,
+  kIdsAuxWrong = 18228,
 };
 
 QString Text(std::uint32_t id) { return QString::fromUtf8(GetTranslatedString(id)); }
@@ -66,7 +76,8 @@ class CPwmCalibWizPage1 : public CPwmCalibWizPageBase {
     prompt_->setWordWrap(true);
     layout->addWidget(prompt_);
     layout->addStretch();
-    if (auto* b = ranges_.button(session_.RangeIndex() <= 3 ? session_.RangeIndex() : 0)) b->setChecked(true);
+    if (auto* b = ranges_.button(session_.RangeIndex() <= 3 ? session_.RangeIndex() : 0))
+      b->setChecked(true);
     calibrateAux_->setChecked(session_.calibrateAuxInput);
     connect(&ranges_, &QButtonGroup::idClicked, this, [this] { Save(); });
     connect(calibrateAux_, &QCheckBox::toggled, this, [this] { Save(); });
@@ -135,7 +146,8 @@ class CPwmCalibWizPage2 : public CPwmCalibWizPageBase {
     Which(0);
   }
   void OnTick() override {
-    session_.SetEnds({static_cast<std::int16_t>(minimum_->value()), static_cast<std::int16_t>(maximum_->value())});
+    session_.SetEnds({static_cast<std::int16_t>(minimum_->value()),
+                      static_cast<std::int16_t>(maximum_->value())});
     const OutputEnds ends = session_.Ends();
     session_.SetOutputRaw(which_ ? ends.maximum : ends.minimum);
     SampleAverager& averager = which_ ? session_.highSamples : session_.lowSamples;
@@ -145,8 +157,10 @@ class CPwmCalibWizPage2 : public CPwmCalibWizPageBase {
   bool validatePage() override {
     if (!session_.calibrateAuxInput) return true;
     const bool enough = session_.lowSamples.IsFull() && session_.highSamples.IsFull();
-    const auto aux = enough ? AuxCalibrationFromOutput(session_.lowSamples.Mean(), session_.highSamples.Mean(), session_.IsDac())
-                            : std::nullopt;
+    const auto aux = enough
+                         ? AuxCalibrationFromOutput(session_.lowSamples.Mean(),
+                                                    session_.highSamples.Mean(), session_.IsDac())
+                         : std::nullopt;
     if (aux) {
       session_.SetAuxCalibration(*aux, false);
     } else {
@@ -204,7 +218,9 @@ class CPwmCalibWizPage3 : public CPwmCalibWizPageBase {
     value_->setText(Format("%d %s", p, unit.c_str()));
     session_.SetOutputRaw(OutputRawForPosition(p, row, session_.Ends()));
     if (session_.calibrateAuxInput)
-      aux_->setText(Format("%.2f %s", AuxReading(session_.AuxInputCounts(), session_.AuxMin(), session_.AuxMax()), unit.c_str()));
+      aux_->setText(Format(
+          "%.2f %s", AuxReading(session_.AuxInputCounts(), session_.AuxMin(), session_.AuxMax()),
+          unit.c_str()));
   }
 
  private:
@@ -219,8 +235,11 @@ class CAuxInCalibWizPage1 : public CPwmCalibWizPageBase {
  public:
   explicit CAuxInCalibWizPage1(OutputCalibrationSession& s) : CPwmCalibWizPageBase(s) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("This procedure will calibrate the Aux Analog Input"), this));
-    auto* note = new QLabel(QStringLiteral("*** Please note that if this method is used alone, the 4-20 mA output will not be calibrated"), this);
+    layout->addWidget(
+        new QLabel(QStringLiteral("This procedure will calibrate the Aux Analog Input"), this));
+    auto* note = new QLabel(QStringLiteral("*** Please note that if this method is used alone, the "
+                                           "4-20 mA output will not be calibrated"),
+                            this);
     note->setWordWrap(true);
     layout->addWidget(note);
     // Dialog order; the ids are the source codes.
@@ -249,7 +268,8 @@ class CAuxInCalibWizPage1 : public CPwmCalibWizPageBase {
 // Aux input wizard, page 2: one known level, averaged once it has settled.
 class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
  public:
-  CAuxInCalibWizPage2(OutputCalibrationSession& s, bool lowPoint) : CPwmCalibWizPageBase(s), lowPoint_(lowPoint) {
+  CAuxInCalibWizPage2(OutputCalibrationSession& s, bool lowPoint)
+      : CPwmCalibWizPageBase(s), lowPoint_(lowPoint) {
     auto* layout = new QVBoxLayout(this);
     instructions_ = new QLabel(this);
     instructions_->setWordWrap(true);
@@ -282,8 +302,10 @@ class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
   bool validatePage() override {
     if (lowPoint_) return true;
     const bool enough = session_.lowSamples.IsFull() && session_.highSamples.IsFull();
-    const auto aux = enough ? AuxCalibrationFromPoints(session_.lowSamples.Mean(), session_.highSamples.Mean(), session_.inputSource)
-                            : std::nullopt;
+    const auto aux =
+        enough ? AuxCalibrationFromPoints(session_.lowSamples.Mean(), session_.highSamples.Mean(),
+                                          session_.inputSource)
+               : std::nullopt;
     if (aux) {
       session_.SetAuxCalibration(*aux, true);
     } else {
@@ -306,16 +328,21 @@ class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
 // or through the loop-back with a slider.
 class CAuxInCalibWizPage3 : public CPwmCalibWizPageBase {
  public:
-  CAuxInCalibWizPage3(OutputCalibrationSession& s, bool loopBack) : CPwmCalibWizPageBase(s), loopBack_(loopBack) {
+  CAuxInCalibWizPage3(OutputCalibrationSession& s, bool loopBack)
+      : CPwmCalibWizPageBase(s), loopBack_(loopBack) {
     auto* layout = new QVBoxLayout(this);
     if (loopBack_) {
       slider_ = new QSlider(Qt::Horizontal, this);
       slider_->setRange(0, 10);
       slider_->setPageStep(1);
-      layout->addWidget(new QLabel(QStringLiteral("0V                5V                10V"), this));
+      layout->addWidget(
+          new QLabel(QStringLiteral("0V                5V                10V"), this));
       layout->addWidget(slider_);
     } else {
-      auto* text = new QLabel(QStringLiteral("Please verify that the value supplied externally matches the value below"), this);
+      auto* text = new QLabel(
+          QStringLiteral(
+              "Please verify that the value supplied externally matches the value below"),
+          this);
       text->setWordWrap(true);
       layout->addWidget(text);
     }
@@ -338,8 +365,10 @@ class CAuxInCalibWizPage3 : public CPwmCalibWizPageBase {
       return;
     }
     session_.RequestAuxInput();
-    const auto v = AuxCheckReading(session_.AuxInputCounts(), session_.AuxMin(), session_.AuxMax(), session_.inputSource);
-    reading_->setText(v ? Format("%.2f %s", *v, session_.inputSource == 1 ? "mA" : "V") : QStringLiteral("N/A"));
+    const auto v = AuxCheckReading(session_.AuxInputCounts(), session_.AuxMin(), session_.AuxMax(),
+                                   session_.inputSource);
+    reading_->setText(v ? Format("%.2f %s", *v, session_.inputSource == 1 ? "mA" : "V")
+                        : QStringLiteral("N/A"));
   }
 
  private:
@@ -352,16 +381,18 @@ class CAuxInHighPage : public CAuxInCalibWizPage2 {
  public:
   using CAuxInCalibWizPage2::CAuxInCalibWizPage2;
   int nextId() const override {
-    return session_.inputSource == 2 ? CPwmCalibWizSheet::kAuxLoopBack : CPwmCalibWizSheet::kAuxCheck;
+    return session_.inputSource == 2 ? CPwmCalibWizSheet::kAuxLoopBack
+                                     : CPwmCalibWizSheet::kAuxCheck;
   }
 };
 
 }  // namespace
 
-CPwmCalibWizSheet::CPwmCalibWizSheet(OutputCalibrationSession& session, CalibrationKind kind, QWidget* parent)
+CPwmCalibWizSheet::CPwmCalibWizSheet(OutputCalibrationSession& session, CalibrationKind kind,
+                                     QWidget* parent)
     : QWizard(parent), session_(session) {
   setWindowTitle(kind == CalibrationKind::kAuxInput ? QStringLiteral("Aux In Calibration")
-                                                     : QStringLiteral("PWM/DAC Calibration"));
+                                                    : QStringLiteral("PWM/DAC Calibration"));
   setOption(QWizard::NoBackButtonOnStartPage, true);
   if (kind == CalibrationKind::kAuxInput) {
     setWizardStyle(QWizard::ClassicStyle);
@@ -396,15 +427,15 @@ void CPwmCalibWizSheet::accept() {
 int RunCalibrationWizard(CTargetDataMgr& data, CalibrationKind kind, QWidget* parent) {
   switch (ChooseCalibrationWizard(kind, data.GetUnitInfo())) {
     case CalibrationWizardChoice::kNoCommunication:
-      MessageBoxText("No communication with the instrument: the calibration needs a connected instrument.",
-                     MB_ICONINFORMATION);
+      MessageBoxText(
+          "No communication with the instrument: the calibration needs a connected instrument.",
+          MB_ICONINFORMATION);
       return 2;
-    case CalibrationWizardChoice::kDacNotAvailable:
-      MessageBoxById(kIdsDacTooOld);
-      return 2;
+    case CalibrationWizardChoice::kDacNotAvailable: MessageBoxById(kIdsDacTooOld); return 2;
     case CalibrationWizardChoice::kFirstGeneration:
-      MessageBoxText("The first-generation output calibration is not available for this instrument yet.",
-                     MB_ICONINFORMATION);
+      MessageBoxText(
+          "The first-generation output calibration is not available for this instrument yet.",
+          MB_ICONINFORMATION);
       return 2;
     case CalibrationWizardChoice::kRun: break;
   }

@@ -24,9 +24,19 @@ class CPwmCalibWizPageBase : public QWizardPage {
 class CPwmCalibWizSheet : public QWizard {
  public:
   // The pages of the kind; the session must outlive the sheet.
-  CPwmCalibWizSheet(OutputCalibrationSession& session, CalibrationKind kind, QWidget* parent = nullptr);
+  CPwmCalibWizSheet(OutputCalibrationSession& session, CalibrationKind kind,
+                    QWidget* parent = nullptr);
 
-  enum PageId { kOutputMode, kRangeSet, kOutputTest, kAuxSource, kAuxLow, kAuxHigh, kAuxCheck, kAuxLoopBack };
+  enum PageId {
+    kOutputMode,
+    kRangeSet,
+    kOutputTest,
+    kAuxSource,
+    kAuxLow,
+    kAuxHigh,
+    kAuxCheck,
+    kAuxLoopBack
+  };
   void Tick();
   // Stores and downloads the edited configuration; Cancel leaves the instrument's as it was.
   void accept() override;

@@ -9,7 +9,8 @@
 
 #include "toolkit/ui/graph_window.h"
 
-CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& data, int furtherCaptures, QWidget* parent)
+CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& data, int furtherCaptures,
+                                               QWidget* parent)
     : QDialog(parent), work_(data), remaining_(furtherCaptures > 0 ? furtherCaptures : -1) {
   setWindowTitle(QStringLiteral("Sound Speed Calibration"));
   auto* layout = new QVBoxLayout(this);

@@ -1,11 +1,11 @@
 #include "tools/ui/target_diag_sheet.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTextSheetTitle = 18092;   // "Flowmeter Operating Data"
+constexpr std::uint32_t kTextSheetTitle = 18092;  // "Flowmeter Operating Data"
 constexpr std::uint32_t kTextEraseAllQuestion = 18026;
 constexpr int kDiagPriority = 100;
 constexpr std::uint16_t kDataBlockKind1 = 1;
@@ -222,10 +222,10 @@ CTargetDiagPageCommStatus::CTargetDiagPageCommStatus(QWidget* parent, Clock cloc
 
 void CTargetDiagPageCommStatus::Refresh() {
   CTargetDataMgr* target = GetTargetDataMgr();
-  const std::optional<CommStatistics> statistics =
-      target ? target->GetStatistics() : std::nullopt;
+  const std::optional<CommStatistics> statistics = target ? target->GetStatistics() : std::nullopt;
   if (!statistics) return;
-  if (target->IsUnitValid()) SetField(this, kIdDiagTargetPort, TargetComPortText(target->GetUnitInfo()));
+  if (target->IsUnitValid())
+    SetField(this, kIdDiagTargetPort, TargetComPortText(target->GetUnitInfo()));
   SetField(this, kIdDiagTurnAround, std::to_string(target->ReadHoldingRegister(10)) + " ms");
   SetField(this, kIdDiagLocalPort, LocalComPortText(*statistics));
   SetField(this, kIdDiagMessages, std::to_string(statistics->messagesReceived));
@@ -292,8 +292,9 @@ void CTargetDiagPageTargetFiles::SizeColumns() {
 
 void CTargetDiagPageTargetFiles::Refresh(int value) {
   CTargetDataMgr* target = GetTargetDataMgr();
-  const std::optional<UnitInfo> unit =
-      target && target->IsUnitValid() ? std::optional<UnitInfo>(target->GetUnitInfo()) : std::nullopt;
+  const std::optional<UnitInfo> unit = target && target->IsUnitValid()
+                                           ? std::optional<UnitInfo>(target->GetUnitInfo())
+                                           : std::nullopt;
   if (value == 0) SetField(this, kIdDiagFreeSpace, FreeFlashText(unit ? &*unit : nullptr));
 
   std::vector<FlashFileRecordPtr> records;
@@ -329,8 +330,8 @@ void CTargetDiagPageTargetFiles::EraseAll() {
   question.caption = GetTranslatedString(kPromptCaptionTextId);
   if (ShowPrompt(question) != IDYES) return;
   CTargetDataMgr* target = GetTargetDataMgr();
-  if (!target ||
-      !RunInstrumentCommand(*target, quorin::kCmdEraseFlash, quorin::kEraseGuard, 1, kEraseWaitMs)) {
+  if (!target || !RunInstrumentCommand(*target, quorin::kCmdEraseFlash, quorin::kEraseGuard, 1,
+                                       kEraseWaitMs)) {
     MessageBoxText(kEraseFailedText, MB_OK | MB_ICONEXCLAMATION, this);
     return;
   }

@@ -22,7 +22,12 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
-enum TargetDiagPage { kDiagPageData = 0, kDiagPageErrors = 1, kDiagPageComm = 2, kDiagPageFiles = 3 };
+enum TargetDiagPage {
+  kDiagPageData = 0,
+  kDiagPageErrors = 1,
+  kDiagPageComm = 2,
+  kDiagPageFiles = 3
+};
 
 // Field ids of the pages.
 enum TargetDiagControlId : int {

@@ -20,7 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 std::string Record(int type, int address, const Bytes& data) {
   char buffer[16];
   int sum = static_cast<int>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-  std::snprintf(buffer, sizeof buffer, ":%02X%04X%02X", static_cast<int>(data.size()), address, type);
+  std::snprintf(buffer, sizeof buffer, ":%02X%04X%02X", static_cast<int>(data.size()), address,
+                type);
   std::string line = buffer;
   for (std::uint8_t b : data) {
     std::snprintf(buffer, sizeof buffer, "%02X", b);
@@ -72,17 +73,30 @@ TEST_F(HexFileTest, ReadingRecordsIntoSegments) {
   const std::string eof = ":00000001FF\n";
   const Bytes ten = Counting(10), ten2 = Counting(10, 10);
   const Case cases[] = {
-      {"adjacent records join", ":02000000AABB99\n:02000200CCDD53\n" + eof, S_OK, {{0, {0xAA, 0xBB, 0xCC, 0xDD}}}},
-      {"extended linear address", ":020000040001F9\n:020010001122BB\n", S_OK, {{0x10010, {0x11, 0x22}}}},
-      {"extended segment address", Record(2, 0, {0x12, 0x34}) + "\n" + Record(0, 4, {1}) + "\n", S_OK,
+      {"adjacent records join",
+       ":02000000AABB99\n:02000200CCDD53\n" + eof,
+       S_OK,
+       {{0, {0xAA, 0xBB, 0xCC, 0xDD}}}},
+      {"extended linear address",
+       ":020000040001F9\n:020010001122BB\n",
+       S_OK,
+       {{0x10010, {0x11, 0x22}}}},
+      {"extended segment address",
+       Record(2, 0, {0x12, 0x34}) + "\n" + Record(0, 4, {1}) + "\n",
+       S_OK,
        {{0x12344, {1}}}},
       {"in either order, separated stay apart",
-       Record(0, 0x120, {9}) + "\n" + Record(0, 0x10A, ten2) + "\n" + Record(0, 0x100, ten) + "\n", S_OK,
+       Record(0, 0x120, {9}) + "\n" + Record(0, 0x10A, ten2) + "\n" + Record(0, 0x100, ten) + "\n",
+       S_OK,
        {{0x100, Counting(20)}, {0x120, {9}}}},
       {"lower case and CR LF", ":020010001122bb\r\n:00000001ff\r\n", S_OK, {{0x10, {0x11, 0x22}}}},
-      {"start addresses are skipped unread", ":04000005zz\n:020010001122BB\n:0400000300\n", S_OK,
+      {"start addresses are skipped unread",
+       ":04000005zz\n:020010001122BB\n:0400000300\n",
+       S_OK,
        {{0x10, {0x11, 0x22}}}},
-      {"a line too long ends the reading", ":020010001122BB\n:" + std::string(510, '0') + "\nnot a record\n", S_OK,
+      {"a line too long ends the reading",
+       ":020010001122BB\n:" + std::string(510, '0') + "\nnot a record\n",
+       S_OK,
        {{0x10, {0x11, 0x22}}}},
       {"a space before the checksum", ":020010001122 BB\n", E_FAIL, {}},
       {"a wrong checksum", ":020010001122BC\n", E_FAIL, {}},
@@ -109,7 +123,8 @@ TEST_F(HexFileTest, ReadingRecordsIntoSegments) {
 }
 
 TEST_F(HexFileTest, MergingStopsAtTheLimit) {
-  std::vector<HexSegment> segments = {{4096, Counting(10)}, {0, Bytes(4090)}, {4090, Bytes(6)}, {4106, {1}}};
+  std::vector<HexSegment> segments = {
+      {4096, Counting(10)}, {0, Bytes(4090)}, {4090, Bytes(6)}, {4106, {1}}};
   CHexFile::SortAndMerge(segments);
   ASSERT_EQ(segments.size(), 2u);
   EXPECT_EQ(segments[0].bytes.size(), 4096u);  // 4090 + 6 reaches the limit: nothing more joins
@@ -128,8 +143,9 @@ TEST_F(HexFileTest, WritingRecordsWithSwappedPairs) {
   ASSERT_EQ(hex.Write(folder_ / "out.hex"), S_OK);
   const std::string expected =
       ":020000040000FA\r\n" + Record(0, 0x200, {2, 1, 3}) + "\r\n" +  // the odd byte as it is
-      ":020000040001F9\r\n" + Record(0, 0x40, Bytes(swapped.begin(), swapped.begin() + 64)) + "\r\n" +
-      Record(0, 0x80, Bytes(swapped.begin() + 64, swapped.end())) + "\r\n" + ":00000001FF\r\n";
+      ":020000040001F9\r\n" + Record(0, 0x40, Bytes(swapped.begin(), swapped.begin() + 64)) +
+      "\r\n" + Record(0, 0x80, Bytes(swapped.begin() + 64, swapped.end())) + "\r\n" +
+      ":00000001FF\r\n";
   EXPECT_EQ(ReadText(folder_ / "out.hex"), expected);
 
   CHexFile back;
@@ -145,7 +161,8 @@ TEST_F(HexFileTest, AFailedWriteIsAnError) {
   hex.Segments() = {{0, Counting(8)}};
   std::filesystem::create_directory(folder_ / "folder.hex");
   for (const std::filesystem::path& target :
-       {folder_ / "missing" / "out.hex", folder_ / "folder.hex", std::filesystem::path("/proc/quorin-test.hex")}) {
+       {folder_ / "missing" / "out.hex", folder_ / "folder.hex",
+        std::filesystem::path("/proc/quorin-test.hex")}) {
     SCOPED_TRACE(target.string());
     EXPECT_EQ(hex.Write(target), E_FAIL);
   }
@@ -170,7 +187,8 @@ TEST_F(HexFileTest, OtherToolsReadWrittenFilesBackEqual) {
   for (const HexSegment& s : segments) {
     Bytes bytes;
     for (std::size_t done = 0, k = 0; done < s.bytes.size(); done += k) {
-      k = std::min({std::size_t{64}, s.bytes.size() - done, std::size_t{0x10000 - ((s.start + done) & 0xFFFF)}});
+      k = std::min({std::size_t{64}, s.bytes.size() - done,
+                    std::size_t{0x10000 - ((s.start + done) & 0xFFFF)}});
       Bytes record(s.bytes.begin() + done, s.bytes.begin() + done + k);
       for (std::uint8_t b : PairsSwapped(record)) bytes.push_back(b);
     }
@@ -179,24 +197,29 @@ TEST_F(HexFileTest, OtherToolsReadWrittenFilesBackEqual) {
   }
   expected += "}";
   const std::filesystem::path theirs = folder_ / "theirs.hex";
-  const std::string script = "import sys\nfrom intelhex import IntelHex\n"
-                             "ours = IntelHex(sys.argv[1])\n"
-                             "expected = " + expected + "\n"
-                             "assert ours.todict() == expected, 'bytes differ'\n"
-                             "ref = IntelHex()\n"
-                             "for a, b in expected.items(): ref[a] = b\n"
-                             "ref.write_hex_file(sys.argv[2])\n"
-                             "print('ok')\n";
+  const std::string script =
+      "import sys\nfrom intelhex import IntelHex\n"
+      "ours = IntelHex(sys.argv[1])\n"
+      "expected = " +
+      expected +
+      "\n"
+      "assert ours.todict() == expected, 'bytes differ'\n"
+      "ref = IntelHex()\n"
+      "for a, b in expected.items(): ref[a] = b\n"
+      "ref.write_hex_file(sys.argv[2])\n"
+      "print('ok')\n";
   std::ofstream(folder_ / "check.py") << script;
-  CommandResult python = RunCommand("/usr/bin/python3 " + ShellQuoted((folder_ / "check.py").string()) + " " +
-                                    ShellQuoted(ours.string()) + " " + ShellQuoted(theirs.string()));
+  CommandResult python =
+      RunCommand("/usr/bin/python3 " + ShellQuoted((folder_ / "check.py").string()) + " " +
+                 ShellQuoted(ours.string()) + " " + ShellQuoted(theirs.string()));
   ASSERT_EQ(python.status, 0) << python.output;
 
   CommandResult info = RunCommand("srec_info " + ShellQuoted(ours.string()) + " -intel");
   ASSERT_EQ(info.status, 0) << info.output;
-  EXPECT_NE(info.output.find("Format: Intel Hexadecimal (MCS-86)"), std::string::npos) << info.output;
-  CommandResult compare =
-      RunCommand("srec_cmp " + ShellQuoted(ours.string()) + " -intel " + ShellQuoted(theirs.string()) + " -intel");
+  EXPECT_NE(info.output.find("Format: Intel Hexadecimal (MCS-86)"), std::string::npos)
+      << info.output;
+  CommandResult compare = RunCommand("srec_cmp " + ShellQuoted(ours.string()) + " -intel " +
+                                     ShellQuoted(theirs.string()) + " -intel");
   EXPECT_EQ(compare.status, 0) << compare.output;
   CommandResult copy = RunCommand("srec_cat " + ShellQuoted(ours.string()) + " -intel -o " +
                                   ShellQuoted((folder_ / "copy.hex").string()) + " -intel");

@@ -24,7 +24,11 @@ TEST(IntlLanguageFileTest, ModuleKeysAndEscapes) {
   EXPECT_EQ(ModuleKeyOf("/opt/q/QuorinHmiRyk.so", KeyCut::kLastDot), "quorinhmiryk");
   EXPECT_EQ(ModuleKeyOf("/opt/q/QuorinLink", KeyCut::kLastDot), "quorinlink");
   EXPECT_EQ(ModuleKeyOf("QuorinLink.bin.old", KeyCut::kLastDot), "quorinlink.bin");
-  EXPECT_EQ(ModuleKeyOf("\xC3\x9C" "BER.po", KeyCut::kFirstDot), "\xC3\x9C" "ber");  // ASCII letters only
+  EXPECT_EQ(ModuleKeyOf("\xC3\x9C"
+                        "BER.po",
+                        KeyCut::kFirstDot),
+            "\xC3\x9C"
+            "ber");  // ASCII letters only
 
   EXPECT_EQ(Unescape("plain"), "plain");
   EXPECT_EQ(Unescape("a\\nb\\tc"), "a\nb\tc");
@@ -37,10 +41,10 @@ class LanguageFolderTest : public ::testing::Test {
   void SetUp() override {
     german_ = folder_.path() / "Languages" / "German";
     WriteFile(german_ / "QuorinLink.po",
-              "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n" + Entry("Flow", "Durchfluss") + Entry("Empty", "") +
-                  Entry("Line\\nTab\\t", "Zeile\\nTab\\t") + Entry("Quote \\\" here", "Zitat") +
-                  "#, fuzzy\n" + Entry("Fuzzy", "Unscharf") + "#. {IDS_PORT = 120}\n" +
-                  Entry("Port %d\\n", "Anschluss %d\\n"));
+              "msgid \"\"\nmsgstr \"Language: de\\n\"\n\n" + Entry("Flow", "Durchfluss") +
+                  Entry("Empty", "") + Entry("Line\\nTab\\t", "Zeile\\nTab\\t") +
+                  Entry("Quote \\\" here", "Zitat") + "#, fuzzy\n" + Entry("Fuzzy", "Unscharf") +
+                  "#. {IDS_PORT = 120}\n" + Entry("Port %d\\n", "Anschluss %d\\n"));
     WriteFile(german_ / "QuorinHmiRyk.PO", Entry("Pipe", "Rohr"));
     WriteFile(german_ / "quorinlink.extra.po", Entry("Flow", "Fluss"));
     WriteFile(german_ / "broken.po", "msgid \"open\n");
@@ -64,17 +68,18 @@ TEST_F(LanguageFolderTest, LookupsUseTheModulesTablesAndFallBackToTheProgram) {
     std::string expected;
   };
   const Case cases[] = {
-      {"quorinlink", "Flow", false, "Durchfluss"},  // QuorinLink.po comes before quorinlink.extra.po
+      {"quorinlink", "Flow", false,
+       "Durchfluss"},  // QuorinLink.po comes before quorinlink.extra.po
       {"quorinlink", "Flow", true, "Flow"},
-      {"quorinlink", "flow", false, ""},             // exact and case-sensitive
-      {"quorinlink", "Empty", false, "Empty"},       // an empty translation answers the source
-      {"quorinlink", "", false, "Language: de\n"},   // the header, under the empty text
+      {"quorinlink", "flow", false, ""},            // exact and case-sensitive
+      {"quorinlink", "Empty", false, "Empty"},      // an empty translation answers the source
+      {"quorinlink", "", false, "Language: de\n"},  // the header, under the empty text
       {"quorinlink", "Line\nTab\t", false, "Zeile\nTab\t"},
-      {"quorinlink", "Quote \" here", false, ""},    // \" is not resolved, so never matches
+      {"quorinlink", "Quote \" here", false, ""},  // \" is not resolved, so never matches
       {"quorinlink", "Fuzzy", false, "Unscharf"},
-      {"quorinlink", "Port %d\n", false, ""},        // a numbered entry is found by number only
-      {"quorinhmiryk", "Pipe", false, "Rohr"},       // .PO in capitals is read
-      {"quorinhmiryk", "Flow", false, ""},           // no fallback for a module with a file
+      {"quorinlink", "Port %d\n", false, ""},   // a numbered entry is found by number only
+      {"quorinhmiryk", "Pipe", false, "Rohr"},  // .PO in capitals is read
+      {"quorinhmiryk", "Flow", false, ""},      // no fallback for a module with a file
       {"quorinloaderutil", "Flow", false, "Durchfluss"},  // a module without one uses the program's
   };
   for (const Case& c : cases) {

@@ -29,7 +29,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 // The key of the test program, which plays the program module.
-std::string ProgramKey() { return ModuleKeyOf(platform::ProgramModule().path.string(), KeyCut::kLastDot); }
+std::string ProgramKey() {
+  return ModuleKeyOf(platform::ProgramModule().path.string(), KeyCut::kLastDot);
+}
 
 // A library of the process: the first loaded module that is not the program.
 const void* SomeLibrary(std::string* key) {
@@ -48,8 +50,9 @@ class IntlUtilTest : public ::testing::Test {
     const std::string po = ProgramKey() + ".po";
     for (const char* language : {"German", "Arabic"})
       WriteFile(folder_.path() / "Languages" / language / po,
-                std::string("msgid \"Flow\"\nmsgstr \"") + language + "\"\n"
-                "#. {IDS_OK = 18143}\nmsgid \"OK\"\nmsgstr \"Okay\"\n");
+                std::string("msgid \"Flow\"\nmsgstr \"") + language +
+                    "\"\n"
+                    "#. {IDS_OK = 18143}\nmsgid \"OK\"\nmsgstr \"Okay\"\n");
   }
 
   TempDir folder_;
@@ -160,7 +163,8 @@ TEST_F(IntlUtilTest, ArgumentsAndTheLanguageTable) {
   EXPECT_EQ(rows[86].language, 0xFFFF);
 
   auto countOf = [&](const char* name) {
-    return std::count_if(rows.begin(), rows.begin() + 86, [&](const LanguageRow& r) { return !std::strcmp(r.name, name); });
+    return std::count_if(rows.begin(), rows.begin() + 86,
+                         [&](const LanguageRow& r) { return !std::strcmp(r.name, name); });
   };
   EXPECT_EQ(rows[0].language, 0x1401);
   EXPECT_STREQ(rows[0].name, "Arabic");

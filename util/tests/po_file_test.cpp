@@ -36,18 +36,21 @@ TEST(PoFileTest, EntriesAreReadAsWritten) {
   };
   const Case cases[] = {
       {"pieces are joined", "msgid \"a\" \"b\"\nmsgstr \"c\"\n", "ab", "c"},
-      {"header entry", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n", "",
-       "Content-Type: text/plain; charset=UTF-8\\n"},
-      {"a line break inside the quotes stays", "msgid \"one\ntwo\"\nmsgstr \"eins\nzwei\"", "one\ntwo",
-       "eins\nzwei"},
-      {"escapes stay as written", "msgid \"Tab\\there\\n\" msgstr \"\\\\ \\x41\\101\"", "Tab\\there\\n",
-       "\\\\ \\x41\\101"},
+      {"header entry", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n",
+       "", "Content-Type: text/plain; charset=UTF-8\\n"},
+      {"a line break inside the quotes stays", "msgid \"one\ntwo\"\nmsgstr \"eins\nzwei\"",
+       "one\ntwo", "eins\nzwei"},
+      {"escapes stay as written", "msgid \"Tab\\there\\n\" msgstr \"\\\\ \\x41\\101\"",
+       "Tab\\there\\n", "\\\\ \\x41\\101"},
       {"an escaped quote at the end stays", "msgid \"say \\\"\"\nmsgstr \"x\"", "say \\\"", "x"},
-      {"spaces inside the quotes stay", "msgid \" Value: \"\n\"of \" \"\"\nmsgstr \"\\tWert \"", " Value: of ", "\\tWert "},
+      {"spaces inside the quotes stay", "msgid \" Value: \"\n\"of \" \"\"\nmsgstr \"\\tWert \"",
+       " Value: of ", "\\tWert "},
       {"CR LF lines read as LF", "msgid \"a\r\nb\"\r\nmsgstr \"c\"\r\n", "a\nb", "c"},
       {"a byte-order mark is skipped", "\xEF\xBB\xBFmsgid \"a\"\nmsgstr \"b\"\n", "a", "b"},
-      {"a replacement character is text", "msgid \"?\"\nmsgstr \"\xEF\xBF\xBD\"\n", "?", "\xEF\xBF\xBD"},
-      {"UTF-8 texts", "msgid \"Flow\"\nmsgstr \"Durchfluss \xC3\xBC\"\n", "Flow", "Durchfluss \xC3\xBC"},
+      {"a replacement character is text", "msgid \"?\"\nmsgstr \"\xEF\xBF\xBD\"\n", "?",
+       "\xEF\xBF\xBD"},
+      {"UTF-8 texts", "msgid \"Flow\"\nmsgstr \"Durchfluss \xC3\xBC\"\n", "Flow",
+       "Durchfluss \xC3\xBC"},
       {"white space before the first entry", "\n\n  \tmsgid\t\"a\"msgstr\"b\"", "a", "b"},
   };
   for (const Case& c : cases) {
@@ -77,11 +80,12 @@ TEST(PoFileTest, CommentsFlagsAndResourceIds) {
       "#. {IDS_BROKEN = x}\n"
       "msgid \"Rest\"\nmsgstr \"Ruhe\"\n");
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].comments, (std::vector<std::string>{"# translator's note", "#: dialog.cpp:12"}));
+  EXPECT_EQ(entries[0].comments,
+            (std::vector<std::string>{"# translator's note", "#: dialog.cpp:12"}));
   EXPECT_EQ(entries[0].fuzzy, 1);
   EXPECT_EQ(entries[0].name, "");
 
-  EXPECT_EQ(entries[1].fuzzy, 0);         // a flag line without "fuzzy" sets nothing
+  EXPECT_EQ(entries[1].fuzzy, 0);            // a flag line without "fuzzy" sets nothing
   EXPECT_TRUE(entries[1].comments.empty());  // and is not stored
   EXPECT_EQ(entries[1].name, "IDS_SECOND");  // the last resource-id line counts
   EXPECT_EQ(entries[1].id, 120);
@@ -100,13 +104,16 @@ TEST(PoFileTest, WhatTheGrammarDoesNotTakeIsAParsingError) {
     std::string rest;  // where the message says parsing stopped
   };
   const Case cases[] = {
-      {"comment between msgid and msgstr", "msgid \"a\"\n# no\nmsgstr \"b\"\n", "msgid \"a\"\n# no\nmsgstr \"b\"\n"},
+      {"comment between msgid and msgstr", "msgid \"a\"\n# no\nmsgstr \"b\"\n",
+       "msgid \"a\"\n# no\nmsgstr \"b\"\n"},
       {"text after the last msgstr", entry + "garbage", "garbage"},
       {"comment after the last msgstr", entry + "# obsolete\n", "# obsolete\n"},
       {"context", "msgctxt \"menu\"\n" + entry, "msgctxt \"menu\"\n" + entry},
-      {"plural", "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
+      {"plural",
+       "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
        "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n"},
-      {"text after the resource-id brace", "#. {IDS_A = 1} x\n" + entry, "#. {IDS_A = 1} x\n" + entry},
+      {"text after the resource-id brace", "#. {IDS_A = 1} x\n" + entry,
+       "#. {IDS_A = 1} x\n" + entry},
       {"\\x without a digit", "msgid \"\\xg\"\nmsgstr \"b\"", "msgid \"\\xg\"\nmsgstr \"b\""},
       {"\\x above 0x7F", "msgid \"\\x80\"\nmsgstr \"b\"", "msgid \"\\x80\"\nmsgstr \"b\""},
       {"unterminated string", entry + "msgid \"open\nmsgstr \"b\"", "msgid \"open\nmsgstr \"b\""},
@@ -116,7 +123,8 @@ TEST(PoFileTest, WhatTheGrammarDoesNotTakeIsAParsingError) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ParseError(c.text), "Unable to translate file (test.po) - parsing error\n" + c.rest);
   }
-  EXPECT_EQ(Parse("msgid \"\\x7F\\x7\\101\"\nmsgstr \"\"").size(), 1u);  // small \x and octal are fine
+  EXPECT_EQ(Parse("msgid \"\\x7F\\x7\\101\"\nmsgstr \"\"").size(),
+            1u);  // small \x and octal are fine
 }
 
 TEST(PoFileTest, DamagedOrMissingFilesFailWithTheirNameAndLeaveTheEntries) {
@@ -132,11 +140,14 @@ TEST(PoFileTest, DamagedOrMissingFilesFailWithTheirNameAndLeaveTheEntries) {
     }
     return std::string("no error");
   };
-  EXPECT_EQ(message(folder / "absent.po"), "Unable to open input file (" + (folder / "absent.po").string() + ")");
+  EXPECT_EQ(message(folder / "absent.po"),
+            "Unable to open input file (" + (folder / "absent.po").string() + ")");
   EXPECT_EQ(message(folder.path()), "Unable to open input file (" + folder.path().string() + ")");
-  WriteFile(folder / "binary.po", std::string("msgid \"a\"\nmsgstr \"b\"\n") + std::string("\0\xFF\xFE", 3));
-  EXPECT_EQ(message(folder / "binary.po"),
-            "Unable to translate file (" + (folder / "binary.po").string() + ") - invalid UTF-8 at byte 22");
+  WriteFile(folder / "binary.po",
+            std::string("msgid \"a\"\nmsgstr \"b\"\n") + std::string("\0\xFF\xFE", 3));
+  EXPECT_EQ(message(folder / "binary.po"), "Unable to translate file (" +
+                                               (folder / "binary.po").string() +
+                                               ") - invalid UTF-8 at byte 22");
   WriteFile(folder / "overlong.po", "msgid \"\xC0\xAF\"\nmsgstr \"\"");
   EXPECT_NE(message(folder / "overlong.po").find("invalid UTF-8 at byte 7"), std::string::npos);
   ASSERT_EQ(entries.size(), 1u);
@@ -188,7 +199,8 @@ TEST(PoFileTest, FilesThatGettextAcceptsReadAsTheGrammarSays) {
   WriteFile(folder / "plain.po", plain);
   WriteFile(folder / "extended.po", extended);
   for (const char* name : {"plain.po", "extended.po"}) {
-    CommandResult check = RunCommand("msgfmt --check -o /dev/null " + ShellQuoted((folder / name).string()));
+    CommandResult check =
+        RunCommand("msgfmt --check -o /dev/null " + ShellQuoted((folder / name).string()));
     ASSERT_EQ(check.status, 0) << name << ": " << check.output;
   }
 
@@ -196,7 +208,8 @@ TEST(PoFileTest, FilesThatGettextAcceptsReadAsTheGrammarSays) {
   ReadPoFile(folder / "plain.po", &entries);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].msgid, "");
-  EXPECT_EQ(entries[0].comments, (std::vector<std::string>{"# German translations of QuorinLink."}));
+  EXPECT_EQ(entries[0].comments,
+            (std::vector<std::string>{"# German translations of QuorinLink."}));
   EXPECT_EQ(entries[0].msgstr.find('\r'), std::string::npos);
   EXPECT_EQ(entries[1].msgstr, "Durchfluss");
   EXPECT_EQ(entries[2].msgid, "Sound Speed");

@@ -34,14 +34,16 @@ bool CDialogTranslator::Install() {
 
 void CDialogTranslator::Remove() {
   if (!installed_) return;
-  if (QCoreApplication* application = QCoreApplication::instance()) application->removeEventFilter(this);
+  if (QCoreApplication* application = QCoreApplication::instance())
+    application->removeEventFilter(this);
   installed_ = false;
 }
 
 bool CDialogTranslator::eventFilter(QObject* watched, QEvent* event) {
   // A dialog is translated once, when it is first shown (its initialisation done).
   if (event->type() == QEvent::Show && watched->isWidgetType()) {
-    if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && !dialog->property(kTranslatedProperty).toBool()) {
+    if (auto* dialog = qobject_cast<QDialog*>(watched);
+        dialog && !dialog->property(kTranslatedProperty).toBool()) {
       dialog->setProperty(kTranslatedProperty, true);
       TranslateDialog(dialog);
     }
@@ -49,7 +51,8 @@ bool CDialogTranslator::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-QString CDialogTranslator::Translation(const std::string& key, const QString& text, bool cut) const {
+QString CDialogTranslator::Translation(const std::string& key, const QString& text,
+                                       bool cut) const {
   const QString looked = cut ? text.left(kMaxWindowText) : text;
   const std::string original = looked.toStdString();
   const std::string& translation = state_.LookupText(key, original);
@@ -62,25 +65,29 @@ QString CDialogTranslator::Translation(const std::string& key, const QString& te
 void CDialogTranslator::TranslateWindow(const std::string& key, QWidget* widget) const {
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     for (int i = combo->count() - 1; i >= 0; --i)
-      if (QString t = Translation(key, combo->itemText(i), false); !t.isEmpty()) combo->setItemText(i, t);
+      if (QString t = Translation(key, combo->itemText(i), false); !t.isEmpty())
+        combo->setItemText(i, t);
     return;
   }
   if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
     // A property sheet's page titles: in Qt they are the tabs' texts.
     for (int i = 0; i < tabs->count(); ++i)
-      if (QString t = Translation(key, tabs->tabText(i), true); !t.isEmpty()) tabs->setTabText(i, t);
+      if (QString t = Translation(key, tabs->tabText(i), true); !t.isEmpty())
+        tabs->setTabText(i, t);
     return;
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) {
     for (int i = list->count() - 1; i >= 0; --i)
-      if (QString t = Translation(key, list->item(i)->text(), false); !t.isEmpty()) list->item(i)->setText(t);
+      if (QString t = Translation(key, list->item(i)->text(), false); !t.isEmpty())
+        list->item(i)->setText(t);
     return;
   }
   auto translate = [&](const QString& text, auto&& set) {
     if (text.isEmpty()) return;  // an empty text is not looked up
     if (QString t = Translation(key, text, true); !t.isEmpty()) set(t);
   };
-  if (widget->isWindow()) translate(widget->windowTitle(), [&](const QString& t) { widget->setWindowTitle(t); });
+  if (widget->isWindow())
+    translate(widget->windowTitle(), [&](const QString& t) { widget->setWindowTitle(t); });
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     translate(label->text(), [&](const QString& t) { label->setText(t); });
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

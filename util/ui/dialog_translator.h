@@ -16,7 +16,6 @@
 class QDialog;
 class QWidget;
 
-
 class CDialogTranslator final : public QObject, public IDialogHook {
  public:
   explicit CDialogTranslator(IntlState& state);

@@ -8,14 +8,18 @@
 
 namespace {
 
-__attribute__((constructor)) void StartLibrary() { Logging::ConnectErrLogObject(kQuorinLinkUtilId); }
+__attribute__((constructor)) void StartLibrary() {
+  Logging::ConnectErrLogObject(kQuorinLinkUtilId);
+}
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT CreateObjImpl(const GUID* context, std::int32_t type,
-                                                                       void** out) {
+extern "C" __attribute__((visibility("default"))) HRESULT CreateObjImpl(const GUID* context,
+                                                                        std::int32_t type,
+                                                                        void** out) {
   static const bool hookReady = [] {
-    IntlState::Process().SetHookFactory([] { return std::make_unique<CDialogTranslator>(IntlState::Process()); });
+    IntlState::Process().SetHookFactory(
+        [] { return std::make_unique<CDialogTranslator>(IntlState::Process()); });
     return true;
   }();
   (void)hookReady;

@@ -30,21 +30,30 @@ namespace {
 // File 15 with one PID block: set point from this program, the given flags, P 0.5, range.
 std::vector<std::uint8_t> CalcData(std::uint32_t flags, float maximum, float minimum) {
   PayloadBytes payload(40);
-  payload.U16(0, 18).U16(2, 1).U32(4, flags).F32(8, 0.5f).F32(12, 0.1f).F32(16, 1.0f)
-      .F32(20, 0.0f).F32(24, maximum).F32(28, minimum);
+  payload.U16(0, 18)
+      .U16(2, 1)
+      .U32(4, flags)
+      .F32(8, 0.5f)
+      .F32(12, 0.1f)
+      .F32(16, 1.0f)
+      .F32(20, 0.0f)
+      .F32(24, maximum)
+      .F32(28, minimum);
   return payload.Bytes();
 }
 
 float SimP(sim::Instrument& instrument) {
   const auto record = instrument.File(15);
   const std::uint8_t* p = record->data() + 8 + 8;  // record header, then the block's P
-  return std::bit_cast<float>(static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24));
+  return std::bit_cast<float>(
+      static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24));
 }
 
 class PidPanelTest : public testing::Test {
  protected:
   void Start(std::uint32_t flags, float maximum = 100, float minimum = 0) {
-    instrument_.Instrument().InstallFile(15, sim::BuildFileRecord(15, 2, CalcData(flags, maximum, minimum)));
+    instrument_.Instrument().InstallFile(
+        15, sim::BuildFileRecord(15, 2, CalcData(flags, maximum, minimum)));
     ASSERT_TRUE(instrument_.ConnectAndReadFiles());
     panel_ = std::make_unique<CCtrlPanelPid>();
     panel_->show();
@@ -104,7 +113,8 @@ TEST_F(PidPanelTest, SetpointAndManualOutputReachTheirRegisters) {
   EXPECT_EQ(SimRegister(4), 65520);
   // The flow follows the output towards full scale (200).
   EXPECT_TRUE(instrument_.DrainUntil([&] { return Field(2354)->text().toDouble() > 150; }))
-      << Field(2354)->text().toStdString() << " " << instrument_.Instrument().LoopFlow(platform::Now());
+      << Field(2354)->text().toStdString() << " "
+      << instrument_.Instrument().LoopFlow(platform::Now());
   panel_->OnPopupValue(CCtrlPanelPid::kIdManualOutput, "-3");
   EXPECT_EQ(SimRegister(4), 0);
   EXPECT_EQ(instrument_.Prompts().AskedCount(), 0u);
@@ -115,13 +125,15 @@ TEST_F(PidPanelTest, SetpointAndManualOutputReachTheirRegisters) {
 TEST_F(PidPanelTest, UpDownControlsStepTheirEditsWithinTheirRanges) {
   Start(0x1, 80, 20);
   const auto spin = [&](int id) { return FindControlAs<CUpDownCtrl>(panel_.get(), id); };
-  for (int id : {CCtrlPanelPid::kIdSetpointSpin, CCtrlPanelPid::kIdManualOutputSpin, 1105, 1228, 1229, 1230})
+  for (int id :
+       {CCtrlPanelPid::kIdSetpointSpin, CCtrlPanelPid::kIdManualOutputSpin, 1105, 1228, 1229, 1230})
     ASSERT_NE(spin(id), nullptr) << id;
   EXPECT_TRUE(spin(CCtrlPanelPid::kIdSetpointSpin)->isEnabled()) << "it follows its edit";
 
   panel_->OnPopupValue(CCtrlPanelPid::kIdSetpointEdit, "79.5");
   emit spin(CCtrlPanelPid::kIdSetpointSpin)->deltaPos(-1);  // the up arrow, once
-  EXPECT_EQ(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "80.00") << "held to 20 ... 80";
+  EXPECT_EQ(Field(CCtrlPanelPid::kIdSetpointEdit)->text().toStdString(), "80.00")
+      << "held to 20 ... 80";
   EXPECT_EQ(SimRegister(5), 65535);
 
   panel_->OnPopupValue(CCtrlPanelPid::kIdManualOutput, "10");
@@ -149,7 +161,8 @@ TEST_F(PidPanelTest, TemporaryParametersAreLostAtRestartPermanentOnesAreNot) {
   EXPECT_TRUE(instrument_.Instrument().IsFileTemporary(15));
   EXPECT_FLOAT_EQ(SimP(instrument_.Instrument()), 0.75f);
   // The program's mirror takes the record once the instrument took it; the old one is untouched.
-  EXPECT_FLOAT_EQ(ReadPidParameters(instrument_.Data().GetFileMgr()->GetRecord(15).get())->P(), 0.75f);
+  EXPECT_FLOAT_EQ(ReadPidParameters(instrument_.Data().GetFileMgr()->GetRecord(15).get())->P(),
+                  0.75f);
   EXPECT_FLOAT_EQ(ReadPidParameters(mirrored.get())->P(), 0.5f);
   instrument_.Instrument().Restart(platform::Now());
   EXPECT_FLOAT_EQ(SimP(instrument_.Instrument()), 0.5f);
@@ -177,7 +190,8 @@ TEST_F(PidPanelTest, ASilentInstrumentMakesAWriteFailVisibly) {
   // A failed download leaves the program's file 15 as it was.
   Silence(0x6602);
   panel_->OnPopupValue(CCtrlPanelPid::kIdP, "0.9");
-  EXPECT_FLOAT_EQ(ReadPidParameters(instrument_.Data().GetFileMgr()->GetRecord(15).get())->P(), 0.5f);
+  EXPECT_FLOAT_EQ(ReadPidParameters(instrument_.Data().GetFileMgr()->GetRecord(15).get())->P(),
+                  0.5f);
   EXPECT_EQ(instrument_.Prompts().Asked().back().textId, kTextWriteFailed);
   EXPECT_EQ(Field(CCtrlPanelPid::kIdP)->text().toStdString(), "0.50");
   instrument_.Simulator().ClearFaults();

@@ -31,7 +31,8 @@ template <class T>
 std::vector<T> Sine(std::size_t count, int bin, double amplitude) {
   std::vector<T> values(count);
   for (std::size_t i = 0; i < count; ++i)
-    values[i] = static_cast<T>(amplitude * std::sin(2 * std::numbers::pi * bin * static_cast<double>(i) / 4096));
+    values[i] = static_cast<T>(
+        amplitude * std::sin(2 * std::numbers::pi * bin * static_cast<double>(i) / 4096));
   return values;
 }
 
@@ -114,7 +115,8 @@ TEST_F(FftViewsTest, A2dPanelSwitchesAndZoomActOnBothCharts) {
   up->click();  // both off: the other direction comes back
   EXPECT_FALSE(up->isChecked());
   EXPECT_TRUE(down->isChecked());
-  for (CZmGraphEx* chart : {static_cast<CZmGraphEx*>(panel.FftGraph()), static_cast<CZmGraphEx*>(panel.WaveGraph())}) {
+  for (CZmGraphEx* chart :
+       {static_cast<CZmGraphEx*>(panel.FftGraph()), static_cast<CZmGraphEx*>(panel.WaveGraph())}) {
     EXPECT_FALSE(chart->Channel(0)->IsVisible());
     EXPECT_TRUE(chart->Channel(1)->IsVisible());
   }

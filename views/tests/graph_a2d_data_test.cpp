@@ -22,9 +22,9 @@
 #include "platform/paths.h"
 #include "sim/testing/connected_instrument.h"
 #include "support/view_test_support.h"
+#include "toolkit/a2d_correlation.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/graph_data_storage.h"
-#include "toolkit/a2d_correlation.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST(A2dSelectorTest, NextSelectorFollowsModeSwitchesAndCoarseFlag) {
     std::uint32_t next;
   };
   const Row rows[] = {
-      {2, true, true, true, false, 2},       {0x12, true, true, true, true, 0x12},
-      {0, false, true, true, false, 1},      {1, false, true, true, false, 0},
-      {2, false, true, true, false, 0},      {0x11, false, true, true, true, 0x10},
-      {0, false, false, true, false, 1},     {1, false, false, true, false, 1},
-      {1, false, true, false, false, 0},     {0, false, true, false, true, 0x10},
+      {2, true, true, true, false, 2},   {0x12, true, true, true, true, 0x12},
+      {0, false, true, true, false, 1},  {1, false, true, true, false, 0},
+      {2, false, true, true, false, 0},  {0x11, false, true, true, true, 0x10},
+      {0, false, false, true, false, 1}, {1, false, false, true, false, 1},
+      {1, false, true, false, false, 0}, {0, false, true, false, true, 0x10},
   };
   for (const Row& row : rows)
     EXPECT_EQ(A2dScanner::NextSelector(row.argument, row.eightBit, row.up, row.down, row.coarse),
@@ -66,7 +66,8 @@ TEST(A2dCorrelationTest, FullScaleSumsDoNotOverflow) {
   EXPECT_EQ(c[1000], 2000);  // lag 0 is the largest and is scaled to the top
   EXPECT_EQ(correlation.PeakLag(), 0);
   EXPECT_LT(c[1025], -1000);  // half a period off: strongly negative
-  EXPECT_TRUE(correlation.Compute(std::vector<std::int16_t>{5}, std::vector<std::int16_t>{5}).empty());
+  EXPECT_TRUE(
+      correlation.Compute(std::vector<std::int16_t>{5}, std::vector<std::int16_t>{5}).empty());
 }
 
 TEST(A2dCorrelationTest, FindsTheSimulatorsDelayOverTheSerialLine) {
@@ -110,7 +111,8 @@ TEST(A2dScannerTest, PollingGoesOnWithANewWorker) {
   auto peak = [&] {
     const A2dRecord record = instrument.Data().GetA2dData();
     int largest = 0;
-    for (std::int16_t v : record.upstream) largest = std::max(largest, std::abs(static_cast<int>(v)));
+    for (std::int16_t v : record.upstream)
+      largest = std::max(largest, std::abs(static_cast<int>(v)));
     return largest;
   };
   ASSERT_TRUE(instrument.DrainUntil([&] { return peak() > 1000; }));
@@ -134,7 +136,8 @@ class A2dGraphTest : public testing::Test {
   }
   ~A2dGraphTest() override { DbNotifyReset(); }
 
-  void Store(std::uint16_t selector, std::uint16_t header, const std::vector<std::int16_t>& samples) {
+  void Store(std::uint16_t selector, std::uint16_t header,
+             const std::vector<std::int16_t>& samples) {
     data_.SetA2dData(selector, header, samples);
     graph_.OnDbNotify(kDbNotifyAdWaveform, 0);
   }

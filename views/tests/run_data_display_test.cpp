@@ -25,16 +25,23 @@ struct Expected {
   const char* text;
 };
 
-const std::vector<int> kRunTimeIds = {kIdVelocity,  kIdFlowRate,   kIdTotal,
-                                      kIdFilteredDeltaT, kIdDeltaT, kIdTravelTime,
-                                      kIdSoundSpeed, kIdSignalStrength};
+const std::vector<int> kRunTimeIds = {kIdVelocity, kIdFlowRate,   kIdTotal,      kIdFilteredDeltaT,
+                                      kIdDeltaT,   kIdTravelTime, kIdSoundSpeed, kIdSignalStrength};
 const std::vector<int> kFluidIds = {kIdSpecificGravity, kIdTemperature, kIdDielectric,
                                     kIdViscosity};
-const std::vector<int> kExtendedIds = {
-    kIdCalcsPerSecond, kIdOperationTime,       kIdSnellAngle,    kIdCoarseSignalStrength,
-    kIdFineSignalStrength, kIdCoarseDeltaT,    kIdFilterCoefficient, kIdAutoZero,
-    kIdAuxInput,       kIdReynoldsNumber,      kIdReynoldsCoefficient, kIdCoarseGain,
-    kIdFineGain};
+const std::vector<int> kExtendedIds = {kIdCalcsPerSecond,
+                                       kIdOperationTime,
+                                       kIdSnellAngle,
+                                       kIdCoarseSignalStrength,
+                                       kIdFineSignalStrength,
+                                       kIdCoarseDeltaT,
+                                       kIdFilterCoefficient,
+                                       kIdAutoZero,
+                                       kIdAuxInput,
+                                       kIdReynoldsNumber,
+                                       kIdReynoldsCoefficient,
+                                       kIdCoarseGain,
+                                       kIdFineGain};
 
 PayloadBytes RunTime(float flow, std::int32_t total) {
   PayloadBytes p(48);
@@ -203,7 +210,7 @@ TEST_F(RunDataDisplayTest, ExtendedValuesAndGainsByFirmwareDate) {
 TEST_F(RunDataDisplayTest, LedsShowUsedOutputsWithTheirStateAndCondition) {
   PayloadBytes sysOutput(52);
   sysOutput.U16(20, 21 | 0x4000).F32(24, 5).F32(28, 0);  // output 0: flow below 5, inverse
-  sysOutput.U16(32, 0);                                   // output 1: unused
+  sysOutput.U16(32, 0);                                  // output 1: unused
   InstallFile(*data_, 7, sysOutput);
   data_->GetRegisterBlock(kDiscreteInputBlock)->Set(0, 0x03);
   CSubViewRunData strip(CSubViewRunData::kTemplateOneLine);

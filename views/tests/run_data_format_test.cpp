@@ -18,8 +18,8 @@ TEST(RunDataFormat, OperatingTimeShowsDaysOnlyOnceOneHasPassed) {
     const char* text;
   };
   const Case cases[] = {
-      {90061, "1D 1:01:01"},  {3599, "0:59:59"},      {0, "0:00:00"},
-      {86399, "23:59:59"},    {86400, "1D 0:00:00"}, {4294967295u, "49710D 6:28:15"},
+      {90061, "1D 1:01:01"}, {3599, "0:59:59"},     {0, "0:00:00"},
+      {86399, "23:59:59"},   {86400, "1D 0:00:00"}, {4294967295u, "49710D 6:28:15"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatOperatingTime(c.seconds), c.text) << c.seconds;
 }
@@ -37,7 +37,7 @@ TEST(RunDataFormat, TotalFollowsTheDecimalsOfItsUnitText) {
       {12345, "gal", true, "12345 gal"},
       {12345, "{2}gal", true, "12345 {2}gal"},  // a brace at the start counts as none
       {-5, "l{1}", true, "-0.5 l"},
-      {12345, "gal{x}", true, "12345 gal"},     // no number: no decimals
+      {12345, "gal{x}", true, "12345 gal"},  // no number: no decimals
       {7, "ml{0}", true, "7 ml"},
       {12345, "m3{99}", true, "0.000012345 m3"},  // at most nine decimals
       {12345, "m3{-2}", true, "12345 m3"},

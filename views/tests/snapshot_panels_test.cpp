@@ -35,10 +35,11 @@ namespace fs = std::filesystem;
 // The names of the streams an independent reader finds in a compound file.
 std::string OleStreams(const fs::path& file) {
   const fs::path out = file.string() + ".streams";
-  const std::string command = "/usr/bin/python3 -c \"import sys, olefile; "
-                              "o = olefile.OleFileIO(sys.argv[1]); "
-                              "print(' '.join(sorted('/'.join(e) for e in o.listdir())))\" '" +
-                              file.string() + "' > '" + out.string() + "'";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, olefile; "
+      "o = olefile.OleFileIO(sys.argv[1]); "
+      "print(' '.join(sorted('/'.join(e) for e in o.listdir())))\" '" +
+      file.string() + "' > '" + out.string() + "'";
   if (std::system(command.c_str()) != 0) return "python3-olefile failed";
   std::ifstream in(out);
   std::string line;
@@ -60,7 +61,8 @@ Saved Current(CTargetDataMgr& data) {
 TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   ConnectedInstrument instrument(43);
   CTargetDataMgr& data = instrument.Data();
-  const fs::path folder = fs::temp_directory_path() / ("quorin_snapshots_" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("quorin_snapshots_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   CSysSettings& settings = GetSysSettings();
@@ -71,9 +73,8 @@ TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   CGraphA2dData graph;  // an A/D chart on screen, so that waveforms are polled
   graph.show();
   graph.OnAppStartup();
-  ASSERT_TRUE(instrument.DrainUntil([&] {
-    return data.GetA2dData().count > 0 && data.GetHistData(0).fillCount > 20;
-  }));
+  ASSERT_TRUE(instrument.DrainUntil(
+      [&] { return data.GetA2dData().count > 0 && data.GetHistData(0).fillCount > 20; }));
 
   CCtrlPanelSave save;
   save.show();
@@ -85,7 +86,8 @@ TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<CDataSaveComments*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr) << "no comment dialog";
-    FindControlAs<QPlainTextEdit>(dialog, CDataSaveComments::kIdComment)->setPlainText("pump 3 surging");
+    FindControlAs<QPlainTextEdit>(dialog, CDataSaveComments::kIdComment)
+        ->setPlainText("pump 3 surging");
     dialog->accept();
   });
   const std::string first = save.SaveDataSnapshot();
@@ -97,14 +99,15 @@ TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
   const std::string streams = OleStreams(first);
-  for (const char* name : {"A2dData", "Description", "HistData", "SystemID", "QuorinFile_0 ",
-                           "QuorinFile_15"})
+  for (const char* name :
+       {"A2dData", "Description", "HistData", "SystemID", "QuorinFile_0 ", "QuorinFile_15"})
     EXPECT_NE(streams.find(name), std::string::npos) << name << " in " << streams;
 
   // Hiding the panel unfreezes: live data moves on.
   save.hide();
   EXPECT_FALSE(data.IsHeld());
-  ASSERT_TRUE(instrument.DrainUntil([&] { return data.GetHistData(0).fillCount > saved.history.fillCount + 5; }));
+  ASSERT_TRUE(instrument.DrainUntil(
+      [&] { return data.GetHistData(0).fillCount > saved.history.fillCount + 5; }));
 
   CCtrlPanelLoad load;
   load.show();
@@ -127,7 +130,8 @@ TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   instrument.DrainUntil([] { return false; }, std::chrono::milliseconds(400));
   const Saved loaded = Current(data);
   EXPECT_EQ(loaded.unit.Bytes()[17], saved.unit.Bytes()[17]);
-  EXPECT_TRUE(std::equal(loaded.unit.Bytes().begin(), loaded.unit.Bytes().end(), saved.unit.Bytes().begin()));
+  EXPECT_TRUE(std::equal(loaded.unit.Bytes().begin(), loaded.unit.Bytes().end(),
+                         saved.unit.Bytes().begin()));
   EXPECT_EQ(loaded.a2d.upstream, saved.a2d.upstream);
   EXPECT_EQ(loaded.a2d.downstream, saved.a2d.downstream);
   EXPECT_EQ(loaded.a2d.clockCode, saved.a2d.clockCode);
@@ -137,12 +141,15 @@ TEST(SnapshotPanelsTest, SaveThenLoadShowsWhatWasSaved) {
   // Hiding the panel returns to live data.
   load.hide();
   EXPECT_FALSE(IsSnapshotShown());
-  EXPECT_TRUE(instrument.DrainUntil([&] { return data.GetHistData(0).fillCount > static_cast<int>(saved.history.values.size()) + 5; }));
+  EXPECT_TRUE(instrument.DrainUntil([&] {
+    return data.GetHistData(0).fillCount > static_cast<int>(saved.history.values.size()) + 5;
+  }));
   fs::remove_all(folder);
 }
 
 TEST(SnapshotPanelsTest, NamesCarryASuffixWithinOneSecondAndAFailedSaveLeavesNoFile) {
-  const fs::path folder = fs::temp_directory_path() / ("quorin_snapshot_names_" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("quorin_snapshot_names_" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::tm t{};

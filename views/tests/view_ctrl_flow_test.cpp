@@ -88,10 +88,12 @@ TEST(HistoryTimeLabels, ReadAsTimeBeforeTheNewestSample) {
     const char* text;
   };
   const Case cases[] = {
-      {1000, -90, "-1:30"},       {1000, -3700, "-1:01:40"}, {1000, 0, "-0:00"},
-      {500, -3, "-0:01"},         // 1.5 s, whole seconds
+      {1000, -90, "-1:30"},
+      {1000, -3700, "-1:01:40"},
+      {1000, 0, "-0:00"},
+      {500, -3, "-0:01"},           // 1.5 s, whole seconds
       {5000, -50400, "-70:00:00"},  // beyond 60 hours the hours still count on
-      {0, -90, "keep"},            // period not known: the numeric label stays
+      {0, -90, "keep"},             // period not known: the numeric label stays
   };
   for (const Case& c : cases) {
     graph.SetSamplePeriodMs(c.periodMs);
@@ -201,7 +203,7 @@ TEST_F(CtrlFlowViewTest, CustomScaleComesFromTheNumberPopupBelowTheComboBox) {
   const Step steps[] = {
       {nullptr, 1.0},  // cancelled: the previous custom value is kept and applied
       {"2.5", 2.5},
-      {"0", 2.5},      // a scale must be above zero
+      {"0", 2.5},  // a scale must be above zero
       {"-4", 2.5},
   };
   for (const Step& step : steps) {

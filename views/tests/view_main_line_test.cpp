@@ -79,13 +79,14 @@ TEST_F(ViewMainLineTest, ShowsAndFollowsTheInstrumentsReadings) {
                             {kIdTotal, "1000 ml"},
                             {kIdSignalStrength, "78.0%"},
                             {kIdSoundSpeed, "4921.0 FPS"}}));
-  EXPECT_TRUE(Shows(&a2dStrip, {{kIdDeltaT, "1.25"},
-                                {kIdFilteredDeltaT, "1.20 ns"},
-                                {kIdTravelTime, "80.500 us"}}));
+  EXPECT_TRUE(
+      Shows(&a2dStrip,
+            {{kIdDeltaT, "1.25"}, {kIdFilteredDeltaT, "1.20 ns"}, {kIdTravelTime, "80.500 us"}}));
 
   // The history chart draws what the instrument streams.
   CViewCtrlFlow::GraphHist* graph = view_->CtrlFlowView()->Graph();
-  EXPECT_TRUE(link_.Ui().DrainUntil([&] { return graph->Channel(0) && graph->GetXLast() > 0; }, 8s));
+  EXPECT_TRUE(
+      link_.Ui().DrainUntil([&] { return graph->Channel(0) && graph->GetXLast() > 0; }, 8s));
 
   const std::filesystem::path picture = TestArtifactPath("view_main.png");
   EXPECT_TRUE(view_->grab().toImage().save(QString::fromStdString(picture.string())));

@@ -20,8 +20,12 @@ namespace fs = std::filesystem;
 using platform::BaseT;
 using platform::MemoryStream;
 
-BaseT<IStream> Stream(const std::string& data = {}) { return BaseT<IStream>::Adopt(MemoryStream::Create(data)); }
-std::string BytesOf(const BaseT<IStream>& s) { return std::string(static_cast<MemoryStream*>(s.Get())->Data()); }
+BaseT<IStream> Stream(const std::string& data = {}) {
+  return BaseT<IStream>::Adopt(MemoryStream::Create(data));
+}
+std::string BytesOf(const BaseT<IStream>& s) {
+  return std::string(static_cast<MemoryStream*>(s.Get())->Data());
+}
 
 constexpr GUID kIdA = platform::MakeGuid("{11111111-2222-3333-4444-555555555555}");
 constexpr GUID kIdB = platform::MakeGuid("{66666666-7777-8888-9999-AAAAAAAAAAAA}");
@@ -126,8 +130,8 @@ TEST(CompressedStream, OtherIdentifiersAndPlainDataPassThroughUnchanged) {
       {"A does not restore B", fromB, &kIdA, fromB, S_OK},
       {"any restores B", fromB, &AnyStreamId, "secret of B", S_OK},
       {"59 bytes", std::string(59, 'p'), &AnyStreamId, std::string(59, 'p'), S_OK},
-      {"plain text", "just text, no header, longer than sixty bytes ........................", &kIdA,
-       "just text, no header, longer than sixty bytes ........................", S_OK},
+      {"plain text", "just text, no header, longer than sixty bytes ........................",
+       &kIdA, "just text, no header, longer than sixty bytes ........................", S_OK},
       {"nothing", "", &AnyStreamId, "", S_FALSE},
   };
   for (const Case& c : cases) {
@@ -208,7 +212,8 @@ TEST(CompressedStream, AFailingTargetIsAFailureNotSuccess) {
 }
 
 TEST(CompressedStream, FilesAreWrittenWholeOrNotAtAll) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("zlib_files_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("zlib_files_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string source = (dir / "source.txt").string(), packed = (dir / "packed.zmq").string(),

@@ -33,8 +33,9 @@ TEST(ExceptionLogger, ACrashWritesTheReportAndTheChildStillEndsByItsSignal) {
     // The sanitizers would take the fault first: the child reports by its own handler.
     const auto run = test_support::RunChild(
         kChild, {log.string(), c.mode},
-        test_support::EnvironmentWith({"ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigfpe=0:detect_leaks=0",
-                                       "UBSAN_OPTIONS=handle_segv=0:handle_sigfpe=0"}),
+        test_support::EnvironmentWith(
+            {"ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigfpe=0:detect_leaks=0",
+             "UBSAN_OPTIONS=handle_segv=0:handle_sigfpe=0"}),
         std::chrono::seconds(20));
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.signal, c.signal) << c.mode;
@@ -54,7 +55,9 @@ TEST(ExceptionLogger, AppendsReportsUnlessTheOverwriteFlagIsSet) {
   auto reports = [&] {
     const std::string text = test_support::ReadText(log);
     std::size_t n = 0;
-    for (auto at = text.find("Exception report"); at != std::string::npos; at = text.find("Exception report", at + 1)) ++n;
+    for (auto at = text.find("Exception report"); at != std::string::npos;
+         at = text.find("Exception report", at + 1))
+      ++n;
     return n;
   };
   test_support::RunChild(kChild, {log.string(), "abort"}, env, std::chrono::seconds(20));
@@ -68,17 +71,20 @@ TEST(ExceptionLogger, AppendsReportsUnlessTheOverwriteFlagIsSet) {
 void Marker(int) {}
 
 TEST(ExceptionLogger, FlagsAndNamesAndTheHandlersBeforeIt) {
-  struct sigaction mine {}, seen {};
+  struct sigaction mine {
+  }, seen{};
   mine.sa_handler = Marker;
   ::sigaction(SIGFPE, &mine, nullptr);
-  const fs::path data = fs::path(::testing::TempDir()) / ("logger_data_" + std::to_string(::getpid()));
+  const fs::path data =
+      fs::path(::testing::TempDir()) / ("logger_data_" + std::to_string(::getpid()));
   ::setenv("QUORIN_DATA_DIR", data.c_str(), 1);
   auto* first = new zmutil::CObjExceptionLogger();
   auto* second = new zmutil::CObjExceptionLogger();
   EXPECT_EQ(first->SetFlags(0x1234), 0x1234u) << "SetFlags answers the flags, not S_OK";
   EXPECT_EQ(second->GetFlags(), 0x1234u) << "the flags are the process's";
   EXPECT_EQ(zmutil::CObjExceptionLogger::LogFile(),
-            (data / "zmutil_exception_logger_test.exception").string()) << "in the data folder";
+            (data / "zmutil_exception_logger_test.exception").string())
+      << "in the data folder";
   const std::string longest(259, 'n'), tooLong(260, 'n');
   EXPECT_EQ(first->SetLogFile(longest.c_str()), S_OK);
   EXPECT_EQ(first->SetLogFile(tooLong.c_str()), E_INVALIDARG);

@@ -1,6 +1,6 @@
 // File streams and the stream-to-file copy of CObjMisc.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -96,7 +96,8 @@ TEST_F(FileStream, CopyToKeepsTotalsAndPassesTheTargetsFailureOn) {
   // A read-only file as the target: its write error comes back as it is.
   s->Seek(0, STREAM_SEEK_SET, nullptr);
   auto readOnly = Open(true);
-  EXPECT_EQ(s->CopyTo(readOnly.Get(), 100, &read, &written), HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(s->CopyTo(readOnly.Get(), 100, &read, &written),
+            HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(FileStream, SetSizeExtendsOnlyPastWhatFollowsThePositionAndKeepsThePosition) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/tests/support/spawned_program.h"
-#include "support/stream_stub.h"
 #include "support/ftp_test_server.h"
+#include "support/stream_stub.h"
 #include "toolkit/logging.h"
 #include "zmutil/ftp_listing.h"
 #include "zmutil/ftp_util.h"
@@ -73,7 +73,8 @@ TEST_F(FtpObject, SetServerSplitsUserPasswordAndServerAndRefusesMalformedTexts) 
   ASSERT_EQ(ftp.SetServer("u:p@s", nullptr), S_OK);
   EXPECT_EQ(ftp.User(), "u");
   EXPECT_EQ(ftp.Server(), "s");
-  for (const char* bad : {"u@s", "us", "u@s:p"}) EXPECT_EQ(ftp.SetServer(bad, nullptr), E_FAIL) << bad;
+  for (const char* bad : {"u@s", "us", "u@s:p"})
+    EXPECT_EQ(ftp.SetServer(bad, nullptr), E_FAIL) << bad;
   EXPECT_EQ(ftp.IsOnline(), S_FALSE) << "no session yet";
 }
 
@@ -119,8 +120,8 @@ TEST_F(FtpObject, FoldersFollowTheServerStepByStepAndStopAtAMissingOne) {
 
 TEST_F(FtpObject, FindFilesListsNamesSizesAndTimesInUnixAndNtListings) {
   for (const bool nt : {false, true}) {
-    FtpTestServer server(nt ? "list_nt" : "list_unix",
-                         nt ? std::vector<std::string>{"--nt-listing"} : std::vector<std::string>{});
+    FtpTestServer server(nt ? "list_nt" : "list_unix", nt ? std::vector<std::string>{"--nt-listing"}
+                                                          : std::vector<std::string>{});
     ASSERT_TRUE(server.Running());
     std::ofstream(server.Root() / "one.dat") << "12345";
     std::ofstream(server.Root() / "two.dat") << std::string(3000, 'x');

@@ -22,7 +22,8 @@ TEST(RecipientList, ParsesNamesAddressesAndSeparatorsAsTheMailDialogsWriteThem) 
     std::vector<MailRecipient> expected;
   };
   const Case cases[] = {
-      {"Ann Smith <ann@x.org>; bob@y.org", {{"ann@x.org", "Ann Smith"}, {"bob@y.org", "bob@y.org"}}},
+      {"Ann Smith <ann@x.org>; bob@y.org",
+       {{"ann@x.org", "Ann Smith"}, {"bob@y.org", "bob@y.org"}}},
       {"Ann <ann@x.org", {{"", "Ann"}}},
       {"Ann >x< <ann@x.org>", {{"", "Ann >x"}}},
       {",;,;", {}},
@@ -64,7 +65,8 @@ TEST_F(MailClient, SendsRecipientsSubjectBodyAndAttachmentsAsSeparateArguments) 
   ASSERT_EQ(mail.Send(1, 0x1234), S_OK);
   EXPECT_EQ(test_support::ReadText(record_),
             "--utf8\n--cc\ncc@z.org\n--bcc\nbcc@z.org\n--subject\nReport; \"quoted\"\n--body\n"
-            "Line one\nLine two\n--attach\n" + (dir_ / "report.txt").string() + "\nann@x.org\nbob@y.org\n");
+            "Line one\nLine two\n--attach\n" +
+                (dir_ / "report.txt").string() + "\nann@x.org\nbob@y.org\n");
   EXPECT_EQ(mail.Message().attachmentTitles.front(), (dir_ / "report.txt").string());
 }
 
@@ -73,9 +75,10 @@ TEST_F(MailClient, TheClientsExitStatusBecomesTheMapiResult) {
     int status;
     HRESULT result;
   };
-  for (const Case& c : {Case{0, S_OK}, Case{1, static_cast<HRESULT>(0x80070002)},
-                        Case{2, static_cast<HRESULT>(0x8007000B)}, Case{3, static_cast<HRESULT>(0x8007001A)},
-                        Case{4, static_cast<HRESULT>(0x80070002)}, Case{5, static_cast<HRESULT>(0x80070002)}}) {
+  for (const Case& c :
+       {Case{0, S_OK}, Case{1, static_cast<HRESULT>(0x80070002)},
+        Case{2, static_cast<HRESULT>(0x8007000B)}, Case{3, static_cast<HRESULT>(0x8007001A)},
+        Case{4, static_cast<HRESULT>(0x80070002)}, Case{5, static_cast<HRESULT>(0x80070002)}}) {
     SetStatus(c.status);
     zmutil::CObjEmail mail;
     mail.AddRecipients("a@b.org", 0);

@@ -23,7 +23,8 @@ ZmCreateObjImplFn Factory() {
 }
 
 template <class I>
-platform::BaseT<I> Make(ZmCreateObjImplFn create, std::uint32_t type, const void* context = nullptr) {
+platform::BaseT<I> Make(ZmCreateObjImplFn create, std::uint32_t type,
+                        const void* context = nullptr) {
   IObjBase* out = nullptr;
   EXPECT_EQ(create(type, &out, context), S_OK) << type;
   return platform::BaseT<I>::Adopt(static_cast<I*>(out));
@@ -74,7 +75,8 @@ TEST(ZmUtilDll, CompressesWithTheContextsIdentifier) {
   auto out = platform::BaseT<IStream>::Adopt(platform::MemoryStream::Create());
   ASSERT_EQ(zlib->CompressStream(in.Get(), out.Get(), nullptr, 0), S_OK);
   const std::string bytes(static_cast<platform::MemoryStream*>(out.Get())->Data());
-  EXPECT_EQ(bytes.substr(8, 16), std::string("\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16));
+  EXPECT_EQ(bytes.substr(8, 16),
+            std::string("\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16));
 }
 
 TEST(ZmUtilDll, ReadsResourcesOfAModuleRestoringCompressedOnes) {
@@ -98,7 +100,8 @@ TEST(ZmUtilDll, ReadsResourcesOfAModuleRestoringCompressedOnes) {
     ULONG got = 0;
     stream->Read(read.data(), static_cast<ULONG>(read.size()), &got);
     EXPECT_EQ(read.substr(0, got), text) << c.what << ": from its start";
-    const fs::path saved = fs::path(::testing::TempDir()) / ("resource_" + std::to_string(::getpid()));
+    const fs::path saved =
+        fs::path(::testing::TempDir()) / ("resource_" + std::to_string(::getpid()));
     ASSERT_EQ(resources->SaveResourceToFile(saved.c_str()), S_OK);
     EXPECT_EQ(test_support::ReadText(saved), text) << c.what;
     fs::remove(saved);

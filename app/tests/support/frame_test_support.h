@@ -8,16 +8,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QCoreApplication>
 #include <QTest>
-#include <chrono>
-#include <functional>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,11 +28,11 @@
 #include "app/main_frame.h"
 #include "app/qt_ui_dispatcher.h"
 #include "app/shell_services.h"
-#include "comm/flash_file_record.h"
-#include "sim/unit_info.h"
 #include "app/update_ui_table.h"
+#include "comm/flash_file_record.h"
 #include "config/config_file_dialogs.h"
 #include "sim/testing/private_registry.h"
+#include "sim/unit_info.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/sys_settings.h"

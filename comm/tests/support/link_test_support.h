@@ -25,8 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes WithCrc(Bytes bytes);
 // A frame of the instrument's own protocol (CRC included): short (0x65) frames carry an
 // 8-bit length, long (0x66) ones a 16-bit length; `length` overrides the true data length.
-Bytes QuorinFrame(std::uint8_t address, std::uint16_t command, const Bytes& data,
-                  int length = -1);
+Bytes QuorinFrame(std::uint8_t address, std::uint16_t command, const Bytes& data, int length = -1);
 std::string Hex(std::span<const std::uint8_t> bytes);
 
 // What the fake does in answer to one write.

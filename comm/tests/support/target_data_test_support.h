@@ -24,9 +24,14 @@ inline RecordBytes MakeRecordBytes(int fileId, int version, std::vector<std::uin
   const auto descriptor =
       static_cast<std::uint16_t>(version | fileId << 8 | (temporary ? 0x8000 : 0));
   const auto words = static_cast<std::uint16_t>(payload.size() / 2);
-  RecordBytes bytes = {0x44, 0x54, static_cast<std::uint8_t>(descriptor),
-                       static_cast<std::uint8_t>(descriptor >> 8), static_cast<std::uint8_t>(words),
-                       static_cast<std::uint8_t>(words >> 8), 0x44, 0x54};
+  RecordBytes bytes = {0x44,
+                       0x54,
+                       static_cast<std::uint8_t>(descriptor),
+                       static_cast<std::uint8_t>(descriptor >> 8),
+                       static_cast<std::uint8_t>(words),
+                       static_cast<std::uint8_t>(words >> 8),
+                       0x44,
+                       0x54};
   bytes.insert(bytes.end(), payload.begin(), payload.end());
   const std::uint16_t crc = Crc16(bytes.data(), bytes.size());
   bytes.push_back(static_cast<std::uint8_t>(crc));

@@ -7,14 +7,14 @@
 #include <cstring>
 
 struct UnitInfoFields {
-  std::uint16_t generation = 2;     // offset 8
-  std::uint16_t year = 2010;        // offset 12
-  std::uint16_t monthDay = 401;     // offset 14
-  std::uint16_t ramCount = 4;       // offset 38
-  std::uint32_t eepromWord = 0;     // offset 40: EEPROM count (u16) before 2006, else id mask
-  std::uint16_t flashCount = 0;     // offset 42, before 2006
-  std::uint16_t flashUsed = 0;      // offset 44
-  std::uint16_t flashSize = 0x4000; // offset 46
+  std::uint16_t generation = 2;      // offset 8
+  std::uint16_t year = 2010;         // offset 12
+  std::uint16_t monthDay = 401;      // offset 14
+  std::uint16_t ramCount = 4;        // offset 38
+  std::uint32_t eepromWord = 0;      // offset 40: EEPROM count (u16) before 2006, else id mask
+  std::uint16_t flashCount = 0;      // offset 42, before 2006
+  std::uint16_t flashUsed = 0;       // offset 44
+  std::uint16_t flashSize = 0x4000;  // offset 46
 };
 
 inline std::array<std::uint8_t, 52> MakeUnitInfo(const UnitInfoFields& f) {

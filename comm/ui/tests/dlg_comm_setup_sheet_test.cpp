@@ -2,6 +2,7 @@
 // baud rate on its command line: what the pages show, what OK stores and what it refuses.
 #include "comm/ui/dlg_comm_setup_sheet.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,12 +17,12 @@
 #include <string>
 
 #include "comm/modbus_thread.h"
-#include "sim/testing/private_registry.h"
-#include "toolkit/program_strings.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "sim/com_port_registration.h"
 #include "sim/pty_simulator.h"
+#include "sim/testing/private_registry.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
@@ -100,8 +100,7 @@ TEST_F(CommSetupSheetTest, ListsThePortsWithTheirDevicesAndShowsTheSettingsInUse
   EXPECT_EQ(ports->itemData(0).toInt(), kComPortAuto);
   const int ours = ports->findData(kComPort);
   ASSERT_GE(ours, 0);
-  EXPECT_EQ(ports->itemText(ours).toStdString(),
-            "COM242 (" + simulator_.DevicePath() + ")");
+  EXPECT_EQ(ports->itemText(ours).toStdString(), "COM242 (" + simulator_.DevicePath() + ")");
   // The command line's port is the one in use; its baud rate, none of the list's, is shown
   // as an extra item.
   EXPECT_EQ(ports->currentIndex(), ours);
@@ -149,8 +148,8 @@ TEST_F(CommSetupSheetTest, RefusesTimeOutsOutsideTheirRangeAndKeepsTheirPage) {
     const char* text;
     bool accepted;
   };
-  for (const Case& c : {Case{"99", false}, Case{"5001", false}, Case{"1e3", false},
-                        Case{"", false}, Case{"100", true}, Case{"5000", true}}) {
+  for (const Case& c : {Case{"99", false}, Case{"5001", false}, Case{"1e3", false}, Case{"", false},
+                        Case{"100", true}, Case{"5000", true}}) {
     SCOPED_TRACE(c.text);
     const std::size_t asked = prompts_->AskedCount();
     CDlgCommSetupSheet sheet;

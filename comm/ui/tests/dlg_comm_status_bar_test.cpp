@@ -2,8 +2,8 @@
 // its word and colour follow the exchanges, a silent instrument and a held link.
 #include "comm/ui/dlg_comm_status_bar.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <string>
 #include <utility>
@@ -12,10 +12,10 @@
 #include "comm/modbus_thread.h"
 #include "comm/ui/status_pane_label.h"
 #include "comm/ui/target_diagnostics_service.h"
-#include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
 #include "comm/ui/tests/support/recording_diagnostics.h"
 #include "comm/ui/tests/support/shown_status.h"
+#include "sim/testing/connected_instrument.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/program_strings.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
 

@@ -27,18 +27,22 @@ constexpr HmiPluginInfo kEditors[] = {
     {"Fixed Transducer Configuration", "Fixed transducer set-up", "Fixed Transducer",
      platform::MakeGuid("{DEAAE92E-292B-477D-AFF6-FF9050BA49D9}")}};
 #elif HMI_FAKE_KIND == 2
-constexpr HmiPluginInfo kEditors[] = {
-    {"Direct Module File Editor (Advanced)", "Every section, unchecked", nullptr, kDirectFileEditorId}};
+constexpr HmiPluginInfo kEditors[] = {{"Direct Module File Editor (Advanced)",
+                                       "Every section, unchecked", nullptr, kDirectFileEditorId}};
 #elif HMI_FAKE_KIND == 3
 constexpr HmiPluginInfo kEditors[] = {
-    {"Pair Editor A", "First of two", "Pair Wizard A", platform::MakeGuid("{0A0A0A0A-0000-4000-8000-00000000000A}")},
-    {"Pair Editor B", "Second of two", "", platform::MakeGuid("{0B0B0B0B-0000-4000-8000-00000000000B}")}};
+    {"Pair Editor A", "First of two", "Pair Wizard A",
+     platform::MakeGuid("{0A0A0A0A-0000-4000-8000-00000000000A}")},
+    {"Pair Editor B", "Second of two", "",
+     platform::MakeGuid("{0B0B0B0B-0000-4000-8000-00000000000B}")}};
 #elif HMI_FAKE_KIND == 4
 constexpr HmiPluginInfo kEditors[] = {
-    {"No Config Export", "Cannot run", nullptr, platform::MakeGuid("{04040404-0000-4000-8000-000000000004}")}};
+    {"No Config Export", "Cannot run", nullptr,
+     platform::MakeGuid("{04040404-0000-4000-8000-000000000004}")}};
 #elif HMI_FAKE_KIND == 5
 constexpr HmiPluginInfo kEditors[] = {
-    {"Old Editor", "Built too early", nullptr, platform::MakeGuid("{05050505-0000-4000-8000-000000000005}")}};
+    {"Old Editor", "Built too early", nullptr,
+     platform::MakeGuid("{05050505-0000-4000-8000-000000000005}")}};
 #elif HMI_FAKE_KIND == 6
 constexpr HmiPluginInfo kEditors[] = {
     {"Unversioned Editor", "No version record", "Unversioned Wizard",
@@ -47,7 +51,8 @@ constexpr HmiPluginInfo kEditors[] = {
 #error "unknown HMI_FAKE_KIND"
 #endif
 
-constexpr std::int32_t kEditorCount = static_cast<std::int32_t>(sizeof kEditors / sizeof kEditors[0]);
+constexpr std::int32_t kEditorCount =
+    static_cast<std::int32_t>(sizeof kEditors / sizeof kEditors[0]);
 
 #if HMI_FAKE_KIND != 4
 std::int32_t Run(std::int32_t reserved, IQuorinHmiData* data, char mark) {
@@ -69,8 +74,8 @@ std::int32_t Run(std::int32_t reserved, IQuorinHmiData* data, char mark) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(std::int32_t index,
-                                                                                HmiPluginInfo* info) {
+extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(
+    std::int32_t index, HmiPluginInfo* info) {
   if (info == nullptr) return kInvalidArg;
   if (index < 0 || index >= kEditorCount) return 1;
   *info = kEditors[index];
@@ -78,17 +83,15 @@ extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(
 }
 
 #if HMI_FAKE_KIND != 4
-extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(std::int32_t reserved,
-                                                                               HmiParentWindow,
-                                                                               IQuorinHmiData* data) {
+extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(
+    std::int32_t reserved, HmiParentWindow, IQuorinHmiData* data) {
   return Run(reserved, data, 'C');
 }
 #endif
 
 #if HMI_FAKE_KIND == 1 || HMI_FAKE_KIND == 3 || HMI_FAKE_KIND == 6
-extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiWizard(std::int32_t reserved,
-                                                                               HmiParentWindow,
-                                                                               IQuorinHmiData* data) {
+extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiWizard(
+    std::int32_t reserved, HmiParentWindow, IQuorinHmiData* data) {
   return Run(reserved, data, 'W');
 }
 #endif

@@ -9,11 +9,14 @@
 
 namespace {
 
-const std::filesystem::path kTestsDir = std::filesystem::path(QUORIN_SOURCE_DIR) / "config" / "tests";
+const std::filesystem::path kTestsDir =
+    std::filesystem::path(QUORIN_SOURCE_DIR) / "config" / "tests";
 
 }  // namespace
 
-std::filesystem::path ConfigTestDataPath(const std::string& name) { return kTestsDir / "data" / name; }
+std::filesystem::path ConfigTestDataPath(const std::string& name) {
+  return kTestsDir / "data" / name;
+}
 
 std::filesystem::path ConfigResourcePath(const std::string& name) {
   return kTestsDir.parent_path() / "resources" / name;
@@ -39,11 +42,11 @@ void PutText(std::span<std::uint8_t> bytes, std::size_t offset, const std::strin
 
 void FillKnownConfiguration(CXmlConfigFile& file) {
   std::span<std::uint8_t> sysParam = file.GetSysParam();
-  platform::WriteLe16(sysParam, 0, 0x0021);  // SysParamFlags
-  platform::WriteLe16(sysParam, 2, 2000);    // RxBufSize
-  platform::WriteLe16(sysParam, 4, 1);       // TransducerType
-  platform::WriteLe16(sysParam, 16, 0xFFFF); // PushbuttonDelayToReset -1
-  platform::WriteLe16(sysParam, 18, 2);      // CentroidMode
+  platform::WriteLe16(sysParam, 0, 0x0021);   // SysParamFlags
+  platform::WriteLe16(sysParam, 2, 2000);     // RxBufSize
+  platform::WriteLe16(sysParam, 4, 1);        // TransducerType
+  platform::WriteLe16(sysParam, 16, 0xFFFF);  // PushbuttonDelayToReset -1
+  platform::WriteLe16(sysParam, 18, 2);       // CentroidMode
 
   std::span<std::uint8_t> auxParam = file.GetSysAuxParam();
   platform::WriteLe16(auxParam, 2, 0xF305);  // Com1 address 5, baud 3, bits 12-15 set
@@ -55,9 +58,9 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   platform::WriteLe16(sysConfig, 4, 2);
   platform::WriteLe16(sysConfig, 6, 4);
   PutText(sysConfig, 8, "gal/min");
-  platform::WriteLeFloat(sysConfig, 28, 1.0f);            // written as 1
-  platform::WriteLeFloat(sysConfig, 32, -1.23457e7f);     // exponent form
-  platform::WriteLeFloat(sysConfig, 36, 0.00001f);        // exponent form
+  platform::WriteLeFloat(sysConfig, 28, 1.0f);         // written as 1
+  platform::WriteLeFloat(sysConfig, 32, -1.23457e7f);  // exponent form
+  platform::WriteLeFloat(sysConfig, 36, 0.00001f);     // exponent form
   platform::WriteLeFloat(sysConfig, 40, 0.0001f);
   platform::WriteLeFloat(sysConfig, 44, 2.5f);
   platform::WriteLe16(sysConfig, 52, 3);
@@ -67,7 +70,7 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   PutText(sysConfig, 82, "gal");
   platform::WriteLeFloat(sysConfig, 104, 0.1666666667f);  // more than six digits: 0.16666667
   platform::WriteLeFloat(sysConfig, 116, 4910.5f);
-  platform::WriteLe16(sysConfig, 128, 0xFFFF);            // TransducerMount -1
+  platform::WriteLe16(sysConfig, 128, 0xFFFF);  // TransducerMount -1
   platform::WriteLeFloat(sysConfig, 152, 0.1f);
 
   std::span<std::uint8_t> auxCfg = file.GetSysAuxCfg();
@@ -77,7 +80,7 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   platform::WriteLeFloat(auxCfg, 28, 9.5f);
 
   std::span<std::uint8_t> output = file.GetSysOutput();
-  platform::WriteLe16(output, 4, 0x32C2);   // PwmFreqMode 66, bit 7 set, FreqDuty 50
+  platform::WriteLe16(output, 4, 0x32C2);  // PwmFreqMode 66, bit 7 set, FreqDuty 50
   platform::WriteLe16(output, 18, 10000);
   platform::WriteLe16(output, 20, 0xC016);  // Dig1Mode 22, reverse polarity, bit 15
   platform::WriteLeFloat(output, 24, 150.25f);
@@ -87,7 +90,8 @@ void FillKnownConfiguration(CXmlConfigFile& file) {
   platform::WriteLe16(hardware, 24, static_cast<std::uint16_t>(-300));
 
   std::span<std::uint8_t> userData = file.GetUserData();
-  for (std::size_t i = 0; i < userData.size(); ++i) userData[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (std::size_t i = 0; i < userData.size(); ++i)
+    userData[i] = static_cast<std::uint8_t>(i * 7 + 1);
 
   for (int fileId : {10, 5, 6, 4, 7, 19, 9}) SealFileRecord(file.GetRecord(fileId).get());
 }

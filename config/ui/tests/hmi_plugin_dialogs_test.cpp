@@ -11,11 +11,11 @@
 
 #include "config/dont_ask_again.h"
 #include "config/hmi_plugin_dialogs.h"
-#include "sim/testing/private_registry.h"
 #include "config/ui/advanced_editor_warning.h"
 #include "config/ui/dlg_hmi_selection.h"
 #include "config/ui/hmi_plugin_dialogs_qt.h"
 #include "config/ui/wizard_selection_dlg.h"
+#include "sim/testing/private_registry.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/tests/support/control_test_dialog.h"
@@ -44,7 +44,9 @@ void WhenModal(std::function<void(QWidget*)> act, bool* seen = nullptr) {
   timer->start(10);
 }
 
-QListWidget* List(QWidget* dialog) { return FindControlAs<QListWidget>(dialog, CDlgHmiSelection::kListId); }
+QListWidget* List(QWidget* dialog) {
+  return FindControlAs<QListWidget>(dialog, CDlgHmiSelection::kListId);
+}
 QPushButton* Button(QWidget* dialog, int id) { return FindControlAs<QPushButton>(dialog, id); }
 
 TEST(HmiPluginDialogs, EditorSelection) {
@@ -66,8 +68,9 @@ TEST(HmiPluginDialogs, EditorSelection) {
   // A double click on a line chooses it.
   ShowActive(dialog);
   const QPoint second = list->visualItemRect(list->item(1)).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
-                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+  for (QEvent::Type type :
+       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
     SendMouse(list->viewport(), type, second);
   }
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -96,12 +99,13 @@ TEST(HmiPluginDialogs, WizardChoice) {
     std::vector<std::string> names;
     int shown;
   };
-  for (const Case& c : {Case{{"Fixed Transducer", "Pair Wizard A"}, 2},
-                        Case{{"One"}, 1},
+  for (const Case& c : {Case{{"Fixed Transducer", "Pair Wizard A"}, 2}, Case{{"One"}, 1},
                         Case{{"W1", "W2", "W3", "W4"}, 3}}) {
     CWizardSelectionDlg dialog(c.names);
     EXPECT_EQ(dialog.windowTitle(), "Easy Config Selection");
-    EXPECT_NE(dialog.findChild<QLabel*>()->text().indexOf("Please select the type of installation you have."), -1);
+    EXPECT_NE(dialog.findChild<QLabel*>()->text().indexOf(
+                  "Please select the type of installation you have."),
+              -1);
     for (int i = 0; i < CWizardSelectionDlg::kWizardButtons; ++i) {
       QPushButton* button = Button(&dialog, CWizardSelectionDlg::kFirstWizardButtonId + i);
       ASSERT_NE(button, nullptr);

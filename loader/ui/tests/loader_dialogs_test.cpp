@@ -9,11 +9,11 @@
 #include "loader/host_port.h"
 #include "loader/loader_settings.h"
 #include "loader/mru_list.h"
-#include "loader/unit_query.h"
 #include "loader/ui/main_dlg.h"
 #include "loader/ui/progress_dialog_child.h"
 #include "loader/ui/progress_notify.h"
 #include "loader/ui/unattended_upgrade_dlg.h"
+#include "loader/unit_query.h"
 #include "platform/registry.h"
 #include "platform/serial_port.h"
 #include "sim/boot_code_image.h"
@@ -145,7 +145,8 @@ TEST(MainDlgTest, UpdateLoadsTheChosenFileAndWaitsForTheApplication) {
   platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, loader::kLoaderKey, 0,
                            platform::KEY_ALL_ACCESS, &key);
   const DWORD shortErase = 1, baud = 57600;
-  platform::RegSetValueEx(key, "PrgEraseTimeout", platform::REG_DWORD, &shortErase, sizeof shortErase);
+  platform::RegSetValueEx(key, "PrgEraseTimeout", platform::REG_DWORD, &shortErase,
+                          sizeof shortErase);
   platform::RegSetValueEx(key, "BaudRate", platform::REG_DWORD, &baud, sizeof baud);
   platform::RegCloseKey(key);
   loader::SetHostPort(&port);

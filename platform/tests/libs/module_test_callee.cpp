@@ -6,5 +6,4 @@ int QuorinTestCalleeData = 7;
 int QuorinTestCallee(int value) { return value + 1; }
 
 int QuorinTestCalleeDouble(int value) { return value * 2; }
-
 }

@@ -13,5 +13,4 @@ int QuorinTestCallDouble(int value) { return QuorinTestCalleeDouble(value); }
 void* QuorinTestCalleeAddress() { return reinterpret_cast<void*>(&QuorinTestCallee); }
 
 int* QuorinTestCalleeDataAddress() { return &QuorinTestCalleeData; }
-
 }

@@ -36,14 +36,15 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 
 struct ChildResult {
   bool started = false;
-  bool killed = false;    // ran past the limit
-  int exitCode = -1;      // when it exited
-  int signal = 0;         // when a signal ended it
+  bool killed = false;  // ran past the limit
+  int exitCode = -1;    // when it exited
+  int signal = 0;       // when a signal ended it
 };
 
 // Runs `program` with `args` and waits at most `limit`; standard error goes to stderrPath
 // when one is given.
-inline ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
+inline ChildResult RunChild(const std::filesystem::path& program,
+                            const std::vector<std::string>& args,
                             const std::vector<std::string>& env, std::chrono::seconds limit,
                             const std::filesystem::path& stderrPath = {}) {
   std::vector<std::string> argvText{program.string()};
@@ -58,10 +59,12 @@ inline ChildResult RunChild(const std::filesystem::path& program, const std::vec
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!stderrPath.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
   ChildResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   result.started = true;

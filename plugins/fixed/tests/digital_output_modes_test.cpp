@@ -9,11 +9,13 @@ TEST(DigitalOutputModes, RowsFollowTheHiddenFeaturesAndTheFirmware) {
     std::size_t rows;
     std::uint32_t lastCode;
   };
-  for (const Case& c : {Case{0, 0x07D704BD, 10, 25}, Case{0, 0x07D704BC, 9, 35}, Case{1, 0x07D80384, 12, 102},
-                        Case{0x10000, 0x07D80384, 10, 25}, Case{1, 0, 11, 102}}) {
+  for (const Case& c :
+       {Case{0, 0x07D704BD, 10, 25}, Case{0, 0x07D704BC, 9, 35}, Case{1, 0x07D80384, 12, 102},
+        Case{0x10000, 0x07D80384, 10, 25}, Case{1, 0, 11, 102}}) {
     const auto offered = OfferedDigitalOutputModes(c.hiddenFeatures, c.firmware);
     ASSERT_EQ(offered.size(), c.rows) << std::hex << c.hiddenFeatures << " " << c.firmware;
-    EXPECT_EQ(offered.back()->code, c.lastCode) << std::hex << c.hiddenFeatures << " " << c.firmware;
+    EXPECT_EQ(offered.back()->code, c.lastCode)
+        << std::hex << c.hiddenFeatures << " " << c.firmware;
   }
   const DigitalOutputMode& none = DigitalOutputModes()[0];
   EXPECT_EQ(none.label, "None");

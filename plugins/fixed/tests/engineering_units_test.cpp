@@ -42,7 +42,8 @@ TEST(EngineeringUnits, ConversionsAndRoundTrips) {
   for (const Case& c : cases) {
     const UnitValue converted = ConvertTo({c.from, c.value}, c.to);
     EXPECT_EQ(converted.code, c.to) << std::hex << c.from << " -> " << c.to;
-    EXPECT_NEAR(converted.value, c.expected, std::abs(c.expected) * 1e-6) << std::hex << c.from << " -> " << c.to;
+    EXPECT_NEAR(converted.value, c.expected, std::abs(c.expected) * 1e-6)
+        << std::hex << c.from << " -> " << c.to;
     if (c.from != 0) {
       const UnitValue back = ConvertTo(converted, c.from);
       EXPECT_NEAR(back.value, c.value, std::abs(c.value) * 1e-6) << std::hex << c.from;
@@ -69,10 +70,11 @@ TEST(EngineeringUnits, FullNames) {
     std::uint32_t code;
     const char* name;
   };
-  for (const Case& c : {Case{0x12000201, "Gal/Min"}, Case{0x12000102, "Ltr/Sec"}, Case{0x20000201, "Gal"},
-                        Case{0x20000301, "Gal E1"}, Case{0x20000101, "Gal {1}"}, Case{0x20000901, "Gal {2}"},
-                        Case{0x32000101, "Ft/Sec"}, Case{0x40000003, "in"}, Case{0x12000000, "Gal/Min"},
-                        Case{0x20000000, "Gal E1"}, Case{0x50000009, "dtu"}, Case{0x7F000000, ""}}) {
+  for (const Case& c :
+       {Case{0x12000201, "Gal/Min"}, Case{0x12000102, "Ltr/Sec"}, Case{0x20000201, "Gal"},
+        Case{0x20000301, "Gal E1"}, Case{0x20000101, "Gal {1}"}, Case{0x20000901, "Gal {2}"},
+        Case{0x32000101, "Ft/Sec"}, Case{0x40000003, "in"}, Case{0x12000000, "Gal/Min"},
+        Case{0x20000000, "Gal E1"}, Case{0x50000009, "dtu"}, Case{0x7F000000, ""}}) {
     EXPECT_EQ(UnitName(c.code), c.name) << std::hex << c.code;
   }
 }
@@ -84,7 +86,7 @@ TEST(EngineeringUnits, MassRowsFollowTheProgramSwitch) {
     EXPECT_EQ(ComponentTable(gramsPerMinute, 0).size(), 3u);
     EXPECT_FALSE(IsMassUnit(gramsPerMinute));
     EXPECT_DOUBLE_EQ(Factor(gramsPerMinute), 60.0);  // the volume part counts 1
-    EXPECT_EQ(UnitName(gramsPerMinute), "Min/");  // the separator follows the first name given
+    EXPECT_EQ(UnitName(gramsPerMinute), "Min/");     // the separator follows the first name given
   }
   MassSwitchScope on(true);
   EXPECT_EQ(ComponentTable(gramsPerMinute, 0).size(), 6u);

@@ -10,8 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Preset(const std::string& name, const std::string& timeDomain = "1", const std::string& damping = "2.5",
-                   bool withMinHysteresis = true) {
+std::string Preset(const std::string& name, const std::string& timeDomain = "1",
+                   const std::string& damping = "2.5", bool withMinHysteresis = true) {
   return "<p><name>" + name + "</name><timeDomain>" + timeDomain +
          "</timeDomain><badData>2</badData><preFilter>30</preFilter><damping>" + damping +
          "</damping><sensitivity>6</sensitivity><hysterysis>4</hysterysis>" +
@@ -73,16 +73,21 @@ TEST(FilterPresets, ReadsEveryPresetInDocumentOrder) {
 }
 
 TEST(FilterPresets, FailuresAreClearAndLeaveTheListAlone) {
-  EXPECT_NE(Failure(Document(Preset("A")).substr(0, 60)).find("QuorinConfigFixed.xml(4)"), std::string::npos);
-  EXPECT_NE(Failure("<QuorinDefaults></QuorinDefaults>").find("No such node (QuorinDefaults.FilterDefaults)"),
+  EXPECT_NE(Failure(Document(Preset("A")).substr(0, 60)).find("QuorinConfigFixed.xml(4)"),
             std::string::npos);
-  EXPECT_NE(Failure(Document(Preset("A", "1", "2.5", false))).find("No such node (minHysterysis)"), std::string::npos);
-  EXPECT_NE(Failure(Document(Preset("A", "1.5"))).find("conversion of data to type \"int\""), std::string::npos);
+  EXPECT_NE(Failure("<QuorinDefaults></QuorinDefaults>")
+                .find("No such node (QuorinDefaults.FilterDefaults)"),
+            std::string::npos);
+  EXPECT_NE(Failure(Document(Preset("A", "1", "2.5", false))).find("No such node (minHysterysis)"),
+            std::string::npos);
+  EXPECT_NE(Failure(Document(Preset("A", "1.5"))).find("conversion of data to type \"int\""),
+            std::string::npos);
   EXPECT_NE(Failure(Document(Preset("A", "1", "fast"))).find("\"double\""), std::string::npos);
   EXPECT_NE(Failure(Document(Preset("A", ""))).find("timeDomain"), std::string::npos);
 
   std::vector<FilterPreset> presets{kUntouched};
-  EXPECT_THROW(LoadFilterPresets(presets, fs::path(testing::TempDir()) / "missing.xml"), std::runtime_error);
+  EXPECT_THROW(LoadFilterPresets(presets, fs::path(testing::TempDir()) / "missing.xml"),
+               std::runtime_error);
   EXPECT_EQ(presets.size(), 1u);
 }
 

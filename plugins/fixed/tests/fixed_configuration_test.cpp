@@ -20,17 +20,22 @@ using namespace unit_code;
 namespace sr = setup_record;
 namespace mc = measurement_config;
 
-std::filesystem::path ShippedDatabase() { return std::filesystem::path(QUORIN_TEST_BIN_DIR) / kPropertyDatabaseFile; }
+std::filesystem::path ShippedDatabase() {
+  return std::filesystem::path(QUORIN_TEST_BIN_DIR) / kPropertyDatabaseFile;
+}
 
 class Configuration : public testing::Test {
  protected:
-  Configuration() : database_(ShippedDatabase()) { previousSwitch_ = SetMassUnitSwitch([] { return false; }); }
+  Configuration() : database_(ShippedDatabase()) {
+    previousSwitch_ = SetMassUnitSwitch([] { return false; });
+  }
   ~Configuration() override { SetMassUnitSwitch(previousSwitch_); }
 
   void Prepare() { PrepareConfiguration(&data_, database_); }
   SectionView S(int id) {
     FlashFileRecord* record = data_.FindSection(id);
-    return SectionView(std::span<std::uint8_t>(FileRecordPayload(record), FileRecordPayloadBytes(record)));
+    return SectionView(
+        std::span<std::uint8_t>(FileRecordPayload(record), FileRecordPayloadBytes(record)));
   }
   // A prepared data set with this geometry (lengths in inches, sound speed in ft/s).
   void Geometry(std::uint8_t traverses, float spacing, float diameter, float soundSpeed) {
@@ -81,7 +86,8 @@ TEST_F(Configuration, PrepareCreatesTheSectionsWithTheirDefaults) {
   const SectionView s6 = S(6);
   ASSERT_EQ(s6.Size(), 160u);
   std::vector<std::uint8_t> expected(160);
-  for (auto [at, value] : {std::pair{4, 2}, {6, 4}, {78, 2}, {80, 100}}) expected[at] = static_cast<std::uint8_t>(value);
+  for (auto [at, value] : {std::pair{4, 2}, {6, 4}, {78, 2}, {80, 100}})
+    expected[at] = static_cast<std::uint8_t>(value);
   EXPECT_EQ(std::vector<std::uint8_t>(s6.Bytes().begin(), s6.Bytes().end()), expected);
   EXPECT_EQ(S(10).U16(acquisition_config::kAcquisitionBufferSize), 1000);
   EXPECT_EQ(S(10).U16(acquisition_config::kPinTimeout), 2);
@@ -144,11 +150,15 @@ TEST_F(Configuration, DeriveGivesTheFlowConstantsOfEachMount) {
     DeriveConfiguration(&data_);
     const SectionView s6 = S(6);
     EXPECT_NEAR(s6.F32(mc::kPathLengthIn), k.pathLength, 1e-5) << int{k.traverses};
-    EXPECT_NEAR(s6.F32(mc::kNominalTravelTime), k.travelTime, k.travelTime * 1e-6) << int{k.traverses};
-    EXPECT_NEAR(s6.F32(mc::kVelocityCoefficient), k.coefficient, k.coefficient * 1e-6) << int{k.traverses};
+    EXPECT_NEAR(s6.F32(mc::kNominalTravelTime), k.travelTime, k.travelTime * 1e-6)
+        << int{k.traverses};
+    EXPECT_NEAR(s6.F32(mc::kVelocityCoefficient), k.coefficient, k.coefficient * 1e-6)
+        << int{k.traverses};
     EXPECT_EQ(s6.U16(mc::kPathTraverses), k.traverses);
-    EXPECT_EQ(s6.S16(mc::kTravelTimeMin), static_cast<std::int16_t>(static_cast<float>(k.travelTime) * 0.8));
-    EXPECT_EQ(s6.S16(mc::kTravelTimeMax), static_cast<std::int16_t>(static_cast<float>(k.travelTime) * 1.2));
+    EXPECT_EQ(s6.S16(mc::kTravelTimeMin),
+              static_cast<std::int16_t>(static_cast<float>(k.travelTime) * 0.8));
+    EXPECT_EQ(s6.S16(mc::kTravelTimeMax),
+              static_cast<std::int16_t>(static_cast<float>(k.travelTime) * 1.2));
     EXPECT_FLOAT_EQ(s6.F32(mc::kVelocityScale), 1.0f);
     EXPECT_FLOAT_EQ(s6.F32(mc::kInsideDiameterIn), 0.5f);
     EXPECT_FLOAT_EQ(s6.F32(mc::kFlowUnitFactor), 1.0f);
@@ -166,9 +176,9 @@ TEST_F(Configuration, DeriveBoundsTheDeltaTimeLimits) {
     std::int16_t low;
     std::int16_t high;
   };
-  for (const Case& c : {Case{0.0f, -5.0f, 5.0f, -10000, 10000},      // no pipe: g = 0
-                        Case{0.01f, -1e6f, 1e6f, -10000, 10000},     // tiny pipe, huge flow
-                        Case{2.0f, 0.0f, 0.0f, -100, 100},           // no flow range
+  for (const Case& c : {Case{0.0f, -5.0f, 5.0f, -10000, 10000},   // no pipe: g = 0
+                        Case{0.01f, -1e6f, 1e6f, -10000, 10000},  // tiny pipe, huge flow
+                        Case{2.0f, 0.0f, 0.0f, -100, 100},        // no flow range
                         Case{2.0f, -0.2f, 0.2f, -100, 100}}) {
     Geometry(2, 3.0f, c.diameter, 4860.0f);
     S(6).SetF32(mc::kMinFlow, c.minFlow);
@@ -202,8 +212,8 @@ TEST_F(Configuration, DeriveRefusesAGeometryWithoutSpacingOrSoundSpeedAndWritesN
     float spacing;
     float soundSpeed;
   };
-  for (const Case& c : {Case{0.0f, 4860.0f}, Case{2.0f, 0.0f}, Case{-1.0f, 4860.0f}, Case{NAN, 4860.0f},
-                        Case{2.0f, INFINITY}}) {
+  for (const Case& c : {Case{0.0f, 4860.0f}, Case{2.0f, 0.0f}, Case{-1.0f, 4860.0f},
+                        Case{NAN, 4860.0f}, Case{2.0f, INFINITY}}) {
     Geometry(2, c.spacing, 0.5f, c.soundSpeed);
     const std::vector<std::uint8_t> before = data_.Bytes(6);
     EXPECT_FALSE(CanDeriveConfiguration(&data_)) << c.spacing << " " << c.soundSpeed;

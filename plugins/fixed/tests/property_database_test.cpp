@@ -43,7 +43,8 @@ fs::path MakeDatabase(const std::string& name, const std::string& sql) {
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close(db);
   return file;
@@ -59,9 +60,11 @@ std::vector<std::int32_t> Ids(const std::vector<PropertyChoice>& choices) {
 
 TEST(PropertyDatabase, CachesTheTablesInIdOrderWithTheirExtraEntries) {
   InstallFixedStrings();
-  CPropertyDatabase database(MakeDatabase("catalogue.db", Schema() + kFluids + kPlaceholderTransducers));
+  CPropertyDatabase database(
+      MakeDatabase("catalogue.db", Schema() + kFluids + kPlaceholderTransducers));
   database.EnsureLoaded();
-  EXPECT_EQ(Ids(database.FixedTransducerChoices()), (std::vector<std::int32_t>{1000, 1001, 1002, 1}));
+  EXPECT_EQ(Ids(database.FixedTransducerChoices()),
+            (std::vector<std::int32_t>{1000, 1001, 1002, 1}));
   EXPECT_EQ(database.FixedTransducerChoices().back().first, "Custom");
   EXPECT_EQ(Ids(database.FluidChoices()), (std::vector<std::int32_t>{1000, 1001, 1}));
   EXPECT_EQ(database.FluidChoices().back().first, "Other");
@@ -85,7 +88,8 @@ TEST(PropertyDatabase, CachesTheTablesInIdOrderWithTheirExtraEntries) {
 }
 
 TEST(PropertyDatabase, AMissingTableLeavesItsCacheEmpty) {
-  CPropertyDatabase database(MakeDatabase("no_fluids.db", Schema() + "DROP TABLE FluidProperties;"));
+  CPropertyDatabase database(
+      MakeDatabase("no_fluids.db", Schema() + "DROP TABLE FluidProperties;"));
   database.EnsureLoaded();
   EXPECT_EQ(Ids(database.FluidChoices()), (std::vector<std::int32_t>{1}));
   EXPECT_EQ(database.PipeCount(), 0u);
@@ -95,7 +99,8 @@ TEST(PropertyDatabase, UnopenableFileThrowsAndIsTriedAgain) {
   const fs::path file = fs::path(testing::TempDir()) / "later.db";
   fs::remove(file);
   CPropertyDatabase database(file);
-  for (const char* content : {static_cast<const char*>(nullptr), "not a database at all, just text"}) {
+  for (const char* content :
+       {static_cast<const char*>(nullptr), "not a database at all, just text"}) {
     if (content) {
       std::FILE* f = std::fopen(file.c_str(), "w");
       std::fputs(content, f);

@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "plugins/fixed/fixed_strings.h"
 #include "toolkit/string_lookup.h"
@@ -60,7 +60,8 @@ bool ManualFlag(CFixedPage& page, SectionView& aux, int id, std::uint16_t bit, b
 }
 
 // A 16-bit field in an integer edit, stored only when it lies in [minimum, maximum].
-bool DdxWord(CFixedPage& page, SectionView& section, std::size_t at, int id, int minimum, int maximum, bool save) {
+bool DdxWord(CFixedPage& page, SectionView& section, std::size_t at, int id, int minimum,
+             int maximum, bool save) {
   int value = section.U16(at);
   if (!page.DdxInt<int>(id, value, save, minimum, maximum)) return false;
   if (save) section.SetU16(at, static_cast<std::uint16_t>(value));
@@ -102,22 +103,25 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   auto* portColumn = new QVBoxLayout(ports);
   portColumn->setContentsMargins(0, 0, 0, 0);
   static_cast<QGridLayout*>(layout())->addWidget(ports, 1, 4, 1, 4);
-  for (auto [title, address, baud, delay] : {std::tuple{"Sensor Serial Port A", 1035, 1037, 1036},
-                                             std::tuple{"Sensor Serial Port B", 1038, 1039, 1040}}) {
+  for (auto [title, address, baud, delay] :
+       {std::tuple{"Sensor Serial Port A", 1035, 1037, 1036},
+        std::tuple{"Sensor Serial Port B", 1038, 1039, 1040}}) {
     QGroupBox* port = new QGroupBox(title, ports);
     portColumn->addWidget(port);
     AddEdit(address, "Address:", {}, false, port);
     AddCombo(baud, "Baud Rate:", port);
     AddEdit(delay, "TurnAround Delay:", "ms", true, port);
   }
-  auto* note = new QLabel("Changes to the sensor serial ports take effect after the module is restarted.", ports);
+  auto* note = new QLabel(
+      "Changes to the sensor serial ports take effect after the module is restarted.", ports);
   note->setWordWrap(true);
   portColumn->addWidget(note);
   portColumn->addStretch(1);
 }
 
 void CQuorinConfigPageAdvanced::InitControls() {
-  for (int baud : {1037, 1039}) FindControlAs<QComboBox>(this, baud)->addItems({"9600", "19200", "38400", "57600"});
+  for (int baud : {1037, 1039})
+    FindControlAs<QComboBox>(this, baud)->addItems({"9600", "19200", "38400", "57600"});
   bool option = false;
   {
     std::uint8_t flag = 0;
@@ -135,7 +139,8 @@ void CQuorinConfigPageAdvanced::InitControls() {
   for (int rate : {kCoarseRate, kFineRate}) {
     auto* combo = FindControlAs<QComboBox>(this, rate);
     int code = 1;
-    for (const char* text : {"12.5 MHz", "25.0 MHz", "37.5 MHz", "50.0 MHz"}) combo->addItem(text, code++);
+    for (const char* text : {"12.5 MHz", "25.0 MHz", "37.5 MHz", "50.0 MHz"})
+      combo->addItem(text, code++);
   }
   auto* pin = FindControlAs<QComboBox>(this, kPinTimeout);
   pin->addItem(QString::fromStdString(LoadText(fixed_text::kDisabled)), 0xFFFF);
@@ -160,7 +165,9 @@ void CQuorinConfigPageAdvanced::InitControls() {
     for (int label : {kFineLabel, kCoarseLabel}) FindControl(this, label)->hide();
     // The single divider is copied into the hidden coarse edit as it is typed.
     connect(FindControlAs<QLineEdit>(this, kFineDivider), &QLineEdit::textEdited, this,
-            [this](const QString& text) { FindControlAs<QLineEdit>(this, kCoarseDivider)->setText(text); });
+            [this](const QString& text) {
+              FindControlAs<QLineEdit>(this, kCoarseDivider)->setText(text);
+            });
   }
   ExchangeData(false, kAllControls);
 
@@ -203,8 +210,9 @@ bool CQuorinConfigPageAdvanced::ExchangeDivider(SectionView& aux, bool save) {
   return true;
 }
 
-bool CQuorinConfigPageAdvanced::ExchangePort(SectionView& ports, std::size_t config, std::size_t turnaround,
-                                             int addressId, int baudId, int delayId, bool save) {
+bool CQuorinConfigPageAdvanced::ExchangePort(SectionView& ports, std::size_t config,
+                                             std::size_t turnaround, int addressId, int baudId,
+                                             int delayId, bool save) {
   std::uint16_t word = ports.U16(config);
   int address = word & 0xFF;
   if (!DdxInt<int>(addressId, address, save, 0, 100)) return false;
@@ -229,7 +237,8 @@ bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
   SectionView acquisition = AccessSection<CSysParamSection>(Data(), true);
   SectionView ports = AccessSection<CSysAuxParamSection>(Data(), true);
   if (Includes(control, kAverageTime) &&
-      !DdxWord(*this, config, measurement_config::kHistoricalAverageTime, kAverageTime, 0, 5000, save))
+      !DdxWord(*this, config, measurement_config::kHistoricalAverageTime, kAverageTime, 0, 5000,
+               save))
     return false;
   for (auto [id, at] : {std::pair{kDataType, measurement_config::kHistoricalDataType},
                         std::pair{kCoarseRate, measurement_config::kCoarseSamplingRate},
@@ -269,10 +278,12 @@ bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
   }
   for (auto [id, bit] : {std::pair{kNoLinearization, 8}, std::pair{kNoSoundSpeedCorrection, 16},
                          std::pair{kNoAutozero, 32}}) {
-    if (Includes(control, id) && !ManualFlag(*this, aux, id, static_cast<std::uint16_t>(bit), save)) return false;
+    if (Includes(control, id) && !ManualFlag(*this, aux, id, static_cast<std::uint16_t>(bit), save))
+      return false;
   }
   if (Includes(control, kBufferSize) &&
-      !DdxWord(*this, acquisition, acquisition_config::kAcquisitionBufferSize, kBufferSize, 500, 1500, save))
+      !DdxWord(*this, acquisition, acquisition_config::kAcquisitionBufferSize, kBufferSize, 500,
+               1500, save))
     return false;
   if (Includes(control, kPinTimeout)) {
     std::uint16_t pin = acquisition.U16(acquisition_config::kPinTimeout);
@@ -280,6 +291,8 @@ bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
     if (save) acquisition.SetU16(acquisition_config::kPinTimeout, pin);
   }
   if (control != kAllControls) return true;
-  return ExchangePort(ports, port_config::kPortAConfig, port_config::kPortATurnaround, 1035, 1037, 1036, save) &&
-         ExchangePort(ports, port_config::kPortBConfig, port_config::kPortBTurnaround, 1038, 1039, 1040, save);
+  return ExchangePort(ports, port_config::kPortAConfig, port_config::kPortATurnaround, 1035, 1037,
+                      1036, save) &&
+         ExchangePort(ports, port_config::kPortBConfig, port_config::kPortBTurnaround, 1038, 1039,
+                      1040, save);
 }

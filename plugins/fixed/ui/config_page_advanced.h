@@ -24,7 +24,7 @@ class CQuorinConfigPageAdvanced : public CFixedPage {
 
  private:
   bool ExchangeDivider(SectionView& aux, bool save);
-  bool ExchangePort(SectionView& ports, std::size_t config, std::size_t turnaround, int addressId, int baudId,
-                    int delayId, bool save);
+  bool ExchangePort(SectionView& ports, std::size_t config, std::size_t turnaround, int addressId,
+                    int baudId, int delayId, bool save);
   bool fractional_ = false;
 };

@@ -9,8 +9,8 @@
 #include "plugins/fixed/fixed_strings.h"
 #include "plugins/fixed/property_database.h"
 #include "plugins/fixed/ui/fixed_combos.h"
-#include "toolkit/ui/dialog_controls.h"
 #include "toolkit/string_lookup.h"
+#include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/dialog_number_text.h"
 
@@ -63,9 +63,13 @@ void ShowTransducerChoice(CFixedPage& page, CPropertyDatabase& database, Section
   setup.SetU8(kMountTraverses, mount);
   page.DdxComboItemData<std::uint8_t>(kMount, mount, false);
   const std::uint32_t unit = LengthUnit(setup);
-  ShowFixed(&page, kSpacing, ConvertTo({unit_code::kInches, static_cast<float>(record.TransducerSpacing)}, unit).value, 3);
+  ShowFixed(
+      &page, kSpacing,
+      ConvertTo({unit_code::kInches, static_cast<float>(record.TransducerSpacing)}, unit).value, 3);
   ShowFixed(&page, kDiameter,
-            ConvertTo({unit_code::kInches, static_cast<float>(record.TransducerPipeDiameter)}, unit).value, 3);
+            ConvertTo({unit_code::kInches, static_cast<float>(record.TransducerPipeDiameter)}, unit)
+                .value,
+            3);
 }
 
 void ShowFluidChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup) {
@@ -76,7 +80,9 @@ void ShowFluidChoice(CFixedPage& page, CPropertyDatabase& database, SectionView&
   CfgDb::CFluidPropertiesAccessor record;
   if (!database.FindFluid(fluid, record)) return;
   ShowFixed(&page, kSoundSpeed,
-            ConvertTo({unit_code::kFeetPerSecond, static_cast<float>(record.FluidSoundSpeed)}, VelocityUnit(setup)).value,
+            ConvertTo({unit_code::kFeetPerSecond, static_cast<float>(record.FluidSoundSpeed)},
+                      VelocityUnit(setup))
+                .value,
             1);
   ShowFixed(&page, kViscosity, record.FluidAbsViscosity, 2);
   ShowFixed(&page, kGravity, record.FluidSpecGravity, 3);
@@ -88,8 +94,9 @@ void ConvertShownUnitValues(CFixedPage& page, SectionView& setup) {
     std::size_t at;
     int decimals;
   };
-  for (const Shown& shown : {Shown{kSpacing, kTransducerSpacing, 3}, Shown{kDiameter, kInsideDiameter, 3},
-                             Shown{kSoundSpeed, kFluidSoundSpeed, 1}}) {
+  for (const Shown& shown :
+       {Shown{kSpacing, kTransducerSpacing, 3}, Shown{kDiameter, kInsideDiameter, 3},
+        Shown{kSoundSpeed, kFluidSoundSpeed, 1}}) {
     const std::optional<float> typed = ReadWholeNumber(&page, shown.id);
     if (!typed) continue;
     UnitValue value = setup.Unit(shown.at);
@@ -112,8 +119,12 @@ bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control, b
     if (!page.DdxComboItemData<std::uint8_t>(kMount, mount, save, 0)) return false;
     if (save) setup.SetU8(kMountTraverses, mount);
   }
-  if (CFixedPage::Includes(control, kSpacing) && !page.DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, save)) return false;
-  if (CFixedPage::Includes(control, kDiameter) && !page.DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, save)) return false;
+  if (CFixedPage::Includes(control, kSpacing) &&
+      !page.DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, save))
+    return false;
+  if (CFixedPage::Includes(control, kDiameter) &&
+      !page.DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, save))
+    return false;
   return true;
 }
 
@@ -123,8 +134,12 @@ bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool s
     if (!page.DdxComboItemData<std::uint16_t>(kFluid, fluid, save, 0)) return false;
     if (save) setup.SetU16(kFluidTypeId, fluid);
   }
-  if (CFixedPage::Includes(control, kSoundSpeed) && !page.DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, save)) return false;
-  if (CFixedPage::Includes(control, kViscosity) && !page.DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, save)) return false;
+  if (CFixedPage::Includes(control, kSoundSpeed) &&
+      !page.DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, save))
+    return false;
+  if (CFixedPage::Includes(control, kViscosity) &&
+      !page.DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, save))
+    return false;
   if (CFixedPage::Includes(control, kGravity)) {
     double gravity = setup.F64(kSpecificGravity);
     if (!page.DdxPositive(kGravity, gravity, 3, save)) return false;
@@ -134,7 +149,8 @@ bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool s
 }
 
 CQuorinConfigPageBasic::CQuorinConfigPageBasic(IQuorinHmiData* dataSet, QWidget* parent)
-    : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kSave), database_(ProcessPropertyDatabase()) {
+    : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kSave),
+      database_(ProcessPropertyDatabase()) {
   AddCombo(kUnits, "Units:");
   QGroupBox* transducer = AddGroup(0, "Transducer");
   AddCombo(kTransducer, "Type:", transducer);
@@ -164,7 +180,8 @@ void CQuorinConfigPageBasic::InitControls() {
   connect(units, &QComboBox::currentIndexChanged, this, [this] { OnUnitsChange(); });
   connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this,
           [this] { OnTransducerChange(); });
-  connect(FindControlAs<QComboBox>(this, kFluid), &QComboBox::currentIndexChanged, this, [this] { OnFluidChange(); });
+  connect(FindControlAs<QComboBox>(this, kFluid), &QComboBox::currentIndexChanged, this,
+          [this] { OnFluidChange(); });
 }
 
 bool CQuorinConfigPageBasic::ExchangeData(bool save, int control) {

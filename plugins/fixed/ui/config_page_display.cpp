@@ -35,7 +35,8 @@ bool CQuorinConfigPageDisplay::ExchangeData(bool save, int control) {
   std::uint16_t flags = output.U16(output_config::kDisplayFlags);
   for (int i = 0; i < 5; ++i) {
     if (Includes(control, kFirstItem + i) &&
-        !DdxCheckFlag<std::uint16_t>(kFirstItem + i, flags, static_cast<std::uint16_t>(1u << i), save))
+        !DdxCheckFlag<std::uint16_t>(kFirstItem + i, flags, static_cast<std::uint16_t>(1u << i),
+                                     save))
       return false;
   }
   if (save) output.SetU16(output_config::kDisplayFlags, flags);

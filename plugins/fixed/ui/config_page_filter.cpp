@@ -1,15 +1,15 @@
 #include "plugins/fixed/ui/config_page_filter.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <algorithm>
 #include <QFont>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/text.h"
 #include "plugins/fixed/fixed_strings.h"
@@ -90,14 +90,15 @@ void CQuorinConfigPageFilter::InitControls() {
   ExchangeData(false, kAllControls);
   initialised_ = true;
   // Sensitivity 0 switches the speed-up off, and with it both hysteresis values.
-  connect(FindControlAs<QLineEdit>(this, kSensitivity), &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!initialised_) return;
-    const bool on = text.trimmed().toInt() != 0;
-    for (int id : {kHysteresis, kMinHysteresis}) {
-      EnableControl(FindControl(this, id), on);
-      Spins().EnableSpin(id, on);
-    }
-  });
+  connect(FindControlAs<QLineEdit>(this, kSensitivity), &QLineEdit::textChanged, this,
+          [this](const QString& text) {
+            if (!initialised_) return;
+            const bool on = text.trimmed().toInt() != 0;
+            for (int id : {kHysteresis, kMinHysteresis}) {
+              EnableControl(FindControl(this, id), on);
+              Spins().EnableSpin(id, on);
+            }
+          });
   connect(FindControlAs<QPushButton>(this, kFactoryDefaults), &QPushButton::clicked, this,
           [this] { OnFactoryDefaults(); });
 }
@@ -120,9 +121,12 @@ bool CQuorinConfigPageFilter::ExchangeData(bool save, int control) {
     return true;
   };
   namespace mc = measurement_config;
-  return word(kPrefilter, config, mc::kPrefilterAverageTime, 5000) && tenths(kDamping, config, mc::kDamping, 100) &&
-         word(kHysteresis, config, mc::kFilterHysteresis, 20) && word(kMinHysteresis, config, mc::kFilterMinHysteresis, 32000) &&
-         word(kSensitivity, config, mc::kFilterSensitivity, 10) && word(kTimeDomain, config, mc::kTimeDomainFilter, 1000) &&
+  return word(kPrefilter, config, mc::kPrefilterAverageTime, 5000) &&
+         tenths(kDamping, config, mc::kDamping, 100) &&
+         word(kHysteresis, config, mc::kFilterHysteresis, 20) &&
+         word(kMinHysteresis, config, mc::kFilterMinHysteresis, 32000) &&
+         word(kSensitivity, config, mc::kFilterSensitivity, 10) &&
+         word(kTimeDomain, config, mc::kTimeDomainFilter, 1000) &&
          word(kBadData, config, mc::kBadDataRejection, 10) &&
          tenths(kOutputFilter, output, output_config::kOutputFilterTime, 60);
 }
@@ -151,7 +155,8 @@ void CQuorinConfigPageFilter::OnFactoryDefaults() {
     return;
   }
   const int chosen = choose_ ? choose_(presets) : ChooseFromMenu(presets);
-  if (chosen >= 0 && static_cast<std::size_t>(chosen) < presets.size()) ApplyPreset(presets[chosen]);
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < presets.size())
+    ApplyPreset(presets[chosen]);
 }
 
 int CQuorinConfigPageFilter::ChooseFromMenu(const std::vector<FilterPreset>& presets) {
@@ -164,7 +169,8 @@ int CQuorinConfigPageFilter::ChooseFromMenu(const std::vector<FilterPreset>& pre
   const QPoint corner = button->mapToGlobal(QPoint(0, 0));
   const QSize size = menu.sizeHint();
   QPoint at(corner.x(), corner.y() - size.height());
-  if (QScreen* screen = QGuiApplication::screenAt(corner) ? QGuiApplication::screenAt(corner) : button->screen()) {
+  if (QScreen* screen = QGuiApplication::screenAt(corner) ? QGuiApplication::screenAt(corner)
+                                                          : button->screen()) {
     const QRect area = screen->availableGeometry();
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
   }

@@ -27,9 +27,11 @@ constexpr int kLowSignalTimeout = 2073;
 // The longest time-out the 16-bit field holds, in seconds.
 constexpr double kLongestTimeout = 6553.5;
 
-bool DdxFloatField(CFixedPage& page, SectionView& section, std::size_t at, int id, int decimals, bool save) {
+bool DdxFloatField(CFixedPage& page, SectionView& section, std::size_t at, int id, int decimals,
+                   bool save) {
   float value = section.F32(at);
-  if (!page.DdxFloat(id, value, save, CZmWinDataExchange::FloatFormat::Fixed(decimals))) return false;
+  if (!page.DdxFloat(id, value, save, CZmWinDataExchange::FloatFormat::Fixed(decimals)))
+    return false;
   if (save) section.SetF32(at, value);
   return true;
 }
@@ -85,8 +87,8 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
   SectionView config = AccessSection<CSysConfigSection>(Data(), false);
   if (Includes(control, kFlowUnit0)) {
     std::uint32_t code = setup.U32(setup_record::kFlowUnit);
-    if (!UnitComboExchange(code, FindControlAs<QComboBox>(this, kFlowUnit0), FindControlAs<QComboBox>(this, kFlowUnit1),
-                           save))
+    if (!UnitComboExchange(code, FindControlAs<QComboBox>(this, kFlowUnit0),
+                           FindControlAs<QComboBox>(this, kFlowUnit1), save))
       return false;
     if (save) setup.SetU32(setup_record::kFlowUnit, code);
   }
@@ -103,7 +105,9 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
     int decimals;
   };
   for (const FloatRow& row : {FloatRow{kMinFlow, kMinFlow_, 0}, FloatRow{kMaxFlow, kMaxFlow_, 0}}) {
-    if (Includes(control, row.id) && !DdxFloatField(*this, config, row.at, row.id, row.decimals, save)) return false;
+    if (Includes(control, row.id) &&
+        !DdxFloatField(*this, config, row.at, row.id, row.decimals, save))
+      return false;
   }
   if (Includes(control, kReverse)) {
     std::uint16_t flags = config.U16(measurement_config::kFlags);
@@ -115,9 +119,12 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
     if (!DdxTenths(kDamping, damping, save, 100)) return false;
     if (save) config.SetU16(kDamping_, damping);
   }
-  for (const FloatRow& row : {FloatRow{kLowFlowCutoff, kLowFlowCutoff_, 2}, FloatRow{kLowSignalCutoff, kLowSignalCutoff_, 2},
+  for (const FloatRow& row : {FloatRow{kLowFlowCutoff, kLowFlowCutoff_, 2},
+                              FloatRow{kLowSignalCutoff, kLowSignalCutoff_, 2},
                               FloatRow{kSubstitute, measurement_config::kSubstituteFlow, 1}}) {
-    if (Includes(control, row.id) && !DdxFloatField(*this, config, row.at, row.id, row.decimals, save)) return false;
+    if (Includes(control, row.id) &&
+        !DdxFloatField(*this, config, row.at, row.id, row.decimals, save))
+      return false;
   }
   if (Includes(control, kLowSignalTimeout)) {
     std::uint16_t timeout = config.U16(kLowSignalTimeout_);
@@ -135,7 +142,9 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
     RegisterMessage(kMinFlow, LoadText(fixed_text::kMinBelowMaxFlow));
     return FailWithMessage(kMinFlow);
   }
-  config.SetText(measurement_config::kFlowUnitName, measurement_config::kUnitNameBytes, UnitName(flowUnit));
-  config.SetText(measurement_config::kTotalizerUnitName, measurement_config::kUnitNameBytes, UnitName(totalUnit));
+  config.SetText(measurement_config::kFlowUnitName, measurement_config::kUnitNameBytes,
+                 UnitName(flowUnit));
+  config.SetText(measurement_config::kTotalizerUnitName, measurement_config::kUnitNameBytes,
+                 UnitName(totalUnit));
   return true;
 }

@@ -61,19 +61,23 @@ bool DdxGain(CFixedPage& page, std::uint8_t* record, std::size_t at, int id, boo
 }
 
 bool HasFirstOperand(std::uint32_t code) { return code != 0 && code != kTotalizerPulse; }
-bool HasSecondOperand(std::uint32_t code) { return HasFirstOperand(code) && code != 101 && code != 102; }
+bool HasSecondOperand(std::uint32_t code) {
+  return HasFirstOperand(code) && code != 101 && code != 102;
+}
 
 }  // namespace
 
 std::uint32_t ReadHiddenFeatures() {
   DWORD value = 0;
-  platform::RegGetDword(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink", "HiddenFeatures", &value);
+  platform::RegGetDword(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink",
+                        "HiddenFeatures", &value);
   return value;
 }
 
 // ---- analog-output range ----
 
-CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiData* dataSet, QWidget* parent)
+CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiData* dataSet,
+                                                                     QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing) {
   QGroupBox* flows = AddGroup(kFlowFrame, "Flow Range");
   AddEdit(kMinFlow, "Min Flow:", "!f", false, flows);
@@ -81,7 +85,8 @@ CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiD
   QGroupBox* frequencies = AddGroup(kFrequencyFrame, "Frequency Range");
   AddEdit(kMinFrequency, "Min Frequency:", "Hz", false, frequencies);
   AddEdit(kMaxFrequency, "Max Frequency:", "Hz", false, frequencies);
-  QCheckBox* range = AddCheck(kAnalogInputRange, "Use this range for the Analog Input (PID Setpoint)");
+  QCheckBox* range =
+      AddCheck(kAnalogInputRange, "Use this range for the Analog Input (PID Setpoint)");
   range->hide();
   connect(range, &QCheckBox::toggled, this, [this, range](bool on) {
     if (!on || Firmware() >= kAnalogInputRangeFirmware) return;
@@ -101,8 +106,10 @@ bool CQuorinConfigPageAnalogOutSection::ExchangeData(bool save, int) {
     output.SetU16(oc::kAnalogOutMode, output.U16(oc::kAnalogOutMode) & ~0x80);
   }
   if (mode == 2) {
-    output.SetU16(oc::kAnalogOutMode, static_cast<std::uint16_t>((output.U16(oc::kAnalogOutMode) & 0xFF) | 50 << 8));
-    for (auto [id, at] : {std::pair{kMinFrequency, oc::kFreqOutMinHz}, std::pair{kMaxFrequency, oc::kFreqOutMaxHz}}) {
+    output.SetU16(oc::kAnalogOutMode,
+                  static_cast<std::uint16_t>((output.U16(oc::kAnalogOutMode) & 0xFF) | 50 << 8));
+    for (auto [id, at] : {std::pair{kMinFrequency, oc::kFreqOutMinHz},
+                          std::pair{kMaxFrequency, oc::kFreqOutMaxHz}}) {
       // The field holds 16 bits: a frequency it cannot hold is refused, never cut.
       int hz = output.U16(at);
       if (!DdxInt<int>(id, hz, save, 0, 0xFFFF)) return false;
@@ -121,7 +128,8 @@ void CQuorinConfigPageAnalogOutSection::OnGroupChange() {
 
 // ---- PID parameters of older firmware ----
 
-CQuorinConfigPageAnalogOutPid::CQuorinConfigPageAnalogOutPid(IQuorinHmiData* dataSet, QWidget* parent)
+CQuorinConfigPageAnalogOutPid::CQuorinConfigPageAnalogOutPid(IQuorinHmiData* dataSet,
+                                                             QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing),
       dialogId_(FirmwareVersion(dataSet) > kPidPageFirmware ? 121 : 118) {
   if (dialogId_ == 121) {
@@ -155,9 +163,9 @@ bool CQuorinConfigPageAnalogOutPid::ExchangeData(bool save, int) {
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   std::uint8_t* record = record_.data();
   if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, save) ||
-      !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, save) || !DdxGain(*this, record, 8, 1015, save) ||
-      !DdxGain(*this, record, 12, 1016, save) || !DdxGain(*this, record, 20, 1017, save) ||
-      !DdxGain(*this, record, 16, 1018, save))
+      !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, save) ||
+      !DdxGain(*this, record, 8, 1015, save) || !DdxGain(*this, record, 12, 1016, save) ||
+      !DdxGain(*this, record, 20, 1017, save) || !DdxGain(*this, record, 16, 1018, save))
     return false;
   SectionView copy{std::span<std::uint8_t>(record_)};
   int source = copy.U16(4) & 3;
@@ -175,8 +183,8 @@ bool CQuorinConfigPageAnalogOutPid::ExchangeData(bool save, int) {
 
 // ---- digital outputs ----
 
-CQuorinConfigPageDigitalOutSection::CQuorinConfigPageDigitalOutSection(IQuorinHmiData* dataSet, int output,
-                                                                       QWidget* parent)
+CQuorinConfigPageDigitalOutSection::CQuorinConfigPageDigitalOutSection(IQuorinHmiData* dataSet,
+                                                                       int output, QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing), output_(output) {
   AddCombo(kModeCombo, "Mode:");
   AddCheck(kPolarity, "Inverse Polarity:");
@@ -185,7 +193,8 @@ CQuorinConfigPageDigitalOutSection::CQuorinConfigPageDigitalOutSection(IQuorinHm
   AddEdit(kSecondOperand, {}, "!f", false, operands);
   for (QLabel* label : operands->findChildren<QLabel*>()) {
     if (label->buddy() == FindControl(this, kFirstOperand)) SetControlId(label, kFirstOperandLabel);
-    if (label->buddy() == FindControl(this, kSecondOperand)) SetControlId(label, kSecondOperandLabel);
+    if (label->buddy() == FindControl(this, kSecondOperand))
+      SetControlId(label, kSecondOperandLabel);
   }
 }
 
@@ -213,7 +222,8 @@ bool CQuorinConfigPageDigitalOutSection::ExchangeData(bool save, int control) {
   int code = word & kModeBits;
   if (Includes(control, kModeCombo)) {
     if (!DdxComboItemData<int>(kModeCombo, code, save, 0)) return false;
-    if (save) output.SetU16(at, static_cast<std::uint16_t>((word & ~kModeBits) | (code & kModeBits)));
+    if (save)
+      output.SetU16(at, static_cast<std::uint16_t>((word & ~kModeBits) | (code & kModeBits)));
   }
   if (control == kModeCombo) return true;
   word = output.U16(at);
@@ -224,8 +234,10 @@ bool CQuorinConfigPageDigitalOutSection::ExchangeData(bool save, int control) {
   const auto mode = static_cast<std::uint32_t>(output.U16(at) & kModeBits);
   float first = output.F32(at + 4);
   float second = output.F32(at + 8);
-  if (HasFirstOperand(mode) && !DdxFloat(kFirstOperand, first, save, FloatFormat::Fixed(2))) return false;
-  if (HasSecondOperand(mode) && !DdxFloat(kSecondOperand, second, save, FloatFormat::Fixed(2))) return false;
+  if (HasFirstOperand(mode) && !DdxFloat(kFirstOperand, first, save, FloatFormat::Fixed(2)))
+    return false;
+  if (HasSecondOperand(mode) && !DdxFloat(kSecondOperand, second, save, FloatFormat::Fixed(2)))
+    return false;
   if (save) {
     if (mode == kSoundSpeedBetween && !(second > first)) std::swap(first, second);
     output.SetF32(at + 4, first);
@@ -243,24 +255,18 @@ const DigitalOutputMode* CQuorinConfigPageDigitalOutSection::SelectedRow() const
 
 QString CQuorinConfigPageDigitalOutSection::LabelText(char) const {
   switch (ModeWord() & kModeBits) {
-    case 11:
-      return CFixedPage::LabelText('s');
+    case 11: return CFixedPage::LabelText('s');
     case 21:
     case 22:
     case 101:
     // The PID modes compare the loop's flow with the set point.
     case 41:
-    case 42:
-      return CFixedPage::LabelText('f');
-    case 25:
-      return CFixedPage::LabelText('v');
+    case 42: return CFixedPage::LabelText('f');
+    case 25: return CFixedPage::LabelText('v');
     case 31:
-    case 32:
-      return CFixedPage::LabelText('t');
-    case 102:
-      return "ps";
-    default:
-      return "???";
+    case 32: return CFixedPage::LabelText('t');
+    case 102: return "ps";
+    default: return "???";
   }
 }
 
@@ -293,20 +299,22 @@ CQuorinConfigPageAnalogOut::CQuorinConfigPageAnalogOut(IQuorinHmiData* dataSet, 
   QGroupBox* analog = AddGroup(0, "Analog Output Mode");
   AddCombo(kModeCombo, "Mode:", analog);
   for (int placeholder : {1027, 1030}) AddText(placeholder, {}, analog);
-  for (auto [title, placeholder] : {std::pair{"Digital Output 1", 1028}, std::pair{"Digital Output 2", 1029}})
+  for (auto [title, placeholder] :
+       {std::pair{"Digital Output 1", 1028}, std::pair{"Digital Output 2", 1029}})
     AddText(placeholder, {}, AddGroup(0, title));
 }
 
 void CQuorinConfigPageAnalogOut::InitControls() {
   auto* modes = FindControlAs<QComboBox>(this, kModeCombo);
   modes->clear();
-  for (std::uint32_t text : {fixed_text::kNone, fixed_text::kVoltageCurrentFlow, fixed_text::kFrequenceFlow,
-                             fixed_text::kControlOut})
+  for (std::uint32_t text : {fixed_text::kNone, fixed_text::kVoltageCurrentFlow,
+                             fixed_text::kFrequenceFlow, fixed_text::kControlOut})
     modes->addItem(QString::fromStdString(LoadText(text)));
   analog_ = new CQuorinConfigPageAnalogOutSection(Data());
   pid_ = new CQuorinConfigPageAnalogOutPid(Data());
   for (int n = 0; n < 2; ++n) digital_[n] = new CQuorinConfigPageDigitalOutSection(Data(), n);
-  const std::pair<CFixedPage*, int> places[] = {{analog_, 1027}, {pid_, 1030}, {digital_[0], 1028}, {digital_[1], 1029}};
+  const std::pair<CFixedPage*, int> places[] = {
+      {analog_, 1027}, {pid_, 1030}, {digital_[0], 1028}, {digital_[1], 1029}};
   for (auto [child, placeholder] : places) {
     child->InitPage();
     PlaceChildDialog(this, placeholder, child);
@@ -322,7 +330,9 @@ bool CQuorinConfigPageAnalogOut::ExchangeData(bool save, int control) {
   int mode = output.U16(oc::kAnalogOutMode) & 0x7F;
   if (!DdxComboIndex(kModeCombo, mode, save)) return false;
   if (save)
-    output.SetU16(oc::kAnalogOutMode, static_cast<std::uint16_t>((output.U16(oc::kAnalogOutMode) & ~0x7F) | (mode & 0x7F)));
+    output.SetU16(
+        oc::kAnalogOutMode,
+        static_cast<std::uint16_t>((output.U16(oc::kAnalogOutMode) & ~0x7F) | (mode & 0x7F)));
   if (control == kModeCombo || !analog_) return true;
   if (!analog_->isHidden() && !analog_->ExchangeData(save, kAllControls)) return false;
   if (!pid_->isHidden() && !pid_->ExchangeData(save, kAllControls)) return false;

@@ -44,7 +44,8 @@ class CQuorinConfigPageDigitalOutSection : public CFixedPage {
   Q_OBJECT
 
  public:
-  CQuorinConfigPageDigitalOutSection(IQuorinHmiData* dataSet, int output, QWidget* parent = nullptr);
+  CQuorinConfigPageDigitalOutSection(IQuorinHmiData* dataSet, int output,
+                                     QWidget* parent = nullptr);
   void SetOther(CQuorinConfigPageDigitalOutSection* other) { other_ = other; }
   bool ExchangeData(bool save, int control) override;
   void InitControls() override;

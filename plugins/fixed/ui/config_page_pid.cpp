@@ -44,9 +44,12 @@ struct Value {
 };
 // Record offsets; in the order the page exchanges them.
 constexpr Value kValues[] = {
-    {1011, "Flow At Min Input:", "!f", 28, 1}, {2017, "Flow At Max Input:", "!f", 24, 1},
-    {1015, "P:", "", 8, 2},                     {1016, "I:", "", 12, 2},
-    {1017, "D:", "", 20, 2},                    {1018, "I Corr. Factor:", "", 16, 2},
+    {1011, "Flow At Min Input:", "!f", 28, 1},
+    {2017, "Flow At Max Input:", "!f", 24, 1},
+    {1015, "P:", "", 8, 2},
+    {1016, "I:", "", 12, 2},
+    {1017, "D:", "", 20, 2},
+    {1018, "I Corr. Factor:", "", 16, 2},
 };
 
 }  // namespace
@@ -96,7 +99,8 @@ void CQuorinConfigPagePidCtrl::InitControls() {
   }
   ReadRecord();
   auto* source = FindControlAs<QComboBox>(this, kSource);
-  for (std::uint32_t text : {fixed_text::kAuxAnalogInput, fixed_text::kModbusRegister, fixed_text::kFixedValue})
+  for (std::uint32_t text :
+       {fixed_text::kAuxAnalogInput, fixed_text::kModbusRegister, fixed_text::kFixedValue})
     source->addItem(QString::fromStdString(LoadText(text)));
   auto* flowSource = FindControlAs<QComboBox>(this, kFlowSource);
   for (std::uint32_t text : {fixed_text::kPrefilterFlowRate, fixed_text::kFilteredFlowRate})
@@ -140,7 +144,8 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(bool save, int) {
     return false;
   int flowSource = (flags >> 10) & 3;
   int source = flags & 3;
-  if (!DdxComboIndex(kFlowSource, flowSource, save) || !DdxComboIndex(kSource, source, save)) return false;
+  if (!DdxComboIndex(kFlowSource, flowSource, save) || !DdxComboIndex(kSource, source, save))
+    return false;
   if (save) {
     flags = static_cast<std::uint16_t>((flags & ~0x0C03) | (flowSource & 3) << 10 | (source & 3));
   }
@@ -162,7 +167,8 @@ void CQuorinConfigPagePidCtrl::OnSourceChange() {
   QWidget* label = FindControl(this, kValueLabel);
   QWidget* value = FindControl(this, kValue);
   if (source == 1 || source == 2) {
-    SetWindowText(label, QString::fromStdString(LoadText(source == 1 ? fixed_text::kStartupValue : fixed_text::kValueLabel)));
+    SetWindowText(label, QString::fromStdString(LoadText(source == 1 ? fixed_text::kStartupValue
+                                                                     : fixed_text::kValueLabel)));
     label->show();
     value->show();
   } else {
@@ -175,7 +181,8 @@ void CQuorinConfigPagePidCtrl::OnSourceChange() {
 
 std::string CQuorinConfigPagePidCtrl::InputRangeText() const {
   SectionView output = AccessSection<CSysOutputSection>(Data(), false);
-  if (!(output.U16(output_config::kAnalogOutMode) & 0x80)) return LoadText(fixed_text::kSameAsControlRange);
+  if (!(output.U16(output_config::kAnalogOutMode) & 0x80))
+    return LoadText(fixed_text::kSameAsControlRange);
   const std::string unit = LabelText('f').toStdString();
   const double low = output.F32(output_config::kAnalogOutMinFlow);
   const double high = output.F32(output_config::kAnalogOutMaxFlow);
@@ -185,7 +192,8 @@ std::string CQuorinConfigPagePidCtrl::InputRangeText() const {
     if (auto text = FormatChecked(translated, {low, high, std::string_view(unit)})) return *text;
   }
   const auto own = FindFixedString(fixed_text::kSameAsAnalogRange);
-  return FormatChecked(own ? *own : std::string_view(), {low, high, std::string_view(unit)}).value_or(std::string());
+  return FormatChecked(own ? *own : std::string_view(), {low, high, std::string_view(unit)})
+      .value_or(std::string());
 }
 
 void CQuorinConfigPagePidCtrl::OnSetActive() {

@@ -5,11 +5,12 @@ std::vector<ConfigPageSpec>& ConfigPageCatalogue() {
   return catalogue;
 }
 
-std::vector<ConfigPageSpec> SelectConfigPages(const std::vector<ConfigPageSpec>& catalogue, std::uint32_t firmware,
-                                              bool setpointFeature) {
+std::vector<ConfigPageSpec> SelectConfigPages(const std::vector<ConfigPageSpec>& catalogue,
+                                              std::uint32_t firmware, bool setpointFeature) {
   std::vector<ConfigPageSpec> pages;
   for (const ConfigPageSpec& spec : catalogue) {
-    if (spec.condition == ConfigPageCondition::kNewerThan20061103 && firmware <= kPidPageFirmware) continue;
+    if (spec.condition == ConfigPageCondition::kNewerThan20061103 && firmware <= kPidPageFirmware)
+      continue;
     if (spec.condition == ConfigPageCondition::kSetpointFeature && !setpointFeature) continue;
     pages.push_back(spec);
   }

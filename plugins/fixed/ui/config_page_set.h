@@ -35,5 +35,5 @@ std::vector<ConfigPageSpec> FixedConfigPages();
 
 // The pages of `catalogue` an instrument with this firmware date (year << 16 | month-day)
 // and set-point switch gets.
-std::vector<ConfigPageSpec> SelectConfigPages(const std::vector<ConfigPageSpec>& catalogue, std::uint32_t firmware,
-                                              bool setpointFeature);
+std::vector<ConfigPageSpec> SelectConfigPages(const std::vector<ConfigPageSpec>& catalogue,
+                                              std::uint32_t firmware, bool setpointFeature);

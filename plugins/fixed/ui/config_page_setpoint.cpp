@@ -24,7 +24,8 @@ constexpr std::size_t kManual = 128;
 constexpr std::size_t kRowBytes = 12;
 
 [[noreturn]] void BadTime(const std::string& text, int row) {
-  throw StreamingException() << "Invalid time or duration value '" << text << "' row (" << row << ")";
+  throw StreamingException() << "Invalid time or duration value '" << text << "' row (" << row
+                             << ")";
 }
 
 // A decimal integer at `at` (blanks before it skipped); nothing when there is none.
@@ -39,7 +40,8 @@ std::optional<long> ReadInteger(const std::string& text, std::size_t& at) {
 }
 
 QTableWidget* MakeGrid(QWidget* parent, int id, const QStringList& columns) {
-  auto* grid = new QTableWidget(CQuorinConfigPageProgSetpoint::kRows, static_cast<int>(columns.size()), parent);
+  auto* grid = new QTableWidget(CQuorinConfigPageProgSetpoint::kRows,
+                                static_cast<int>(columns.size()), parent);
   SetControlId(grid, id);
   grid->setHorizontalHeaderLabels(columns);
   grid->horizontalHeader()->setStretchLastSection(true);
@@ -78,16 +80,20 @@ double ParseSetpointFlow(const std::string& text, int row) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   if (at == text.size()) return 0;
   const std::optional<double> value = ParseWindowDouble(text);
-  if (!value) throw StreamingException() << "Invalid flow rate value '" << text << "' row (" << row << ")";
+  if (!value)
+    throw StreamingException() << "Invalid flow rate value '" << text << "' row (" << row << ")";
   return *value;
 }
 
 std::string SetpointTimeText(int value) {
-  if (value > 59) return platform::FormatInt(value / 60) + ":" + (value % 60 < 10 ? "0" : "") + platform::FormatInt(value % 60);
+  if (value > 59)
+    return platform::FormatInt(value / 60) + ":" + (value % 60 < 10 ? "0" : "") +
+           platform::FormatInt(value % 60);
   return platform::FormatInt(value);
 }
 
-CQuorinConfigPageProgSetpoint::CQuorinConfigPageProgSetpoint(IQuorinHmiData* dataSet, QWidget* parent)
+CQuorinConfigPageProgSetpoint::CQuorinConfigPageProgSetpoint(IQuorinHmiData* dataSet,
+                                                             QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing) {
   QGroupBox* automatic = AddGroup(0, "Automatic Setpoint");
   AddCheck(kEnable, "Enable", automatic);
@@ -107,7 +113,8 @@ CQuorinConfigPageProgSetpoint::CQuorinConfigPageProgSetpoint(IQuorinHmiData* dat
 void CQuorinConfigPageProgSetpoint::RefreshWorkingCopies() {
   copy_.fill(0);
   SectionView section = AccessSection<CSetpointSection>(Data(), false);
-  if (!section.IsNull()) std::memcpy(copy_.data(), section.Bytes().data(), std::min(section.Size(), copy_.size()));
+  if (!section.IsNull())
+    std::memcpy(copy_.data(), section.Bytes().data(), std::min(section.Size(), copy_.size()));
   FillGrids();
 }
 
@@ -169,6 +176,7 @@ bool CQuorinConfigPageProgSetpoint::ExchangeData(bool save, int) {
   }
   copy_ = edited;
   SectionView section = AccessSection<CSetpointSection>(Data(), true);
-  if (!section.IsNull()) std::memcpy(section.Bytes().data(), copy_.data(), std::min(section.Size(), copy_.size()));
+  if (!section.IsNull())
+    std::memcpy(section.Bytes().data(), copy_.data(), std::min(section.Size(), copy_.size()));
   return true;
 }

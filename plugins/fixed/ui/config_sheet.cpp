@@ -4,12 +4,12 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "toolkit/translated_strings.h"
 #include "plugins/fixed/fixed_configuration.h"
 #include "plugins/fixed/fixed_messages.h"
 #include "plugins/fixed/fixed_sections.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "plugins/fixed/ui/config_page.h"
+#include "toolkit/translated_strings.h"
 #include "toolkit/ui/dialog_ok_cancel.h"
 #include "toolkit/ui/sheet_buttons.h"
 
@@ -19,9 +19,12 @@ QString Q(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-CQuorinConfigSheet::CQuorinConfigSheet(IQuorinHmiData* dataSet, std::vector<ConfigPageSpec> pages, QWidget* owner,
-                                       std::function<bool()> acceptCheck)
-    : QDialog(owner), data_(dataSet), specs_(std::move(pages)), acceptCheck_(std::move(acceptCheck)) {
+CQuorinConfigSheet::CQuorinConfigSheet(IQuorinHmiData* dataSet, std::vector<ConfigPageSpec> pages,
+                                       QWidget* owner, std::function<bool()> acceptCheck)
+    : QDialog(owner),
+      data_(dataSet),
+      specs_(std::move(pages)),
+      acceptCheck_(std::move(acceptCheck)) {
   setWindowTitle(Q(GetTranslatedString(fixed_text::kSheetCaption)));
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
@@ -135,7 +138,8 @@ void CQuorinConfigSheet::LoadConfiguration() {
     return;
   }
   if (!IsValidSetupRecord(setup) &&
-      ShowMessage(fixed_text::kLoadIncompatible, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES) {
+      ShowMessage(fixed_text::kLoadIncompatible, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) !=
+          IDYES) {
     before.Restore();
     return;
   }

@@ -70,7 +70,8 @@ bool UnitComboExchange(std::uint32_t& code, QComboBox* combo0, QComboBox* combo1
   return true;
 }
 
-bool LoadFilterPresetsOrReport(std::vector<FilterPreset>& presets, const std::filesystem::path& file) {
+bool LoadFilterPresetsOrReport(std::vector<FilterPreset>& presets,
+                               const std::filesystem::path& file) {
   try {
     LoadFilterPresets(presets, file);
     return true;

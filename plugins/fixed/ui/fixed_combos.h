@@ -28,4 +28,5 @@ bool UnitComboExchange(std::uint32_t& code, QComboBox* combo0, QComboBox* combo1
 
 // LoadFilterPresets for a page's handler: a failure is shown (its text, OK) and the list
 // stays as it was; false then.
-bool LoadFilterPresetsOrReport(std::vector<FilterPreset>& presets, const std::filesystem::path& file = {});
+bool LoadFilterPresetsOrReport(std::vector<FilterPreset>& presets,
+                               const std::filesystem::path& file = {});

@@ -39,7 +39,8 @@ double StepTableValue(double value, int steps) {
   return kTable[index < 0 ? 0 : index > kLast ? kLast : index];
 }
 
-CFixedPage::CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure, ApplyRule applyRule)
+CFixedPage::CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure,
+                       ApplyRule applyRule)
     : CConfigPage(dataSet, parent),
       CZmWinDataExchange(this),
       parseFailure_(parseFailure),
@@ -49,25 +50,26 @@ CFixedPage::CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure pa
   form_->setColumnStretch(1, 1);
 }
 
-bool CFixedPage::OnApply() { return applyRule_ == ApplyRule::kNothing || ExchangeData(true, kAllControls); }
+bool CFixedPage::OnApply() {
+  return applyRule_ == ApplyRule::kNothing || ExchangeData(true, kAllControls);
+}
 
 QString CFixedPage::LabelText(char letter) const {
-  const bool metric = AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
+  const bool metric =
+      AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
   switch (letter) {
-    case 'd':
-      return metric ? "mm" : "in";
-    case 'v':
-      return metric ? "MPS" : "FPS";
-    case 's':
-      return "%";
+    case 'd': return metric ? "mm" : "in";
+    case 'v': return metric ? "MPS" : "FPS";
+    case 's': return "%";
     case 'f':
-      return QString::fromStdString(AccessSection<CSysConfigSection>(Data(), false)
-                                        .Text(measurement_config::kFlowUnitName, measurement_config::kUnitNameBytes));
+      return QString::fromStdString(
+          AccessSection<CSysConfigSection>(Data(), false)
+              .Text(measurement_config::kFlowUnitName, measurement_config::kUnitNameBytes));
     case 't':
-      return QString::fromStdString(AccessSection<CSysConfigSection>(Data(), false)
-                                        .Text(measurement_config::kTotalizerUnitName, measurement_config::kUnitNameBytes));
-    default:
-      return "???";
+      return QString::fromStdString(
+          AccessSection<CSysConfigSection>(Data(), false)
+              .Text(measurement_config::kTotalizerUnitName, measurement_config::kUnitNameBytes));
+    default: return "???";
   }
 }
 
@@ -130,7 +132,8 @@ QLabel* CFixedPage::AddUnitLabel(QWidget* parent, const QString& unit) {
   return label;
 }
 
-QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, bool spin, QGroupBox* group) {
+QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, bool spin,
+                               QGroupBox* group) {
   QWidget* parent = group ? static_cast<QWidget*>(group) : this;
   QGridLayout* form = FormOf(group);
   const int row = NextRow(form);
@@ -158,7 +161,8 @@ QComboBox* CFixedPage::AddCombo(int id, const QString& label, QGroupBox* group) 
   return combo;
 }
 
-void CFixedPage::AddComboPair(int firstId, int secondId, const QString& label, const QString& separator) {
+void CFixedPage::AddComboPair(int firstId, int secondId, const QString& label,
+                              const QString& separator) {
   const int row = NextRow(form_);
   auto* caption = new QLabel(label, this);
   auto* first = new QComboBox(this);
@@ -213,7 +217,8 @@ void CFixedPage::AddStepTableSpin(int id) {
   spins_.AddCustomSpin(id);
   spins_.SetCustomSpinHandler([this](int editId, double value, int steps) {
     if (QWidget* edit = FindControl(this, editId))
-      SetWindowText(edit, QString::fromStdString(platform::FormatFixed(StepTableValue(value, steps), 0)));
+      SetWindowText(edit,
+                    QString::fromStdString(platform::FormatFixed(StepTableValue(value, steps), 0)));
   });
 }
 
@@ -259,13 +264,15 @@ bool CFixedPage::ClearEdit(int id) {
   return true;
 }
 
-bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save) {
+bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals,
+                              bool save) {
   UnitValue unit = section.Unit(at);
   if (!DdxPositive(id, unit.value, decimals, save)) return false;
   if (!save) return true;
   // The number was typed in (or shown) in the current units: it is kept under their code,
   // so that a length typed in millimetres is never read as inches.
-  const bool metric = AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
+  const bool metric =
+      AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
   switch (unit.code & unit_code::kKindMask) {
     case unit_code::kLengthKind:
       unit.code = metric ? unit_code::kMillimetres : unit_code::kInches;
@@ -273,8 +280,7 @@ bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int 
     case unit_code::kVelocityKind:
       unit.code = metric ? unit_code::kMetresPerSecond : unit_code::kFeetPerSecond;
       break;
-    default:
-      break;
+    default: break;
   }
   section.SetUnit(at, unit);
   return true;

@@ -42,7 +42,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
   enum class ParseFailure { kBeep, kMessage };
   enum class ApplyRule { kNothing, kSave };
 
-  CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure, ApplyRule applyRule);
+  CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure,
+             ApplyRule applyRule);
 
   bool OnApply() override;
   void OnSetActive() override { RefreshUnitLabels(); }

@@ -12,9 +12,11 @@
 namespace {
 
 template <class Page>
-ConfigPageSpec PageSpec(const char* title, ConfigPageCondition condition = ConfigPageCondition::kAlways) {
-  return {Page::kDialogId, title, condition,
-          [](IQuorinHmiData* data, QWidget* parent) -> CConfigPage* { return new Page(data, parent); }};
+ConfigPageSpec PageSpec(const char* title,
+                        ConfigPageCondition condition = ConfigPageCondition::kAlways) {
+  return {
+      Page::kDialogId, title, condition,
+      [](IQuorinHmiData* data, QWidget* parent) -> CConfigPage* { return new Page(data, parent); }};
 }
 
 }  // namespace
@@ -28,6 +30,7 @@ std::vector<ConfigPageSpec> FixedConfigPages() {
       PageSpec<CQuorinConfigPageFilter>("Filter"),
       PageSpec<CQuorinConfigPagePidCtrl>("PID Control", ConfigPageCondition::kNewerThan20061103),
       PageSpec<CQuorinConfigPageAdvanced>("Advanced"),
-      PageSpec<CQuorinConfigPageProgSetpoint>("Auto/Manual Setpoint", ConfigPageCondition::kSetpointFeature),
+      PageSpec<CQuorinConfigPageProgSetpoint>("Auto/Manual Setpoint",
+                                              ConfigPageCondition::kSetpointFeature),
   };
 }

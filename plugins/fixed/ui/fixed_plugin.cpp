@@ -31,7 +31,8 @@ bool GeometryAccepted(IQuorinHmiData* data) {
 }  // namespace
 
 void EnsureFixedPromptService() {
-  std::shared_ptr<IPromptService> previous = SetPromptService(std::make_shared<MessageBoxPromptService>());
+  std::shared_ptr<IPromptService> previous =
+      SetPromptService(std::make_shared<MessageBoxPromptService>());
   if (previous) SetPromptService(std::move(previous));
 }
 
@@ -39,8 +40,8 @@ std::int32_t FixedPluginGetInfo(std::int32_t index, HmiPluginInfo* info) {
   if (!info) return E_INVALIDARG;
   if (index != 0) return 1;
   // The wizard is named only when there is one to run.
-  *info = HmiPluginInfo{kFixedPluginName, kFixedPluginDescription, FixedSetupWizard() ? kFixedWizardName : nullptr,
-                        kFixedPluginId};
+  *info = HmiPluginInfo{kFixedPluginName, kFixedPluginDescription,
+                        FixedSetupWizard() ? kFixedWizardName : nullptr, kFixedPluginId};
   return 0;
 }
 
@@ -87,19 +88,23 @@ FixedWizardRunner& FixedSetupWizard() {
   return runner;
 }
 
-std::int32_t FixedPluginConfig(std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
+std::int32_t FixedPluginConfig(std::int32_t reserved, HmiParentWindow parent,
+                               IQuorinHmiData* data) {
   if (reserved != 0 || !data) return E_INVALIDARG;
   return RunEditor(data, [data, parent] {
     const bool setpointFeature = HostFeatures().setpointFeature != 0;
-    CQuorinConfigSheet sheet(data, SelectConfigPages(ConfigPageCatalogue(), FirmwareDate(data), setpointFeature),
-                             static_cast<QWidget*>(parent), [data] { return GeometryAccepted(data); });
+    CQuorinConfigSheet sheet(
+        data, SelectConfigPages(ConfigPageCatalogue(), FirmwareDate(data), setpointFeature),
+        static_cast<QWidget*>(parent), [data] { return GeometryAccepted(data); });
     return sheet.Run();
   });
 }
 
-std::int32_t FixedPluginWizard(std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
+std::int32_t FixedPluginWizard(std::int32_t reserved, HmiParentWindow parent,
+                               IQuorinHmiData* data) {
   if (reserved != 0 || !data) return E_INVALIDARG;
   const FixedWizardRunner runner = FixedSetupWizard();
   if (!runner) return E_NOTIMPL;
-  return RunEditor(data, [&runner, data, parent] { return runner(data, static_cast<QWidget*>(parent)); });
+  return RunEditor(data,
+                   [&runner, data, parent] { return runner(data, static_cast<QWidget*>(parent)); });
 }

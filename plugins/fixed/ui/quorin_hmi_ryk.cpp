@@ -1,12 +1,13 @@
 // The exports of the fixed-transducer plug-in QuorinHmiRyk.so: the only symbols the
 // library shows (quorin_hmi_ryk.map).
 #include "config/quorin_hmi_plugin.h"
-#include "plugins/fixed/ui/fixed_plugin.h"
 #include "platform/hresult.h"
+#include "plugins/fixed/ui/fixed_plugin.h"
 
 extern "C" {
 
-__attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(std::int32_t index, HmiPluginInfo* info) {
+__attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(std::int32_t index,
+                                                                     HmiPluginInfo* info) {
   try {
     return FixedPluginGetInfo(index, info);
   } catch (...) {
@@ -14,7 +15,8 @@ __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(std::int32_
   }
 }
 
-__attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(std::int32_t reserved, HmiParentWindow parent,
+__attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(std::int32_t reserved,
+                                                                    HmiParentWindow parent,
                                                                     IQuorinHmiData* data) {
   try {
     return FixedPluginConfig(reserved, parent, data);
@@ -23,7 +25,8 @@ __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(std::int32_t
   }
 }
 
-__attribute__((visibility("default"))) std::int32_t QuorinHmiWizard(std::int32_t reserved, HmiParentWindow parent,
+__attribute__((visibility("default"))) std::int32_t QuorinHmiWizard(std::int32_t reserved,
+                                                                    HmiParentWindow parent,
                                                                     IQuorinHmiData* data) {
   try {
     return FixedPluginWizard(reserved, parent, data);

@@ -32,7 +32,9 @@ constexpr int kTxWaveform = 1011;
 constexpr int kMaxFlow = 2066;
 constexpr int kTxWaveformFile = 12;
 
-QString StepTitle(int step) { return QString("Fixed Transducer Easy Setup (Step %1 of 4)").arg(step); }
+QString StepTitle(int step) {
+  return QString("Fixed Transducer Easy Setup (Step %1 of 4)").arg(step);
+}
 
 void AddRadios(CFixedPage& page, QGroupBox* group, std::initializer_list<const char*> texts) {
   auto* layout = new QVBoxLayout(group);
@@ -47,13 +49,15 @@ void AddRadios(CFixedPage& page, QGroupBox* group, std::initializer_list<const c
 
 // Each unit value carries the code of the units it is shown in: the values are converted
 // to the chosen system before the step shows them.
-void ShowInCurrentUnits(CFixedPage& page, SectionView& setup, std::initializer_list<std::size_t> fields) {
+void ShowInCurrentUnits(CFixedPage& page, SectionView& setup,
+                        std::initializer_list<std::size_t> fields) {
   const bool metric = setup.U16(sr::kUnitSystem) == 1;
   for (std::size_t at : fields) {
     UnitValue value = setup.Unit(at);
     const bool length = (value.code & unit_code::kKindMask) == unit_code::kLengthKind;
-    const std::uint32_t target = length ? (metric ? unit_code::kMillimetres : unit_code::kInches)
-                                        : (metric ? unit_code::kMetresPerSecond : unit_code::kFeetPerSecond);
+    const std::uint32_t target =
+        length ? (metric ? unit_code::kMillimetres : unit_code::kInches)
+               : (metric ? unit_code::kMetresPerSecond : unit_code::kFeetPerSecond);
     if (value.code != target) setup.SetUnit(at, ConvertTo(value, target));
   }
   (void)page;
@@ -62,7 +66,8 @@ void ShowInCurrentUnits(CFixedPage& page, SectionView& setup, std::initializer_l
 // The wizard's frame around a step, which makes the step the first time it is shown.
 class WizardFrame : public QWizardPage {
  public:
-  WizardFrame(QString title, QString subtitle, std::function<CWizardStep*()> make, CWizardStep** made)
+  WizardFrame(QString title, QString subtitle, std::function<CWizardStep*()> make,
+              CWizardStep** made)
       : make_(std::move(make)), made_(made) {
     setTitle(title);
     setSubTitle(subtitle);
@@ -101,7 +106,8 @@ CWizardStep::CWizardStep(IQuorinHmiData* dataSet, QWidget* parent, QString title
 
 // ---- step 1 ----
 
-CQuorinWizardPageIntroduction::CQuorinWizardPageIntroduction(IQuorinHmiData* dataSet, QWidget* parent)
+CQuorinWizardPageIntroduction::CQuorinWizardPageIntroduction(IQuorinHmiData* dataSet,
+                                                             QWidget* parent)
     : CWizardStep(dataSet, parent, StepTitle(1), "Communication Status and Unit Selection"),
       comm_(kQuorinLinkObjComm) {
   AddText(kCommText, "Unable to communicate with the quorin module");
@@ -122,8 +128,8 @@ bool CQuorinWizardPageIntroduction::Communicating() const {
 
 void CQuorinWizardPageIntroduction::OnTimer() {
   const bool ok = Communicating();
-  SetWindowText(FindControl(this, kCommText),
-                ok ? "Communication with module OK" : "Unable to communicate with the quorin module.");
+  SetWindowText(FindControl(this, kCommText), ok ? "Communication with module OK"
+                                                 : "Unable to communicate with the quorin module.");
   EnableControl(FindControl(this, kCommButton), !ok);
 }
 
@@ -137,7 +143,8 @@ bool CQuorinWizardPageIntroduction::ExchangeData(bool save, int) {
 
 bool CQuorinWizardPageIntroduction::OnWizardNext() {
   if (!Communicating()) {
-    ShowTextMessage("Please make sure you can communicate with the module before proceeding", MB_OK, this);
+    ShowTextMessage("Please make sure you can communicate with the module before proceeding", MB_OK,
+                    this);
     return false;
   }
   return ExchangeData(true, kAllControls);
@@ -154,7 +161,9 @@ CQuorinWizardPageTransducer::CQuorinWizardPageTransducer(IQuorinHmiData* dataSet
   AddEdit(kSpacing, "Spacing:", "!d");
   AddEdit(kDiameter, "Inside Diameter:", "!d");
   AddEdit(kFrequency, "Frequency:", "KHz", true);
-  AddText(0, "A Tx Waveform will be created. You may view/edit this waveform by clicking the button below.");
+  AddText(0,
+          "A Tx Waveform will be created. You may view/edit this waveform by clicking the button "
+          "below.");
   AddButton(kTxWaveform, "Tx Waveform...");
 }
 
@@ -168,11 +177,13 @@ void CQuorinWizardPageTransducer::InitControls() {
   ShowInCurrentUnits(*this, setup, {sr::kTransducerSpacing, sr::kInsideDiameter});
   ExchangeData(false, kAllControls);
   ShowTransducerChoice(*this, database_, setup);
-  connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this, [this] {
-    SectionView s = AccessSection<CUserDataSection>(Data(), true);
-    ShowTransducerChoice(*this, database_, s);
-  });
-  connect(FindControlAs<QPushButton>(this, kTxWaveform), &QPushButton::clicked, this, [this] { OnTxWaveform(); });
+  connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this,
+          [this] {
+            SectionView s = AccessSection<CUserDataSection>(Data(), true);
+            ShowTransducerChoice(*this, database_, s);
+          });
+  connect(FindControlAs<QPushButton>(this, kTxWaveform), &QPushButton::clicked, this,
+          [this] { OnTxWaveform(); });
 }
 
 void CQuorinWizardPageTransducer::OnSetActive() {
@@ -199,26 +210,30 @@ bool CQuorinWizardPageTransducer::ExchangeData(bool save, int control) {
 
 void CQuorinWizardPageTransducer::RefreshWaveform(bool byOperator) {
   if (!waveform_) return;
-  const auto khz = static_cast<std::int32_t>(AccessSection<CUserDataSection>(Data(), true).U32(sr::kFrequencyKhz));
+  const auto khz = static_cast<std::int32_t>(
+      AccessSection<CUserDataSection>(Data(), true).U32(sr::kFrequencyKhz));
   if (khz <= 0 || khz == madeFor_) return;
   // The instrument's own waveform is replaced only on the operator's request.
   if (!byOperator && Data()->FindSection(kTxWaveformFile)) return;
   madeFor_ = khz;
-  if (FlashFileRecord* record = waveform_.get()->CreateTxWaveform(khz)) Data()->SetSection(record, false);
+  if (FlashFileRecord* record = waveform_.get()->CreateTxWaveform(khz))
+    Data()->SetSection(record, false);
 }
 
 void CQuorinWizardPageTransducer::OnTxWaveform() {
   if (!ExchangeData(true, kFrequency)) return;
   if (!waveform_) return;
   RefreshWaveform(true);
-  if (FlashFileRecord* edited = waveform_.get()->EditTxWaveform(Data()->FindSection(kTxWaveformFile)))
+  if (FlashFileRecord* edited =
+          waveform_.get()->EditTxWaveform(Data()->FindSection(kTxWaveformFile)))
     Data()->SetSection(edited, false);
 }
 
 // ---- step 3 ----
 
 CQuorinWizardPageFluid::CQuorinWizardPageFluid(IQuorinHmiData* dataSet, QWidget* parent)
-    : CWizardStep(dataSet, parent, StepTitle(3), "Fluid Properties"), database_(ProcessPropertyDatabase()) {
+    : CWizardStep(dataSet, parent, StepTitle(3), "Fluid Properties"),
+      database_(ProcessPropertyDatabase()) {
   AddCombo(kFluid, "Fluid Type:");
   AddEdit(kSoundSpeed, "Fluid SoundSpeed:", "!v");
   AddEdit(kViscosity, "Abs. Viscosity:", "cp");
@@ -268,13 +283,14 @@ bool CQuorinWizardPageFlow::ExchangeData(bool save, int control) {
 
 // ---- the sheet ----
 
-CQuorinWizardSheet::CQuorinWizardSheet(IQuorinHmiData* dataSet, QWidget* owner) : QWizard(owner), data_(dataSet) {
+CQuorinWizardSheet::CQuorinWizardSheet(IQuorinHmiData* dataSet, QWidget* owner)
+    : QWizard(owner), data_(dataSet) {
   setWizardStyle(QWizard::ModernStyle);
   setOption(QWizard::IndependentPages);
   setOption(QWizard::HaveCustomButton1);
   setButtonText(QWizard::CustomButton1, "< Back");
-  setButtonLayout({QWizard::Stretch, QWizard::CustomButton1, QWizard::NextButton, QWizard::FinishButton,
-                   QWizard::CancelButton});
+  setButtonLayout({QWizard::Stretch, QWizard::CustomButton1, QWizard::NextButton,
+                   QWizard::FinishButton, QWizard::CancelButton});
   connect(this, &QWizard::customButtonClicked, this, [this](int which) {
     if (which == QWizard::CustomButton1) GoBack();
   });
@@ -284,9 +300,11 @@ CQuorinWizardSheet::CQuorinWizardSheet(IQuorinHmiData* dataSet, QWidget* owner) 
       [this] { return new CQuorinWizardPageFluid(data_); },
       [this] { return new CQuorinWizardPageFlow(data_); },
   };
-  const char* subtitles[] = {"Communication Status and Unit Selection", "Transducer Selection and Configuration",
-                             "Fluid Properties", "Max Flow and Output Selection"};
-  for (int i = 0; i < 4; ++i) addPage(new WizardFrame(StepTitle(i + 1), subtitles[i], makers[i], &steps_[i]));
+  const char* subtitles[] = {"Communication Status and Unit Selection",
+                             "Transducer Selection and Configuration", "Fluid Properties",
+                             "Max Flow and Output Selection"};
+  for (int i = 0; i < 4; ++i)
+    addPage(new WizardFrame(StepTitle(i + 1), subtitles[i], makers[i], &steps_[i]));
   connect(this, &QWizard::currentIdChanged, this, [this](int id) {
     button(QWizard::CustomButton1)->setEnabled(id > 0);
     if (id >= 0 && steps_[id]) steps_[id]->OnSetActive();

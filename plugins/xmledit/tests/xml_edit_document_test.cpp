@@ -8,11 +8,13 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<CXmlEditDocument::TreeItem>& items, const std::string& prefix = "") {
+std::vector<std::string> Names(const std::vector<CXmlEditDocument::TreeItem>& items,
+                               const std::string& prefix = "") {
   std::vector<std::string> names;
   for (const auto& item : items) {
     names.push_back(prefix + item.name);
-    for (const std::string& inner : Names(item.children, prefix + item.name + "/")) names.push_back(inner);
+    for (const std::string& inner : Names(item.children, prefix + item.name + "/"))
+      names.push_back(inner);
   }
   return names;
 }
@@ -29,9 +31,10 @@ TEST(XmlEditDocumentTest, TheTreeHoldsTheGroupsThatAreNotHidden) {
       "<Leaf>text</Leaf><EmptyLeaf/>"
       "<Mixed>text<!--note--></Mixed>"
       "</Root>");
-  EXPECT_EQ(Names(document.Tree()), (std::vector<std::string>{"A", "A/B", "Zero", "Letters", "Mixed"}));
-  EXPECT_EQ(document.ElementPaths(), (std::vector<std::string>{":Root:A", ":Root:A:B", ":Root:Zero", ":Root:Letters",
-                                                               ":Root:Mixed"}));
+  EXPECT_EQ(Names(document.Tree()),
+            (std::vector<std::string>{"A", "A/B", "Zero", "Letters", "Mixed"}));
+  EXPECT_EQ(document.ElementPaths(), (std::vector<std::string>{":Root:A", ":Root:A:B", ":Root:Zero",
+                                                               ":Root:Letters", ":Root:Mixed"}));
   EXPECT_EQ(document.Tree()[0].children[0].dataWord, 1u);
   EXPECT_EQ(document.LinearizationDataWord(), 5u + 11u);
 
@@ -41,7 +44,8 @@ TEST(XmlEditDocumentTest, TheTreeHoldsTheGroupsThatAreNotHidden) {
   EXPECT_EQ(rows[0].value, "2");
   EXPECT_EQ(rows[0].help, "why");
   EXPECT_EQ(CXmlEditDocument::LeafRows(document.Element(0)).size(), 1u);  // x; B is a group
-  EXPECT_TRUE(CXmlEditDocument::LeafRows(document.Element(4)).empty());  // text and comment: no rows
+  EXPECT_TRUE(
+      CXmlEditDocument::LeafRows(document.Element(4)).empty());  // text and comment: no rows
   EXPECT_FALSE(document.Element(5));
 
   CXmlEditDocument empty;
@@ -53,20 +57,23 @@ TEST(XmlEditDocumentTest, TheTreeHoldsTheGroupsThatAreNotHidden) {
 TEST(XmlEditDocumentTest, WritingBackChangesOnlyTheRowsGiven) {
   CXmlEditDocument document;
   const std::string longValue(300, 'v');
-  document.Load(("<Root><G><a>1</a><Group><b/></Group><long>" + longValue + "</long><empty/></G></Root>").c_str());
+  document.Load(
+      ("<Root><G><a>1</a><Group><b/></Group><long>" + longValue + "</long><empty/></G></Root>")
+          .c_str());
   pugi::xml_node group = document.Element(0);
   ASSERT_TRUE(group);
   ASSERT_EQ(CXmlEditDocument::LeafRows(group)[1].value, longValue);  // whole, however long
 
-  EXPECT_TRUE(CXmlEditDocument::WriteBack(group, {std::string("2"), std::nullopt, std::string("new")}));
+  EXPECT_TRUE(
+      CXmlEditDocument::WriteBack(group, {std::string("2"), std::nullopt, std::string("new")}));
   EXPECT_STREQ(group.child("a").text().get(), "2");
   EXPECT_EQ(group.child("long").text().get(), longValue);
-  EXPECT_STREQ(group.child("empty").text().get(), "new");  // a new text node
+  EXPECT_STREQ(group.child("empty").text().get(), "new");            // a new text node
   EXPECT_FALSE(CXmlEditDocument::WriteBack(group, {std::nullopt}));  // rows missing
   EXPECT_TRUE(CXmlEditDocument::WriteBack(pugi::xml_node(), {}));
   EXPECT_EQ(document.Serialise(),
-            "<Root>\n\t<G>\n\t\t<a>2</a>\n\t\t<Group>\n\t\t\t<b/>\n\t\t</Group>\n\t\t<long>" + longValue +
-                "</long>\n\t\t<empty>new</empty>\n\t</G>\n</Root>\n");
+            "<Root>\n\t<G>\n\t\t<a>2</a>\n\t\t<Group>\n\t\t\t<b/>\n\t\t</Group>\n\t\t<long>" +
+                longValue + "</long>\n\t\t<empty>new</empty>\n\t</G>\n</Root>\n");
 }
 
 TEST(XmlEditDocumentTest, ATextThatDoesNotParse) {

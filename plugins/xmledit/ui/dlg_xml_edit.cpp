@@ -34,7 +34,9 @@ void AddTreeItems(const std::vector<CXmlEditDocument::TreeItem>& items, QTreeWid
   }
 }
 
-std::size_t DataWord(const QTreeWidgetItem* item) { return item->data(0, kDataWordRole).toULongLong(); }
+std::size_t DataWord(const QTreeWidgetItem* item) {
+  return item->data(0, kDataWordRole).toULongLong();
+}
 
 // A row of the list: the name, read-only, and the value, which the operator may edit.
 void AddRow(QTableWidget* list, int row, const std::string& name, const std::string& value) {
@@ -46,7 +48,8 @@ void AddRow(QTableWidget* list, int row, const std::string& name, const std::str
 
 }  // namespace
 
-CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent) : QDialog(parent), data_(hostData) {
+CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent)
+    : QDialog(parent), data_(hostData) {
   setWindowTitle(kXmlEditCaption);
   setProperty(kModuleKeyProperty, kModuleKey);
 
@@ -92,7 +95,8 @@ CDlgXmlEdit::CDlgXmlEdit(IQuorinHmiData* hostData, QWidget* parent) : QDialog(pa
   connect(tree_, &QTreeWidget::currentItemChanged, this, &CDlgXmlEdit::OnCurrentItemChanged);
   connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) { ShowHelp(row); });
   connect(list_, &QTableWidget::cellClicked, this, [this](int row, int column) {
-    if (QTableWidgetItem* item = list_->item(row, column); item && (item->flags() & Qt::ItemIsEditable))
+    if (QTableWidgetItem* item = list_->item(row, column);
+        item && (item->flags() & Qt::ItemIsEditable))
       list_->editItem(item);  // one click edits
   });
   connect(ok, &QPushButton::clicked, this, &CDlgXmlEdit::OnOk);
@@ -126,7 +130,9 @@ void CDlgXmlEdit::InitDialog() {
   }
 }
 
-void CDlgXmlEdit::ShowMessage(const QString& text) { QMessageBox::information(this, QString(), text); }
+void CDlgXmlEdit::ShowMessage(const QString& text) {
+  QMessageBox::information(this, QString(), text);
+}
 
 void CDlgXmlEdit::LoadDocument(const char* text) {
   document_.Load(text);  // throws "Invalid XML file", leaving the tree as it was
@@ -136,7 +142,8 @@ void CDlgXmlEdit::LoadDocument(const char* text) {
     AddTreeItems(document_.Tree(), nullptr, tree_);
     auto* linearization = new QTreeWidgetItem(tree_);
     linearization->setText(0, kLinearizationItemText);
-    linearization->setData(0, kDataWordRole, QVariant::fromValue<qulonglong>(document_.LinearizationDataWord()));
+    linearization->setData(0, kDataWordRole,
+                           QVariant::fromValue<qulonglong>(document_.LinearizationDataWord()));
   }
   currentElement_.reset();
   tree_->setCurrentItem(tree_->topLevelItem(0));  // shows it
@@ -170,9 +177,11 @@ void CDlgXmlEdit::ShowElement(std::optional<std::size_t> index) {
 
 void CDlgXmlEdit::ShowLinearization() {
   ClearList(kLinearizationTitle);
-  const auto rows = LinearizationRows(CLinearTableSection(data_).Bytes(false));  // never created here
+  const auto rows =
+      LinearizationRows(CLinearTableSection(data_).Bytes(false));  // never created here
   list_->setRowCount(static_cast<int>(rows.size()));
-  for (std::size_t r = 0; r < rows.size(); ++r) AddRow(list_, static_cast<int>(r), rows[r].name, rows[r].value);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    AddRow(list_, static_cast<int>(r), rows[r].name, rows[r].value);
 }
 
 void CDlgXmlEdit::EndEditInProgress() {

@@ -15,17 +15,16 @@ const HmiPluginInfo kEditorInfo = {"Direct Module File Editor (Advanced)", "Blah
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(std::int32_t index,
-                                                                                HmiPluginInfo* info) {
+extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiGetInfo(
+    std::int32_t index, HmiPluginInfo* info) {
   if (!info) return E_INVALIDARG;
   if (index != 0) return 1;
   *info = kEditorInfo;
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(std::int32_t reserved,
-                                                                               HmiParentWindow parent,
-                                                                               IQuorinHmiData* data) {
+extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(
+    std::int32_t reserved, HmiParentWindow parent, IQuorinHmiData* data) {
   if (reserved != 0 || !data) return E_INVALIDARG;
   CDlgXmlEdit dialog(data, static_cast<QWidget*>(parent));
   if (dialog.exec() != kIdOk) return 1;

@@ -55,14 +55,18 @@ Bytes ShortFrame(std::uint8_t address, std::uint8_t sub, const Bytes& data) {
 }
 
 Bytes LongFrame(std::uint8_t address, std::uint8_t sub, const Bytes& data) {
-  Bytes frame{address, 0x66, sub, 0, static_cast<std::uint8_t>(data.size()),
+  Bytes frame{address,
+              0x66,
+              sub,
+              0,
+              static_cast<std::uint8_t>(data.size()),
               static_cast<std::uint8_t>(data.size() >> 8)};
   frame.insert(frame.end(), data.begin(), data.end());
   return WithCrc(std::move(frame));
 }
 
 Bytes ModbusFrame(std::uint8_t address, std::uint8_t function, std::uint16_t first,
-                    std::uint16_t second) {
+                  std::uint16_t second) {
   return WithCrc({address, function, static_cast<std::uint8_t>(first >> 8),
                   static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second >> 8),
                   static_cast<std::uint8_t>(second)});
@@ -119,8 +123,10 @@ Reception PtyClient::Receive(std::chrono::milliseconds firstByte,
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n <= 0) continue;
     const std::int64_t now = platform::Now();
-    if (r.reads == 0) r.firstByteAt = now;
-    else r.longestGap = std::max(r.longestGap, now - r.lastByteAt);
+    if (r.reads == 0)
+      r.firstByteAt = now;
+    else
+      r.longestGap = std::max(r.longestGap, now - r.lastByteAt);
     r.lastByteAt = now;
     ++r.reads;
     r.bytes.insert(r.bytes.end(), buffer, buffer + n);

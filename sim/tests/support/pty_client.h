@@ -21,7 +21,7 @@ bool CrcChecks(std::span<const std::uint8_t> frame);
 Bytes ShortFrame(std::uint8_t address, std::uint8_t sub, const Bytes& data = {});
 Bytes LongFrame(std::uint8_t address, std::uint8_t sub, const Bytes& data = {});
 Bytes ModbusFrame(std::uint8_t address, std::uint8_t function, std::uint16_t first,
-                    std::uint16_t second);
+                  std::uint16_t second);
 Bytes ExceptionFrame(std::uint8_t address, std::uint8_t function, std::uint8_t code);
 Bytes Le16(std::uint16_t value);
 Bytes Concat(Bytes a, const Bytes& b);
@@ -31,10 +31,10 @@ Bytes ReplyData(std::span<const std::uint8_t> reply);
 
 struct Reception {
   Bytes bytes;
-  int reads = 0;                   // read() calls that returned data
-  std::int64_t firstByteAt = 0;    // platform::Now() microseconds, 0 when nothing came
+  int reads = 0;                 // read() calls that returned data
+  std::int64_t firstByteAt = 0;  // platform::Now() microseconds, 0 when nothing came
   std::int64_t lastByteAt = 0;
-  std::int64_t longestGap = 0;     // between two reads, microseconds
+  std::int64_t longestGap = 0;  // between two reads, microseconds
 };
 
 class PtyClient {

@@ -11,7 +11,7 @@ IntlFakeControl g_control;
 
 class IntlUtilFake final : public IIntlUtil {
  public:
-  ULONG AddRef() override { return 1; }   // the process-wide object is never destroyed
+  ULONG AddRef() override { return 1; }  // the process-wide object is never destroyed
   ULONG Release() override { return 1; }
   void GetErrorText(HRESULT, char* buffer, std::size_t size) override {
     if (size) std::strncpy(buffer, "fake", size);
@@ -40,7 +40,7 @@ class IntlUtilFake final : public IIntlUtil {
     if (number < 1) return E_INVALIDARG;
     if (!translation) return E_POINTER;
     ++g_control.translateCalls;
-    *translation = number == kFakeTranslatedId    ? kFakeTranslationOfId
+    *translation = number == kFakeTranslatedId  ? kFakeTranslationOfId
                    : number == kFakeBadFormatId ? kFakeBadFormatTranslation
                                                 : "";
     return **translation ? S_OK : S_FALSE;

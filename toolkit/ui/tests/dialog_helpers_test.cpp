@@ -140,8 +140,8 @@ TEST_F(DialogHelpersTest, ReadingADoubleNeedsTheWholeText) {
     bool ok;
     double value;
   };
-  for (const Case& c : {Case{"1.5", true, 1.5}, Case{" 1.5", true, 1.5},
-                        Case{"1.5 ", false, -1}, Case{"", false, -1}, Case{"x", false, -1}}) {
+  for (const Case& c : {Case{"1.5", true, 1.5}, Case{" 1.5", true, 1.5}, Case{"1.5 ", false, -1},
+                        Case{"", false, -1}, Case{"x", false, -1}}) {
     SCOPED_TRACE(c.text);
     edit->setText(c.text);
     double value = 0;
@@ -206,7 +206,8 @@ TEST_F(DialogHelpersTest, ListViewColumnsAndCells) {
   view.resize(420, 200);
   view.show();
   const int client = view.viewport()->width();
-  const ListViewColumn columns[] = {{"Name", 1}, {TextRef::Id(18100), 1, LVCFMT_RIGHT}, {"Unit", 2}};
+  const ListViewColumn columns[] = {
+      {"Name", 1}, {TextRef::Id(18100), 1, LVCFMT_RIGHT}, {"Unit", 2}};
   InsertListViewColumns(&view, columns, true);
   SetProgramTextLookup(nullptr);
   ASSERT_EQ(view.columnCount(), 3);
@@ -232,7 +233,8 @@ TEST_F(DialogHelpersTest, SheetButtonsGoLeftOfTheButtonsAndBeforeOkInTheTabOrder
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(tabs);
   layout->addWidget(box);
-  const SheetButton descriptions[] = {{3001, "Defaults", 0, 0}, {3002, "Load...", WS_DISABLED, 120}};
+  const SheetButton descriptions[] = {{3001, "Defaults", 0, 0},
+                                      {3002, "Load...", WS_DISABLED, 120}};
   const std::vector<QPushButton*> buttons = AddSheetButtons(&dialog, descriptions);
   ShowActive(dialog);
   ASSERT_EQ(buttons.size(), 2u);

@@ -41,9 +41,9 @@ TEST(FileFilter, BarSeparatedFiltersBecomeQtNameFilters) {
 class RememberedFolderTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("quorin_set_dir_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() / ("quorin_set_dir_" + std::to_string(::getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "first");
     fs::create_directories(root_ / "second");

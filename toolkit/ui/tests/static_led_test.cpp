@@ -34,9 +34,9 @@ TEST(StaticLed, TheTextPicksColourAndToolTip) {
       {"1;Out 1 on", '1', kRed, "Out 1 on"},
       {"0;Out 1 off", '0', kGreen, "Out 1 off"},
       {"x;unknown", 'x', kGrey, "unknown"},
-      {"1", '1', kRed, ""},   // shorter than the separator: an empty tool-tip
+      {"1", '1', kRed, ""},  // shorter than the separator: an empty tool-tip
       {"0;", '0', kGreen, ""},
-      {"", 0, kGrey, ""},     // the state is the terminating zero
+      {"", 0, kGrey, ""},  // the state is the terminating zero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -23,11 +23,10 @@ TEST(EditBrowserButton, WidthAndDots) {
     int x0, y, size;
   };
   const Case cases[] = {
-      {16, 20, 0, 3, 10, 1},   // q 4, e 1: single pixels; a multiple of 4 starts one left
-      {15, 20, 0, 4, 10, 1},
-      {20, 16, 0, 4, 7, 2},    // q 5, e 2: circles of 2
-      {20, 16, 1, 5, 8, 2},    // pressed or engraved: one pixel right and down
-      {30, 24, 0, 8, 11, 3},   // q 7, e 3
+      {16, 20, 0, 3, 10, 1},  // q 4, e 1: single pixels; a multiple of 4 starts one left
+      {15, 20, 0, 4, 10, 1}, {20, 16, 0, 4, 7, 2},  // q 5, e 2: circles of 2
+      {20, 16, 1, 5, 8, 2},                         // pressed or engraved: one pixel right and down
+      {30, 24, 0, 8, 11, 3},                        // q 7, e 3
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " shift " << c.shift);

@@ -90,8 +90,8 @@ struct FloatCase {
 
 TEST_F(DataExchangeTest, FloatEditsReadByTheExchangeRuleAndKeepTheFieldOnFailure) {
   const FloatCase cases[] = {
-      {"1.5 ", true, 1.5}, {"\t2", true, 2.0},    {"0", true, 0.0},   {"-0.25", true, -0.25},
-      {"1.5x", false, 7},  {"", false, 7},        {"-0", false, 7},   {"abc", false, 7},
+      {"1.5 ", true, 1.5}, {"\t2", true, 2.0}, {"0", true, 0.0}, {"-0.25", true, -0.25},
+      {"1.5x", false, 7},  {"", false, 7},     {"-0", false, 7}, {"abc", false, 7},
       {"1e400", false, 7}, {"12,5", false, 7},
   };
   for (const FloatCase& c : cases) {

@@ -69,9 +69,14 @@ TEST(DlgFlowRateCalibration, CalibrationFilesSavedLoadedAndRefused) {
   EXPECT_FALSE(dialog.SaveFile(dir / "missing" / "points.csv"));
   EXPECT_EQ(instrument.Prompts().AskedCount(), 1u);
 
-  const struct { const char* name; const char* text; } damaged[] = {
-      {"empty.csv", ""}, {"header.csv", "Delta,Flow\n1,2\n3,4\n"}, {"one.csv", "DeltaT,FlowRate\n1,2\n"},
-      {"short.csv", "DeltaT,FlowRate\n1,2\n3\n"}, {"nan.csv", "DeltaT,FlowRate\n1,2\nnan,4\n"}};
+  const struct {
+    const char* name;
+    const char* text;
+  } damaged[] = {{"empty.csv", ""},
+                 {"header.csv", "Delta,Flow\n1,2\n3,4\n"},
+                 {"one.csv", "DeltaT,FlowRate\n1,2\n"},
+                 {"short.csv", "DeltaT,FlowRate\n1,2\n3\n"},
+                 {"nan.csv", "DeltaT,FlowRate\n1,2\nnan,4\n"}};
   for (const auto& d : damaged) {
     std::ofstream(dir / d.name) << d.text;
     EXPECT_FALSE(dialog.LoadFile(dir / d.name)) << d.name;

@@ -31,7 +31,8 @@ sim::InstrumentConfig Firmware(std::uint16_t year, std::uint16_t monthDay) {
 
 void Picture(QWidget& widget, const char* name) {
   QCoreApplication::processEvents();  // the run's texts arrive as queued calls
-  EXPECT_TRUE(widget.grab().toImage().save(QString::fromStdString(TestArtifactPath(name).string())));
+  EXPECT_TRUE(
+      widget.grab().toImage().save(QString::fromStdString(TestArtifactPath(name).string())));
 }
 
 std::string ThrownText(CTargetDataMgr& data) {
@@ -69,7 +70,8 @@ class KavixWizardTest : public testing::Test {
 TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
   // A record with Kavix on, as a run would have left it.
   std::vector<KavixRunPoint> points;
-  for (int i = 0; i < 8; ++i) points.push_back({static_cast<std::uint16_t>(32 * (i + 1)), 10.0 * (i + 1)});
+  for (int i = 0; i < 8; ++i)
+    points.push_back({static_cast<std::uint16_t>(32 * (i + 1)), 10.0 * (i + 1)});
   const KavixInitRecord record = KavixInitRecord::FromPoints(points, CurrentOleDate());
   {
     CKavixConfigSheet sheet(link_.Data(), false);
@@ -78,10 +80,10 @@ TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
   // The download reads the file back into the data object.
   ASSERT_TRUE(link_.DrainUntil([&] {
     const FlashFileRecordPtr cached = link_.Data().KavixCfgRecord();
-    return cached && KavixInitRecord(std::span<const std::uint8_t>(
-                                         FileRecordPayload(cached.get()),
-                                         FileRecordPayloadBytes(cached.get())))
-                             .PointCount() == 8;
+    return cached &&
+           KavixInitRecord(std::span<const std::uint8_t>(FileRecordPayload(cached.get()),
+                                                         FileRecordPayloadBytes(cached.get())))
+                   .PointCount() == 8;
   }));
 
   CKavixConfigSheet sheet(link_.Data(), false);
@@ -105,7 +107,7 @@ TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
   const FlashFileRecordPtr written = FileRecordFromBytes(*stored);
   ASSERT_TRUE(written);
   const KavixInitRecord after(std::span<const std::uint8_t>(FileRecordPayload(written.get()),
-                                                           FileRecordPayloadBytes(written.get())));
+                                                            FileRecordPayloadBytes(written.get())));
   EXPECT_FALSE(after.Enabled());
   EXPECT_EQ(after.PointCount(), 8u);
   EXPECT_EQ(page->nextId(), -1) << "Finish now ends the wizard";
@@ -118,7 +120,8 @@ TEST_F(KavixWizardTest, RunDrivesTheOutputAndBackGivesItBack) {
   sheet.show();
   ASSERT_EQ(sheet.currentId(), 0);
   sheet.next();
-  ASSERT_EQ(sheet.currentId(), 1) << static_cast<CKavixConfigPage1*>(sheet.page(0))->EnableBox()->isChecked();
+  ASSERT_EQ(sheet.currentId(), 1)
+      << static_cast<CKavixConfigPage1*>(sheet.page(0))->EnableBox()->isChecked();
   Picture(sheet, "kavix_wizard_page2.png");
   sheet.next();
   ASSERT_EQ(sheet.currentId(), 2);
@@ -129,7 +132,10 @@ TEST_F(KavixWizardTest, RunDrivesTheOutputAndBackGivesItBack) {
       [&] {
         const auto aux = link_.Instrument().File(4);
         const FlashFileRecordPtr record = aux ? FileRecordFromBytes(*aux) : nullptr;
-        return record && (platform::ReadLe16(std::span<const std::uint8_t>(FileRecordPayload(record.get()), 2), 0) & 0x2000) != 0 &&
+        return record &&
+               (platform::ReadLe16(
+                    std::span<const std::uint8_t>(FileRecordPayload(record.get()), 2), 0) &
+                0x2000) != 0 &&
                link_.Instrument().HoldingRegister(4) >= 32 * 16;
       },
       8s));
@@ -140,7 +146,10 @@ TEST_F(KavixWizardTest, RunDrivesTheOutputAndBackGivesItBack) {
       [&] {
         const auto aux = link_.Instrument().File(4);
         const FlashFileRecordPtr record = aux ? FileRecordFromBytes(*aux) : nullptr;
-        return record && (platform::ReadLe16(std::span<const std::uint8_t>(FileRecordPayload(record.get()), 2), 0) & 0x2000) == 0;
+        return record &&
+               (platform::ReadLe16(
+                    std::span<const std::uint8_t>(FileRecordPayload(record.get()), 2), 0) &
+                0x2000) == 0;
       },
       8s));
   EXPECT_FALSE(link_.Instrument().IsFileTemporary(4));

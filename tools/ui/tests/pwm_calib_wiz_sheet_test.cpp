@@ -20,7 +20,8 @@ namespace {
 
 double Model(int raw) { return sim::kLoopBackOffset + sim::kLoopBackGain * raw; }
 
-bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+bool RunUntil(const std::function<bool()>& done,
+              std::chrono::seconds timeout = std::chrono::seconds(20)) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -106,7 +107,8 @@ TEST(PwmCalibWizSheet, CancelLeavesTheInstrumentAndItsFilesAsTheyWere) {
     sheet.reject();
   }
   EXPECT_EQ(StoredPayload(instrument.Instrument()), before);
-  const FlashFileRecordPtr cachedAfter = instrument.Data().GetFileMgr()->GetRecord(kHardwareConfigFileId);
+  const FlashFileRecordPtr cachedAfter =
+      instrument.Data().GetFileMgr()->GetRecord(kHardwareConfigFileId);
   ASSERT_TRUE(IsValidFileRecord(cachedAfter));
   EXPECT_EQ(FileRecordCheckWord(cachedAfter.get()), FileRecordCheckWord(cachedBefore.get()));
 }

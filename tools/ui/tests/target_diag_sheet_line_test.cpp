@@ -44,8 +44,8 @@ class TargetDiagSheetLineTest : public testing::Test {
   }
 
   void Picture(const char* name) {
-    EXPECT_TRUE(sheet_->grab().toImage().save(
-        QString::fromStdString(TestArtifactPath(name).string())));
+    EXPECT_TRUE(
+        sheet_->grab().toImage().save(QString::fromStdString(TestArtifactPath(name).string())));
   }
 
   ConnectedInstrument link_{kComPort, {}, {.promptAnswer = IDYES}};

@@ -1,5 +1,6 @@
 #include "util/ui/dialog_translator.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -34,10 +34,11 @@ class DialogTranslatorTest : public ::testing::Test {
   DialogTranslatorTest() : state_(folder_.path()), translator_(state_) {
     const auto german = folder_.path() / "Languages" / "German";
     WriteFile(german / "quorinlink.po",
-              Entry("", "Header") + Entry("Settings", "Einstellungen") + Entry("Port:", "Anschluss:") +
-                  Entry("Inner", "Innen") + Entry("&Apply", "&Anwenden") + Entry("B", "Be") + Entry("Cancel", "Abbrechen") +
-                  Entry("%d files", "%s Dateien") + Entry("%d points", "%d Punkte") + Entry("Frame", "Rahmen") +
-                  Entry("Child", "Kind"));
+              Entry("", "Header") + Entry("Settings", "Einstellungen") +
+                  Entry("Port:", "Anschluss:") + Entry("Inner", "Innen") +
+                  Entry("&Apply", "&Anwenden") + Entry("B", "Be") + Entry("Cancel", "Abbrechen") +
+                  Entry("%d files", "%s Dateien") + Entry("%d points", "%d Punkte") +
+                  Entry("Frame", "Rahmen") + Entry("Child", "Kind"));
     WriteFile(german / "quorinhmiryk.po", Entry("Settings", "Optionen"));
     EXPECT_EQ(state_.SelectLanguage(0x0407, kProgramKey), S_OK);
     EXPECT_TRUE(translator_.Install());
@@ -69,8 +70,8 @@ TEST_F(DialogTranslatorTest, ADialogIsTranslatedWhenFirstShown) {
   auto* list = new QListWidget;
   list->addItems({"B", "", "x"});
   list->setCurrentRow(0);
-  for (QWidget* w : std::initializer_list<QWidget*>{port, untranslated, empty, apply, cancel, frame, badFormat,
-                                                     goodFormat, combo, list})
+  for (QWidget* w : std::initializer_list<QWidget*>{port, untranslated, empty, apply, cancel, frame,
+                                                    badFormat, goodFormat, combo, list})
     layout->addWidget(w);
   QDialog child(&dialog);
   child.setWindowTitle("Child");
@@ -113,7 +114,8 @@ TEST_F(DialogTranslatorTest, ALibrarysDialogUsesItsModulesTables) {
     const char* key;
     const char* title;
   };
-  for (const Case& c : {Case{"quorinhmiryk", "Optionen"}, Case{"quorinhmixmledit", "Einstellungen"}}) {
+  for (const Case& c :
+       {Case{"quorinhmiryk", "Optionen"}, Case{"quorinhmixmledit", "Einstellungen"}}) {
     SCOPED_TRACE(c.key);
     QDialog dialog;
     dialog.setProperty(kModuleKeyProperty, c.key);

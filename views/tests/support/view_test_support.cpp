@@ -8,8 +8,8 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/target_data_mgr.h"
-#include "toolkit/program_strings.h"
 #include "sim/testing/private_registry.h"
+#include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/tests/support/test_application.h"
@@ -69,4 +69,3 @@ std::unique_ptr<QWidget> WindowWithFields(const std::vector<int>& ids) {
 std::string FieldText(const QWidget* window, int id) {
   return WindowText(FindControl(window, id)).toStdString();
 }
-

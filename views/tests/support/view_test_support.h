@@ -50,4 +50,3 @@ void IdentifyUnit(CTargetDataMgr& data, std::uint16_t year, std::uint16_t monthD
 // A window holding a label with each control id, as another window of the program would.
 std::unique_ptr<QWidget> WindowWithFields(const std::vector<int>& ids);
 std::string FieldText(const QWidget* window, int id);
-

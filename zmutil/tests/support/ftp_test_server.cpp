@@ -16,7 +16,8 @@
 extern char** environ;
 
 FtpTestServer::FtpTestServer(const std::string& name, std::vector<std::string> options) {
-  dir_ = std::filesystem::path(::testing::TempDir()) / ("ftp_" + name + "_" + std::to_string(::getpid()));
+  dir_ = std::filesystem::path(::testing::TempDir()) /
+         ("ftp_" + name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir_);
   root_ = dir_ / "root";
   log_ = dir_ / "commands.log";
@@ -28,7 +29,8 @@ FtpTestServer::FtpTestServer(const std::string& name, std::vector<std::string> o
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   const std::string serverLog = (dir_ / "server.txt").string();
-  posix_spawn_file_actions_addopen(&actions, 2, serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, serverLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   std::vector<std::string> args{"/usr/bin/python3", QUORIN_ZMUTIL_TEST_SUPPORT "/ftp_server.py",
                                 root_.string(), log_.string()};
   args.insert(args.end(), options.begin(), options.end());

@@ -19,7 +19,9 @@ class StreamStub : public platform::StreamImpl {
   }
   HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return E_NOTIMPL; }
   HRESULT SetSize(std::uint64_t) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IStream*, std::uint64_t, std::uint64_t*, std::uint64_t*) override {
+    return E_NOTIMPL;
+  }
   HRESULT Commit(std::uint32_t) override { return S_OK; }
 };
 

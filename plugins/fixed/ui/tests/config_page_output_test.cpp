@@ -45,7 +45,8 @@ TEST_F(ConfigPages, OutputFrequencyModeStoresRangesAndDuty) {
 }
 
 TEST_F(ConfigPages, OutputPidDialogByFirmware) {
-  for (auto [year, monthDay, dialog] : {std::tuple{0, 0, 118}, {2006, 1103, 118}, {2006, 1104, 121}}) {
+  for (auto [year, monthDay, dialog] :
+       {std::tuple{0, 0, 118}, {2006, 1103, 118}, {2006, 1104, 121}}) {
     data_.SetFirmware(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(monthDay));
     CQuorinConfigPageAnalogOutPid pid(&data_);
     EXPECT_EQ(pid.DialogId(), dialog) << year << "." << monthDay;
@@ -57,7 +58,11 @@ TEST_F(ConfigPages, OutputOlderPidDialogCreatesItsRecord) {
   ModeOf(&page)->setCurrentIndex(3);
   CQuorinConfigPageAnalogOutPid* pid = page.PidDialog();
   ASSERT_EQ(pid->DialogId(), 118);
-  for (auto [id, text] : {std::pair{1011, "2.0"}, {2017, "40.0"}, {1015, "1.25"}, {1016, "0.5"}, {1017, "0.1"},
+  for (auto [id, text] : {std::pair{1011, "2.0"},
+                          {2017, "40.0"},
+                          {1015, "1.25"},
+                          {1016, "0.5"},
+                          {1017, "0.1"},
                           {1018, "3"}}) {
     Type(*pid, id, text);
   }
@@ -96,7 +101,8 @@ TEST_F(ConfigPages, OutputDigitalModesOperandsAndOneTotalizerPulse) {
   ModeOf(second)->setCurrentIndex(ModeOf(second)->findData(21));
   ModeOf(second)->setCurrentIndex(ModeOf(second)->findData(35));
   ASSERT_EQ(prompt_->AskedCount(), 1u);
-  EXPECT_EQ(prompt_->Asked()[0].text, "You may configure only one digital output as Totalizer Pulse Output.");
+  EXPECT_EQ(prompt_->Asked()[0].text,
+            "You may configure only one digital output as Totalizer Pulse Output.");
   EXPECT_EQ(ModeOf(second)->currentData().toInt(), 21);
   EXPECT_FALSE(FindControl(second, 2309)->isHidden());
   EXPECT_TRUE(FindControl(second, 2017)->isEnabled());

@@ -64,8 +64,9 @@ TEST_F(ConfigPages, PidRecordIntoADamagedListIsReportedAndNothingChanges) {
   auto& page = Open<CQuorinConfigPagePidCtrl>();
   EXPECT_FALSE(page.OnKillActive());
   ASSERT_EQ(prompt_->AskedCount(), 1u);
-  EXPECT_EQ(prompt_->Asked()[0].text,
-            "The PID parameters were not stored: the control records of this configuration are damaged.");
+  EXPECT_EQ(
+      prompt_->Asked()[0].text,
+      "The PID parameters were not stored: the control records of this configuration are damaged.");
   EXPECT_EQ(data_.Bytes(15), damaged);
 }
 
@@ -80,7 +81,8 @@ TEST_F(ConfigPages, PidRangeTextKeepsToTheArgumentsOfItsFormat) {
 }
 
 TEST(SetpointCells, TimeAndFlowRules) {
-  for (auto [text, value] : {std::pair{"1:30", 90}, {"90", 90}, {"", 0}, {" 2:05", 125}, {"2 :05", 125}}) {
+  for (auto [text, value] :
+       {std::pair{"1:30", 90}, {"90", 90}, {"", 0}, {" 2:05", 125}, {"2 :05", 125}}) {
     EXPECT_EQ(ParseSetpointTime(text, 1), value) << text;
   }
   for (const char* bad : {"1:30 ", "1:5x", "x", "-5", "70000", "1:"}) {
@@ -122,7 +124,8 @@ TEST_F(ConfigPages, SetpointGridsToSection14) {
   ASSERT_TRUE(page.OnKillActive());
   const auto stored = data_.Bytes(14);
   EXPECT_EQ(U16(stored, 6), 1);
-  EXPECT_EQ(std::vector<std::uint8_t>(stored.begin() + 8, stored.begin() + 20), std::vector<std::uint8_t>(12, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(stored.begin() + 8, stored.begin() + 20),
+            std::vector<std::uint8_t>(12, 0));
   EXPECT_EQ(U16(stored, 20), 61);
   EXPECT_EQ(U16(stored, 22), 65);
   EXPECT_EQ(U16(stored, 128), 125);

@@ -21,22 +21,28 @@ void Check(QWidget& page, int id, bool on) { FindControlAs<QCheckBox>(&page, id)
 std::filesystem::path PresetFile(const std::string& name, const std::string& presets) {
   const std::filesystem::path file =
       std::filesystem::path(testing::TempDir()) / (std::to_string(::getpid()) + "_" + name);
-  std::ofstream(file) << "<QuorinDefaults><FilterDefaults>" << presets << "</FilterDefaults></QuorinDefaults>";
+  std::ofstream(file) << "<QuorinDefaults><FilterDefaults>" << presets
+                      << "</FilterDefaults></QuorinDefaults>";
   return file;
 }
 
 std::string Preset(const char* name, int value) {
   const std::string v = std::to_string(value);
-  return std::string("<p><name>") + name + "</name><timeDomain>" + v + "</timeDomain><badData>" + v +
-         "</badData><preFilter>" + v + "</preFilter><damping>" + v + ".5</damping><sensitivity>" + v +
-         "</sensitivity><hysterysis>" + v + "</hysterysis><minHysterysis>" + v + "</minHysterysis></p>";
+  return std::string("<p><name>") + name + "</name><timeDomain>" + v + "</timeDomain><badData>" +
+         v + "</badData><preFilter>" + v + "</preFilter><damping>" + v +
+         ".5</damping><sensitivity>" + v + "</sensitivity><hysterysis>" + v +
+         "</hysterysis><minHysterysis>" + v + "</minHysterysis></p>";
 }
 
 }  // namespace
 
 TEST(StepTable, AveragingTimeSteps) {
-  for (auto [from, steps, to] : {std::tuple{30.0, 1, 100.0}, {30.0, -1, 25.0}, {2500.0, 1, 5000.0},
-                                 {2500.0, -1, 2000.0}, {0.0, -1, 0.0}, {9000.0, 1, 5000.0}}) {
+  for (auto [from, steps, to] : {std::tuple{30.0, 1, 100.0},
+                                 {30.0, -1, 25.0},
+                                 {2500.0, 1, 5000.0},
+                                 {2500.0, -1, 2000.0},
+                                 {0.0, -1, 0.0},
+                                 {9000.0, 1, 5000.0}}) {
     EXPECT_EQ(StepTableValue(from, steps), to) << from << " " << steps;
   }
 }
@@ -107,9 +113,11 @@ TEST_F(ConfigPages, AdvancedPortsBufferAndLists) {
   EXPECT_EQ(Combo(page, 1037)->currentText(), "19200");
   EXPECT_EQ(Edit(page, 1036)->text(), "7");  // the stored delay, not a fixed 0 ms
   EXPECT_EQ(Edit(page, 1040)->text(), "51");
-  EXPECT_EQ(Items(Combo(page, 1006)), QStringList({"DeltaT", "Flow Rate", "Sound Speed", "Signal Strength"}));
+  EXPECT_EQ(Items(Combo(page, 1006)),
+            QStringList({"DeltaT", "Flow Rate", "Sound Speed", "Signal Strength"}));
   EXPECT_EQ(Combo(page, 1006)->currentIndex(), -1);
-  EXPECT_EQ(Items(Combo(page, 1022)), QStringList({"Disabled", "0 sec", "1 sec", "2 secs", "3 secs"}));
+  EXPECT_EQ(Items(Combo(page, 1022)),
+            QStringList({"Disabled", "0 sec", "1 sec", "2 secs", "3 secs"}));
 
   Type(page, 2052, "1501");
   EXPECT_FALSE(page.OnApply());
@@ -130,15 +138,18 @@ TEST_F(ConfigPages, AdvancedPortsBufferAndLists) {
   data_.SetFirmware(2008, 524);
   data_.optionFlag = 1;
   auto& later = Open<CQuorinConfigPageAdvanced>();
-  EXPECT_EQ(Items(Combo(later, 1006)), QStringList({"DeltaT", "Flow Rate", "Flow Rate Pref", "Sound Speed",
-                                                    "Signal Strength", "Raw DeltaT", "DeltaT (All)", "Travel Time"}));
+  EXPECT_EQ(Items(Combo(later, 1006)),
+            QStringList({"DeltaT", "Flow Rate", "Flow Rate Pref", "Sound Speed", "Signal Strength",
+                         "Raw DeltaT", "DeltaT (All)", "Travel Time"}));
 }
 
 TEST_F(ConfigPages, FilterRangesTenthsAndSensitivity) {
   auto& page = Open<CQuorinConfigPageFilter>();
-  EXPECT_EQ(FindControl(&page, 21024)->property("text").toString().left(29), "Main adaptive smoothing filte");
-  const std::pair<int, const char*> values[] = {{2068, "250"}, {1033, "100.0"}, {2056, "20"}, {2061, "32000"},
-                                                {2057, "10"},  {2051, "1000"},  {2059, "10"}, {1036, "0.7"}};
+  EXPECT_EQ(FindControl(&page, 21024)->property("text").toString().left(29),
+            "Main adaptive smoothing filte");
+  const std::pair<int, const char*> values[] = {{2068, "250"},   {1033, "100.0"}, {2056, "20"},
+                                                {2061, "32000"}, {2057, "10"},    {2051, "1000"},
+                                                {2059, "10"},    {1036, "0.7"}};
   for (auto [id, text] : values) Type(page, id, text);
   ASSERT_TRUE(page.OnApply());
   const auto config = data_.Bytes(6);

@@ -6,7 +6,6 @@
 #include "plugins/fixed/ui/config_page_flow.h"
 #include "support/page_test_support.h"
 
-
 TEST_F(ConfigPages, BasicOpensBlankAfterAResetAndRefusesToBeLeftEmpty) {
   auto& page = Open<CQuorinConfigPageBasic>();
   for (int id : {2196, 2184, 2192}) EXPECT_EQ(Edit(page, id)->text(), "") << id;
@@ -71,7 +70,8 @@ TEST_F(ConfigPages, BasicCataloguedEntriesShowTheDatabaseInTheCurrentUnits) {
 
 TEST_F(ConfigPages, BasicSpecificGravityZeroRule) {
   auto& page = Open<CQuorinConfigPageBasic>();
-  for (auto [text, accepted] : {std::pair{"0", true}, {".0", false}, {"-0", false}, {" 0.998\t", true}, {"1.5x", false}}) {
+  for (auto [text, accepted] :
+       {std::pair{"0", true}, {".0", false}, {"-0", false}, {" 0.998\t", true}, {"1.5x", false}}) {
     Type(page, 2180, text);
     EXPECT_EQ(page.ExchangeData(true, 2180), accepted) << text;
   }
@@ -85,10 +85,12 @@ TEST_F(ConfigPages, FlowNumberRulesAndTenths) {
     std::uint16_t tenths;
     const char* message;  // shown when the text does not read
   };
-  for (const Case& c : {Case{"0.7", true, 7, nullptr}, Case{"1.4", true, 14, nullptr}, Case{"2.3", true, 23, nullptr},
-                        Case{"9.7", true, 97, nullptr}, Case{"100.0", true, 1000, nullptr},
-                        Case{"1.5 ", true, 15, nullptr}, Case{"100.1", false, 0, nullptr},
-                        Case{"1.5x", false, 0, "Please Enter Damping"}, Case{"", false, 0, "Please Enter Damping"}}) {
+  for (const Case& c :
+       {Case{"0.7", true, 7, nullptr}, Case{"1.4", true, 14, nullptr},
+        Case{"2.3", true, 23, nullptr}, Case{"9.7", true, 97, nullptr},
+        Case{"100.0", true, 1000, nullptr}, Case{"1.5 ", true, 15, nullptr},
+        Case{"100.1", false, 0, nullptr}, Case{"1.5x", false, 0, "Please Enter Damping"},
+        Case{"", false, 0, "Please Enter Damping"}}) {
     const std::size_t asked = prompt_->AskedCount();
     const int beeps = page.Beeps();
     Type(page, 2067, c.text);
@@ -126,18 +128,21 @@ TEST_F(ConfigPages, FlowCrossChecksAndUnitNames) {
   quantity->setCurrentIndex(quantity->findText("Kg"));
   ASSERT_GE(quantity->currentIndex(), 0);
   EXPECT_FALSE(page.OnKillActive());
-  EXPECT_EQ(prompt_->Asked().back().text, "Flow Rate and Totalizer units must be both mass or both volumetric");
+  EXPECT_EQ(prompt_->Asked().back().text,
+            "Flow Rate and Totalizer units must be both mass or both volumetric");
   EXPECT_EQ(page.LastFailedControl(), 2062);
 
   quantity->setCurrentIndex(quantity->findText("Liters"));
-  const QString flowName = QString::fromStdString(UnitName(AccessSection<CUserDataSection>(&data_, false).U32(setup_record::kFlowUnit)));
+  const QString flowName = QString::fromStdString(
+      UnitName(AccessSection<CUserDataSection>(&data_, false).U32(setup_record::kFlowUnit)));
   EXPECT_EQ(UnitTexts(page, {flowName}).size(), 3) << flowName.toStdString();  // every "!f" at once
   ASSERT_TRUE(page.OnKillActive());
   const auto config = data_.Bytes(6);
   EXPECT_EQ(F32(config, measurement_config::kMinFlow), 100.0f);
   EXPECT_EQ(F32(config, measurement_config::kMaxFlow), 500.0f);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(config.data() + measurement_config::kFlowUnitName)),
-            flowName.toStdString());
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(config.data() + measurement_config::kFlowUnitName)),
+      flowName.toStdString());
   Picture(page, "fixed_page_flow.png");
 }
 

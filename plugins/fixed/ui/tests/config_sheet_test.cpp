@@ -20,7 +20,8 @@ class ConfigSheet : public testing::Test {
     InstallFixedStrings();
     data_.Put(4, std::vector<std::uint8_t>(40, 0));
     for (std::size_t i = 0; i < 3; ++i) {
-      specs_.push_back({100 + static_cast<int>(i), "Page " + std::to_string(i), ConfigPageCondition::kAlways,
+      specs_.push_back({100 + static_cast<int>(i), "Page " + std::to_string(i),
+                        ConfigPageCondition::kAlways,
                         [this, i](IQuorinHmiData* dataSet, QWidget* parent) {
                           auto* page = new FieldPage(dataSet, parent, 2 * i);
                           made_[i] = page;
@@ -29,7 +30,9 @@ class ConfigSheet : public testing::Test {
     }
   }
 
-  std::uint16_t Word(std::size_t offset) { return static_cast<std::uint16_t>(data_.Bytes(4)[offset] | data_.Bytes(4)[offset + 1] << 8); }
+  std::uint16_t Word(std::size_t offset) {
+    return static_cast<std::uint16_t>(data_.Bytes(4)[offset] | data_.Bytes(4)[offset + 1] << 8);
+  }
 
   // A host whose "load a file" replaces the sections with these.
   void LoadGives(std::optional<std::vector<std::uint8_t>> setup, std::uint16_t word0) {
@@ -131,9 +134,9 @@ TEST_F(ConfigSheet, OkStaysOpenOnARefusingPageOrAFailedCheck) {
 TEST_F(ConfigSheet, LoadKeepsOrPutsBackTheFileAsTheOperatorDecides) {
   struct Case {
     const char* what;
-    bool foreign;      // section 9 of another editor
-    bool noSetup;      // no section 9 at all
-    int answer;        // to the "load anyway" question
+    bool foreign;  // section 9 of another editor
+    bool noSetup;  // no section 9 at all
+    int answer;    // to the "load anyway" question
     bool kept;
     std::uint32_t message;
   };
@@ -194,10 +197,12 @@ TEST(ConfigPageSet, PagesFollowTheFirmwareAndTheSetpointFeature) {
     bool setpoint;
     std::vector<int> dialogs;
   };
-  for (const Case& c : {Case{0x07D6044F, false, {103, 107}}, Case{0x07D60450, false, {103, 120, 107}},
-                        Case{0, true, {103, 107, 124}}, Case{0x07D80384, true, {103, 120, 107, 124}}}) {
+  for (const Case& c :
+       {Case{0x07D6044F, false, {103, 107}}, Case{0x07D60450, false, {103, 120, 107}},
+        Case{0, true, {103, 107, 124}}, Case{0x07D80384, true, {103, 120, 107, 124}}}) {
     std::vector<int> dialogs;
-    for (const ConfigPageSpec& spec : SelectConfigPages(catalogue, c.firmware, c.setpoint)) dialogs.push_back(spec.dialogId);
+    for (const ConfigPageSpec& spec : SelectConfigPages(catalogue, c.firmware, c.setpoint))
+      dialogs.push_back(spec.dialogId);
     EXPECT_EQ(dialogs, c.dialogs) << std::hex << c.firmware << " " << c.setpoint;
   }
 }

@@ -38,7 +38,8 @@ TEST_F(FixedCombos, UnitCodeOnTwoCombos) {
   std::uint32_t code = 0x20000000;  // nothing chosen: shows Gallons E1
   ASSERT_TRUE(UnitComboExchange(code, &volume, &multiplier, false));
   EXPECT_EQ(Items(volume), QStringList({"Gallons", "Liters", "mliters"}));
-  EXPECT_EQ(Items(multiplier), QStringList({"E-2", "E-1", "E0", "E1", "E2", "E3", "E4", "E5", "E6"}));
+  EXPECT_EQ(Items(multiplier),
+            QStringList({"E-2", "E-1", "E0", "E1", "E2", "E3", "E4", "E5", "E6"}));
   EXPECT_EQ(multiplier.itemData(0).toInt(), 8);  // data keep the table rows
   EXPECT_EQ(volume.currentText(), "Gallons");
   EXPECT_EQ(multiplier.currentText(), "E1");
@@ -92,6 +93,7 @@ TEST_F(FixedCombos, BrokenPresetFileIsShownAndChangesNothing) {
   ASSERT_EQ(presets.size(), 1u);
   EXPECT_EQ(presets[0].Name, "kept");
   ASSERT_EQ(prompt_->AskedCount(), 1u);
-  EXPECT_NE(prompt_->Asked()[0].text.find("broken_presets.xml(1)"), std::string::npos) << prompt_->Asked()[0].text;
+  EXPECT_NE(prompt_->Asked()[0].text.find("broken_presets.xml(1)"), std::string::npos)
+      << prompt_->Asked()[0].text;
   EXPECT_EQ(prompt_->Asked()[0].caption, "QuorinLink");
 }

@@ -112,7 +112,8 @@ TEST_F(FixedPlugin, CancelGivesTheHostItsSectionsBack) {
   });
   EXPECT_EQ(FixedPluginConfig(0, nullptr, &data_), 1);
   EXPECT_EQ(pages, 1u);  // no set-point feature in the program
-  EXPECT_EQ(title, "Fixed Transducer Configuration");  // no utility library: the plug-in's own texts
+  EXPECT_EQ(title,
+            "Fixed Transducer Configuration");  // no utility library: the plug-in's own texts
   EXPECT_EQ(data_.Bytes(9), before);
   for (int id : {4, 6, 7, 10}) EXPECT_TRUE(data_.Bytes(id).empty()) << id;
 }
@@ -144,8 +145,9 @@ TEST_F(FixedPlugin, OkDerivesTheConstantsOnlyFromACompleteGeometry) {
 
 TEST_F(FixedPlugin, AFailureInsideIsShownAndReportedAsFailure) {
   GoodGeometry();
-  ConfigPageCatalogue() = {{103, "Basic", ConfigPageCondition::kAlways,
-                            [](IQuorinHmiData*, QWidget*) -> CConfigPage* { throw std::runtime_error("page broke"); }}};
+  ConfigPageCatalogue() = {
+      {103, "Basic", ConfigPageCondition::kAlways,
+       [](IQuorinHmiData*, QWidget*) -> CConfigPage* { throw std::runtime_error("page broke"); }}};
   const std::vector<std::uint8_t> before = data_.Bytes(9);
   EXPECT_EQ(FixedPluginConfig(0, nullptr, &data_), E_FAIL);
   ASSERT_EQ(prompt_->AskedCount(), 1u);
@@ -179,6 +181,7 @@ TEST_F(FixedPlugin, TheWizardExportRunsTheInstalledWizardUnderTheSameContract) {
   GoodGeometry();
   finish = 1;
   EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), 0);
-  EXPECT_GT(AccessSection<CSysConfigSection>(&data_, false).F32(measurement_config::kPathLengthIn), 0.0f);
+  EXPECT_GT(AccessSection<CSysConfigSection>(&data_, false).F32(measurement_config::kPathLengthIn),
+            0.0f);
   FixedSetupWizard() = installed;
 }

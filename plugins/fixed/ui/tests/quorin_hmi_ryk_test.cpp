@@ -25,7 +25,8 @@ std::string DynamicSymbols(const fs::path& file) {
   if (!pipe) return {};
   std::string text;
   std::array<char, 4096> chunk{};
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe)) text.append(chunk.data(), n);
+  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe))
+    text.append(chunk.data(), n);
   pclose(pipe);
   return text;
 }
@@ -43,8 +44,9 @@ TEST(QuorinHmiRyk, ProgramsPluginHostFindsItInTheProgramFolder) {
   CHmiPluginHost host(kBin, [] { return FlashFileRecordPtr(); });
   host.EnumeratePlugins();
   const auto& entries = host.Entries();
-  const auto it = std::find_if(entries.begin(), entries.end(),
-                               [](const HmiPluginEntry& e) { return e.fileName == "QuorinHmiRyk.so"; });
+  const auto it = std::find_if(entries.begin(), entries.end(), [](const HmiPluginEntry& e) {
+    return e.fileName == "QuorinHmiRyk.so";
+  });
   ASSERT_NE(it, entries.end());
   EXPECT_EQ(it->name, "Fixed Transducer Configuration");
   EXPECT_EQ(it->id, platform::MakeGuid("{DEAAE92E-292B-477D-AFF6-FF9050BA49D9}"));
@@ -57,7 +59,9 @@ TEST(QuorinHmiRyk, ShowsOnlyItsExportsAndChecksItsArguments) {
   const std::string symbols = DynamicSymbols(kLibrary);
   ASSERT_FALSE(symbols.empty()) << "nm failed";
   std::size_t functions = 0;
-  for (std::size_t at = symbols.find(" T "); at != std::string::npos; at = symbols.find(" T ", at + 1)) ++functions;
+  for (std::size_t at = symbols.find(" T "); at != std::string::npos;
+       at = symbols.find(" T ", at + 1))
+    ++functions;
   EXPECT_EQ(functions, 3u) << symbols;
   EXPECT_NE(symbols.find(" T QuorinHmiWizard\n"), std::string::npos);
   EXPECT_NE(symbols.find(" T QuorinHmiGetInfo\n"), std::string::npos);

@@ -52,9 +52,12 @@ struct Host {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!objects) return E_OUTOFMEMORY;
-    if (type == kQuorinLinkObjComm) *out = new Comm;
-    else if (type == kQuorinLinkObjTxWaveform) *out = new Waveform;
-    else return E_INVALIDARG;
+    if (type == kQuorinLinkObjComm)
+      *out = new Comm;
+    else if (type == kQuorinLinkObjTxWaveform)
+      *out = new Waveform;
+    else
+      return E_INVALIDARG;
     return S_OK;
   }
 };
@@ -142,8 +145,9 @@ TEST_F(Wizard, InchAndMillimetrePassesGiveTheSameGeometry) {
   EXPECT_EQ(U32(setup, setup_record::kFluidSoundSpeed), unit_code::kMetresPerSecond);
   DeriveConfiguration(&data_);
   const auto mm = data_.Bytes(6);
-  for (std::size_t at : {measurement_config::kInsideDiameterIn, measurement_config::kPathLengthIn,
-                         measurement_config::kNominalTravelTime, measurement_config::kVelocityCoefficient}) {
+  for (std::size_t at :
+       {measurement_config::kInsideDiameterIn, measurement_config::kPathLengthIn,
+        measurement_config::kNominalTravelTime, measurement_config::kVelocityCoefficient}) {
     EXPECT_NEAR(F32(mm, at), F32(inch, at), 1e-3 * std::abs(F32(inch, at))) << at;
   }
   EXPECT_GT(F32(inch, measurement_config::kPathLengthIn), 0.0f);
@@ -153,14 +157,16 @@ TEST_F(Wizard, CommunicationPollGatesTheFirstStep) {
   Host::disconnected = true;
   auto& intro = static_cast<CQuorinWizardPageIntroduction&>(Step(0));
   intro.OnTimer();
-  EXPECT_EQ(FindControl(&intro, 1010)->property("text").toString(), "Unable to communicate with the quorin module.");
+  EXPECT_EQ(FindControl(&intro, 1010)->property("text").toString(),
+            "Unable to communicate with the quorin module.");
   EXPECT_TRUE(FindControl(&intro, 1009)->isEnabled());
   FindControlAs<QPushButton>(&intro, 1009)->click();
   EXPECT_EQ(Host::setups, 1);
   FindControlAs<QRadioButton>(&intro, 21002)->setChecked(true);
   Next();
   EXPECT_EQ(wizard_.currentId(), 0);
-  EXPECT_EQ(prompt_->Asked().back().text, "Please make sure you can communicate with the module before proceeding");
+  EXPECT_EQ(prompt_->Asked().back().text,
+            "Please make sure you can communicate with the module before proceeding");
   Host::disconnected = false;
   intro.OnTimer();
   EXPECT_EQ(FindControl(&intro, 1010)->property("text").toString(), "Communication with module OK");

@@ -1,5 +1,6 @@
 #include "plugins/xmledit/ui/dlg_xml_edit.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -36,7 +36,9 @@ class HostData : public IQuorinHmiData {
     if (withDefaults) real_.LoadDefaultConfig();
   }
 
-  void IsManufacturingSupport(std::uint8_t* enabled) override { real_.IsManufacturingSupport(enabled); }
+  void IsManufacturingSupport(std::uint8_t* enabled) override {
+    real_.IsManufacturingSupport(enabled);
+  }
   bool CanEditData(HmiParentWindow owner) override { return real_.CanEditData(owner); }
   const UnitInfo* GetUnitInfo() override { return real_.GetUnitInfo(); }
   bool SaveToFile() override {
@@ -48,17 +50,23 @@ class HostData : public IQuorinHmiData {
     if (!nextLoadText.empty()) shownText = nextLoadText;
     return true;
   }
-  const char* GetXmlText() override { return shownText.empty() ? real_.GetXmlText() : shownText.c_str(); }
+  const char* GetXmlText() override {
+    return shownText.empty() ? real_.GetXmlText() : shownText.c_str();
+  }
   bool LoadXmlText(const char* text) override {
     handed.emplace_back(text);
     return shownText.empty() ? real_.LoadXmlText(text) : true;
   }
-  void SetSection(FlashFileRecord* record, bool recompute) override { real_.SetSection(record, recompute); }
+  void SetSection(FlashFileRecord* record, bool recompute) override {
+    real_.SetSection(record, recompute);
+  }
   FlashFileRecord* FindSection(int fileId) override { return real_.FindSection(fileId); }
   FlashFileRecord* CreateSection(int fileId, std::size_t size, int version) override {
     return real_.CreateSection(fileId, size, version);
   }
-  bool WriteRegister(int index, std::uint16_t value) override { return real_.WriteRegister(index, value); }
+  bool WriteRegister(int index, std::uint16_t value) override {
+    return real_.WriteRegister(index, value);
+  }
 
   std::vector<std::uint8_t> Payload(int fileId) {
     FlashFileRecord* record = FindSection(fileId);
@@ -81,7 +89,8 @@ QPushButton* Button(QWidget* d, int id) { return FindControlAs<QPushButton>(d, i
 
 std::vector<std::string> TopLevelNames(QTreeWidget* tree) {
   std::vector<std::string> names;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) names.push_back(tree->topLevelItem(i)->text(0).toStdString());
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    names.push_back(tree->topLevelItem(i)->text(0).toStdString());
   return names;
 }
 
@@ -144,7 +153,8 @@ TEST(DlgXmlEditTest, AnEditedLeafChangesExactlyThatFieldAfterOk) {
   // Selecting a row shows its help.
   const int helped = RowOf(list, "CentroidMode");
   list->setCurrentCell(helped, 0);
-  EXPECT_EQ(FindControlAs<QLabel>(&dialog, kXmlEditHelpId)->text(), "0-Geometric, 1-Gravity, 2=Average");
+  EXPECT_EQ(FindControlAs<QLabel>(&dialog, kXmlEditHelpId)->text(),
+            "0-Geometric, 1-Gravity, 2=Average");
 
   TypeInto(list, row, "1234");  // still being edited when OK is pressed
   Button(&dialog, kIdOk)->click();
@@ -177,7 +187,8 @@ TEST(DlgXmlEditTest, CancelChangesNothingAndOkHandsOverEditsOfEarlierGroups) {
     tree->setCurrentItem(TopLevel(tree, "SystemConfiguration"));  // written into the document
     EXPECT_EQ(FindControlAs<QLabel>(&dialog, kXmlEditTitleId)->text(), "SystemConfiguration");
     tree->setCurrentItem(TopLevel(tree, "Linearization Table"));
-    EXPECT_EQ(FindControlAs<QLabel>(&dialog, kXmlEditTitleId)->text(), "Linearization Table (Read Only)");
+    EXPECT_EQ(FindControlAs<QLabel>(&dialog, kXmlEditTitleId)->text(),
+              "Linearization Table (Read Only)");
     Button(&dialog, ok ? kIdOk : kIdCancel)->click();
     if (!ok) {
       EXPECT_TRUE(host.handed.empty());
@@ -185,7 +196,8 @@ TEST(DlgXmlEditTest, CancelChangesNothingAndOkHandsOverEditsOfEarlierGroups) {
     } else {
       ASSERT_EQ(host.handed.size(), 1u);
       EXPECT_NE(host.handed[0].find("<RxBufSize>777</RxBufSize>"), std::string::npos);
-      EXPECT_NE(std::string(host.GetXmlText()).find("<RxBufSize>777</RxBufSize>"), std::string::npos);
+      EXPECT_NE(std::string(host.GetXmlText()).find("<RxBufSize>777</RxBufSize>"),
+                std::string::npos);
     }
   }
 }
@@ -193,8 +205,9 @@ TEST(DlgXmlEditTest, CancelChangesNothingAndOkHandsOverEditsOfEarlierGroups) {
 TEST(DlgXmlEditTest, LongValuesSurviveViewingAndOnlyChangedRowsAreWritten) {
   HostData host;
   const std::string longValue(300, 'L');
-  host.shownText = "<OruLinkCfgFile Version=\"53\"><Notes><Long>" + longValue +
-                   "</Long><Short>1</Short><Empty/></Notes><Other><x>2</x></Other></OruLinkCfgFile>";
+  host.shownText =
+      "<OruLinkCfgFile Version=\"53\"><Notes><Long>" + longValue +
+      "</Long><Short>1</Short><Empty/></Notes><Other><x>2</x></Other></OruLinkCfgFile>";
   CDlgXmlEdit dialog(&host);
   QTableWidget* list = List(&dialog);
   EXPECT_EQ(list->item(RowOf(list, "Long"), 1)->text().toStdString(), longValue);
@@ -203,9 +216,10 @@ TEST(DlgXmlEditTest, LongValuesSurviveViewingAndOnlyChangedRowsAreWritten) {
   Tree(&dialog)->setCurrentItem(Tree(&dialog)->topLevelItem(0));  // viewed again
   ASSERT_TRUE(dialog.CommitEdits());
   ASSERT_EQ(host.handed.size(), 1u);
-  EXPECT_EQ(host.handed[0], "<OruLinkCfgFile Version=\"53\">\n\t<Notes>\n\t\t<Long>" + longValue +
-                                "</Long>\n\t\t<Short>1</Short>\n\t\t<Empty>filled</Empty>\n\t</Notes>\n\t<Other>\n"
-                                "\t\t<x>2</x>\n\t</Other>\n</OruLinkCfgFile>\n");
+  EXPECT_EQ(host.handed[0],
+            "<OruLinkCfgFile Version=\"53\">\n\t<Notes>\n\t\t<Long>" + longValue +
+                "</Long>\n\t\t<Short>1</Short>\n\t\t<Empty>filled</Empty>\n\t</Notes>\n\t<Other>\n"
+                "\t\t<x>2</x>\n\t</Other>\n</OruLinkCfgFile>\n");
 }
 
 TEST(DlgXmlEditTest, ADamagedTextIsShownAsInvalid) {
@@ -248,9 +262,11 @@ TEST(DlgXmlEditTest, TheLinearizationViewShowsSectionElevenAndWritesNothing) {
   ASSERT_EQ(list->rowCount(), 5);
   std::vector<std::string> shown;
   for (int r = 0; r < list->rowCount(); ++r)
-    shown.push_back(list->item(r, 0)->text().toStdString() + "=" + list->item(r, 1)->text().toStdString());
-  EXPECT_EQ(shown, (std::vector<std::string>{"Units=gal/min", "UnitCoef=2", "TravelTime=1.0000",
-                                             "Point #1=0.5000, 10.0000", "Point #2=1.5000, 20.0000"}));
+    shown.push_back(list->item(r, 0)->text().toStdString() + "=" +
+                    list->item(r, 1)->text().toStdString());
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Units=gal/min", "UnitCoef=2", "TravelTime=1.0000",
+                                      "Point #1=0.5000, 10.0000", "Point #2=1.5000, 20.0000"}));
   list->item(0, 1)->setText("changed");
   ASSERT_TRUE(dialog.CommitEdits());
   ASSERT_EQ(host.handed.size(), 1u);

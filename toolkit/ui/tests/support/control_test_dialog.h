@@ -3,12 +3,12 @@
 // would, and input sent straight to a widget.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
-#include <gtest/gtest.h>
 
 // The application lives from before the first test to after the last one and is
 // destroyed before the process exits: the input devices that key and mouse events create
@@ -41,7 +41,6 @@ inline void ShowActive(QWidget& window) {
   (void)QTest::qWaitForWindowActive(&window, 2000);
 }
 
-
 // Input sent straight to a widget.
 inline void SendKey(QWidget* widget, int key, const QString& text = QString(),
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -54,7 +53,7 @@ inline void SendKey(QWidget* widget, int key, const QString& text = QString(),
 inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint position,
                       Qt::MouseButton button = Qt::LeftButton) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-  QMouseEvent event(type, QPointF(position), widget->mapToGlobal(QPointF(position)), button,
-                    held, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(position), widget->mapToGlobal(QPointF(position)), button, held,
+                    Qt::NoModifier);
   QApplication::sendEvent(widget, &event);
 }

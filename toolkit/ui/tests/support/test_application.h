@@ -11,9 +11,7 @@
 class TestApplication {
  public:
   // `name` becomes the program name (argv[0]); longer names are cut.
-  explicit TestApplication(const char* name) {
-    std::strncpy(name_, name, sizeof name_ - 1);
-  }
+  explicit TestApplication(const char* name) { std::strncpy(name_, name, sizeof name_ - 1); }
   void Make() {
     if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc_, argv_);
   }

@@ -3,17 +3,17 @@
 // opened as the sheet opens it, and the section bytes read back.
 #pragma once
 
+#include <sqlite3.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <sqlite3.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/tests/support/test_artifacts.h"
 #include "plugins/fixed/engineering_units.h"
@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 // 0.5 in) and one fluid (1000: water).
 inline fs::path CatalogueDatabase() {
   // One file per test process: the cases of a program run side by side.
-  const fs::path file =
-      fs::path(testing::TempDir()) / ("config_pages_catalogue_" + std::to_string(::getpid()) + ".db");
+  const fs::path file = fs::path(testing::TempDir()) /
+                        ("config_pages_catalogue_" + std::to_string(::getpid()) + ".db");
   fs::remove(file);
   auto read = [](const fs::path& path) {
     std::ifstream in(path);

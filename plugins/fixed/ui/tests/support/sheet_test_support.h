@@ -17,7 +17,8 @@
 // `copy` is a working copy of the word the page keeps besides its control.
 class FieldPage : public CConfigPage {
  public:
-  FieldPage(IQuorinHmiData* dataSet, QWidget* parent, std::size_t offset) : CConfigPage(dataSet, parent), offset_(offset) {
+  FieldPage(IQuorinHmiData* dataSet, QWidget* parent, std::size_t offset)
+      : CConfigPage(dataSet, parent), offset_(offset) {
     auto* layout = new QVBoxLayout(this);
     edit = new QLineEdit(this);
     layout->addWidget(edit);
@@ -39,7 +40,9 @@ class FieldPage : public CConfigPage {
   void InitControls() override { ++inits; }
   void OnSetActive() override { ++activations; }
   bool OnApply() override { return applyResult && ExchangeData(true, kAllControls); }
-  void RefreshWorkingCopies() override { copy = AccessSection<CSysAuxCfgSection>(Data(), true).U16(offset_); }
+  void RefreshWorkingCopies() override {
+    copy = AccessSection<CSysAuxCfgSection>(Data(), true).U16(offset_);
+  }
 
   QLineEdit* edit = nullptr;
   bool refuse = false;
