@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <cstring>
 
-#include "platform/registry.h"
 #include "plugins/fixed/control_record_list.h"
 #include "plugins/fixed/digital_output_modes.h"
 #include "plugins/fixed/fixed_messages.h"
 #include "plugins/fixed/fixed_strings.h"
 #include "plugins/fixed/ui/config_page_set.h"
+#include "toolkit/hidden_features.h"
 #include "toolkit/string_lookup.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
@@ -66,13 +66,6 @@ bool HasSecondOperand(std::uint32_t code) {
 }
 
 }  // namespace
-
-std::uint32_t ReadHiddenFeatures() {
-  DWORD value = 0;
-  platform::RegGetDword(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLink",
-                        "HiddenFeatures", &value);
-  return value;
-}
 
 // ---- analog-output range ----
 
@@ -208,7 +201,8 @@ std::uint16_t CQuorinConfigPageDigitalOutSection::ModeWord() const {
 
 void CQuorinConfigPageDigitalOutSection::InitControls() {
   auto* modes = FindControlAs<QComboBox>(this, kModeCombo);
-  for (const DigitalOutputMode* mode : OfferedDigitalOutputModes(ReadHiddenFeatures(), Firmware()))
+  for (const DigitalOutputMode* mode :
+       OfferedDigitalOutputModes(GetHiddenFeatures(true), Firmware()))
     modes->addItem(QString::fromStdString(mode->label), mode->code);
   ExchangeData(false, kAllControls);
   OnModeChange();

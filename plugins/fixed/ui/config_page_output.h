@@ -82,6 +82,3 @@ class CQuorinConfigPageAnalogOut : public CFixedPage {
   CQuorinConfigPageAnalogOutPid* pid_ = nullptr;
   std::array<CQuorinConfigPageDigitalOutSection*, 2> digital_{};
 };
-
-// The program's "HiddenFeatures" switch word.
-std::uint32_t ReadHiddenFeatures();

@@ -12,31 +12,12 @@
 #include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
-#include "toolkit/ui/tests/support/test_application.h"
+#include "toolkit/ui/tests/support/program_windows_environment.h"
 
 namespace {
 
-// The application lives from before the first test to after the last one; the registry
-// file is the test program's own, so no test reads or writes the user's settings.
-class ViewTestEnvironment : public PrivateRegistryEnvironment {
- public:
-  ViewTestEnvironment() : PrivateRegistryEnvironment("views-test") {}
-  void SetUp() override {
-    PrivateRegistryEnvironment::SetUp();
-    InstallProgramStrings();
-    application_.Make();
-  }
-  void TearDown() override {
-    application_.Destroy();
-    PrivateRegistryEnvironment::TearDown();
-  }
-
- private:
-  TestApplication application_{"views_test"};
-};
-
 [[maybe_unused]] testing::Environment* const kViewTestEnvironment =
-    testing::AddGlobalTestEnvironment(new ViewTestEnvironment);
+    testing::AddGlobalTestEnvironment(new ProgramWindowsEnvironment("views-test", "views_test"));
 
 }  // namespace
 
