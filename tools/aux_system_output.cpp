@@ -1,5 +1,6 @@
 #include "tools/aux_system_output.h"
 
+#include <exception>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -46,15 +47,23 @@ std::optional<AuxSystemPayload> AuxSystemOutput::ReadCached() const {
   const FlashFileRecordPtr record = files ? files->GetRecord(kAuxSystemFileId) : nullptr;
   if (!IsValidFileRecord(record) || record->Version() != kAuxSystemVersion) return std::nullopt;
   AuxSystemPayload payload{};
-  if (!files->ReadFile(kSysAuxConfigV1File, payload.data(), payload.size())) return std::nullopt;
+  try {
+    if (!files->ReadFile(kSysAuxConfigV1File, payload.data(), payload.size())) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a manager whose layout has no version-1 file 4
+  }
   return payload;
 }
 
 FlashFileRecordPtr AuxSystemOutput::Store(std::span<const std::uint8_t> payload, bool temporary) {
   const QuorinFileMgrPtr files = data_.GetFileMgr();
-  if (!files || payload.size() < kAuxSystemBytes ||
-      !files->WriteFile(kSysAuxConfigV1File, payload.data(), temporary, kAuxSystemBytes))
+  if (!files || payload.size() < kAuxSystemBytes) return nullptr;
+  try {
+    if (!files->WriteFile(kSysAuxConfigV1File, payload.data(), temporary, kAuxSystemBytes))
+      return nullptr;
+  } catch (const std::exception&) {
     return nullptr;
+  }
   FlashFileRecordPtr record = files->GetRecord(kAuxSystemFileId);
   std::lock_guard lock(streamMutex);
   StreamFiles()->SetRecord(kAuxSystemFileId, record);

@@ -18,28 +18,13 @@
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
+#include "support/tool_dialog_test_support.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 
 namespace {
 
 using PWMV1::CPwmCalibWizSheet;
-
-sim::InstrumentConfig FirstGeneration() {
-  sim::InstrumentConfig config;
-  config.unit.generation = 1;
-  return config;
-}
-
-bool RunUntil(const std::function<bool()>& done,
-              std::chrono::seconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // The output words of the instrument's file 4 (mode, minimum, maximum, test value), and
 // whether it holds them in RAM only.
@@ -61,7 +46,7 @@ T* Control(QWizard& sheet, int id) {
 }
 
 TEST(PwmV1CalibWizSheet, FromStartToFinishTheInstrumentFollowsAndKeepsTheResult) {
-  ConnectedInstrument instrument(191, FirstGeneration());
+  ConnectedInstrument instrument(191, FirstGenerationInstrument());
   ASSERT_TRUE(instrument.ConnectAndReadFiles());
   ASSERT_EQ(instrument.Data().GetFileMgr()->Generation(), 1);
   FirstGenOutputCalibration calibration(instrument.Data());
@@ -111,7 +96,7 @@ TEST(PwmV1CalibWizSheet, FromStartToFinishTheInstrumentFollowsAndKeepsTheResult)
 }
 
 TEST(PwmV1CalibWizSheet, CancelPutsTheStartBackAndAMissingFileIsNeverMadeUp) {
-  ConnectedInstrument instrument(192, FirstGeneration());
+  ConnectedInstrument instrument(192, FirstGenerationInstrument());
   ASSERT_TRUE(instrument.ConnectAndReadFiles());
   const std::optional<OutputWords> before = Stored(instrument.Instrument());
   ASSERT_TRUE(before);

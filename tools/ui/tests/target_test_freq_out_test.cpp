@@ -15,24 +15,9 @@
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
+#include "support/tool_dialog_test_support.h"
 
 namespace {
-
-sim::InstrumentConfig FirstGeneration() {
-  sim::InstrumentConfig config;
-  config.unit.generation = 1;
-  return config;
-}
-
-bool RunUntil(const std::function<bool()>& done,
-              std::chrono::seconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 std::vector<std::uint8_t> StoredPayload(sim::Instrument& instrument) {
   const auto record = instrument.File(kAuxSystemFileId);
@@ -46,7 +31,7 @@ bool OutputAt(sim::Instrument& instrument, std::uint16_t period, std::uint16_t h
 }
 
 TEST(TargetTestFreqOut, TheSquareWaveFollowsZeroIsRefusedAndClosingRestores) {
-  ConnectedInstrument instrument(193, FirstGeneration());
+  ConnectedInstrument instrument(193, FirstGenerationInstrument());
   ASSERT_TRUE(instrument.ConnectAndReadFiles());
   const std::vector<std::uint8_t> before = StoredPayload(instrument.Instrument());
   ASSERT_FALSE(before.empty());
@@ -81,7 +66,7 @@ TEST(TargetTestFreqOut, TheSquareWaveFollowsZeroIsRefusedAndClosingRestores) {
 }
 
 TEST(TargetTestFreqOut, WithoutAUsableFile4TheDialogClosesAndWritesNothing) {
-  ConnectedInstrument instrument(194, FirstGeneration());
+  ConnectedInstrument instrument(194, FirstGenerationInstrument());
   ASSERT_TRUE(instrument.ConnectAndReadFiles());
   const std::vector<std::uint8_t> before = StoredPayload(instrument.Instrument());
   instrument.Data().GetFileMgr()->SetRecord(kAuxSystemFileId, nullptr);
