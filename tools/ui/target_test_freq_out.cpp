@@ -39,6 +39,7 @@ class FrequencySpin : public QSpinBox {
 CTargetTestFreqOut::CTargetTestFreqOut(CTargetDataMgr& target, QWidget* parent)
     : QDialog(parent), test_(target) {
   setWindowTitle(QStringLiteral("Frequency Out Test"));
+  setMinimumWidth(260);  // room for the caption
   auto* layout = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Freq (KHz):"), this));

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSpinBox>
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -63,6 +64,11 @@ TEST(TargetTestFreqOut, TheSquareWaveFollowsZeroIsRefusedAndClosingRestores) {
   EXPECT_EQ(StoredPayload(instrument.Instrument()), before)
       << "the output calibration in words 42 to 46 survives the test";
   EXPECT_FALSE(instrument.Instrument().IsFileTemporary(kAuxSystemFileId));
+  std::array<std::uint8_t, kAuxSystemBytes> cached{};
+  ASSERT_TRUE(
+      instrument.Data().GetFileMgr()->ReadFile(kSysAuxConfigV1File, cached.data(), cached.size()));
+  EXPECT_EQ(std::vector<std::uint8_t>(cached.begin(), cached.end()), before)
+      << "the cache holds what the instrument holds, the test bit clear";
 }
 
 TEST(TargetTestFreqOut, WithoutAUsableFile4TheDialogClosesAndWritesNothing) {
