@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "app/shell_services.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/target_diagnostics_service.h"
 #include "toolkit/prompt.h"
+#include "toolkit/tone_service.h"
+#include "toolkit/ui/bell_tone_player.h"
 #include "tools/ui/dlg_flow_rate_calibration.h"
+#include "tools/ui/dlg_manufacturing_ex.h"
 #include "tools/ui/kavix_config_sheet.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 #include "tools/ui/target_calib_sound_speed.h"
@@ -33,6 +37,17 @@ class FlowRateCalibrationRun : public IFlowRateCalibration {
   CDlgFlowRateCalibration dialog_;
 };
 
+// One station at a time: the command brings an open one to the front.
+void OpenManufacturingDialog() {
+  static QPointer<CDlgManufacturingEx> open;
+  CTargetDataMgr* data = GetTargetDataMgr();
+  if (!data) return;
+  if (!open) open = new CDlgManufacturingEx(*data, MainWindow());
+  open->show();
+  open->raise();
+  open->activateWindow();
+}
+
 }  // namespace
 
 void InstallToolServices(ShellServices& services) {
@@ -51,6 +66,11 @@ void InstallToolServices(ShellServices& services) {
   };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
+  services.openManufacturingDialog = &OpenManufacturingDialog;
+  SetTonePlayer(std::make_shared<CBellTonePlayer>());
 }
 
-void RemoveToolServices() { SetTargetDiagnostics(nullptr); }
+void RemoveToolServices() {
+  SetTargetDiagnostics(nullptr);
+  SetTonePlayer(nullptr);
+}

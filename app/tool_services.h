@@ -1,6 +1,8 @@
 // The calibration, diagnostics and manufacturing tools behind the shell's commands: the
 // flow-rate, sound-speed and output calibrations, the target diagnostics window (made on
-// its first show with the main window as its owner) and the Kavix auto-initialization wizard.
+// its first show with the main window as its owner), the manufacturing station (modeless,
+// owned by the main window) with the desktop's bell for its tones, and the Kavix
+// auto-initialization wizard.
 #pragma once
 
 struct ShellServices;
