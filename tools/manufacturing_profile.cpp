@@ -40,8 +40,8 @@ std::optional<std::vector<std::int64_t>> ParseProfileList(const std::string& val
                                                           std::int64_t maximum,
                                                           std::string* error) {
   std::string text = value.substr(0, value.find(';'));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                           text.back() == '\r'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
     text.pop_back();
   std::vector<std::int64_t> numbers;
   std::size_t at = 0;
@@ -103,14 +103,16 @@ ManufacturingProfileRead ReadManufacturingProfile(const std::string& path) {
       {"TxSignalDivisor", 0, kU16, {}},
       {"ExpectedSigStrMin", 0, kU16, {}},
       {"ExpectedSigStrMax", 0, kU16, {}},
-      {"A2dExpectedMin", std::numeric_limits<std::int32_t>::min(),
-       std::numeric_limits<std::int32_t>::max(), {}},
+      {"A2dExpectedMin",
+       std::numeric_limits<std::int32_t>::min(),
+       std::numeric_limits<std::int32_t>::max(),
+       {}},
   };
   for (List& list : lists) {
     std::string problem;
-    const std::optional<std::vector<std::int64_t>> numbers = ParseProfileList(
-        ReadText(ini, kListSection, list.key, "", kListBuffer), list.minimum, list.maximum,
-        &problem);
+    const std::optional<std::vector<std::int64_t>> numbers =
+        ParseProfileList(ReadText(ini, kListSection, list.key, "", kListBuffer), list.minimum,
+                         list.maximum, &problem);
     if (!numbers) {
       read.error = std::string("[") + kListSection + "] " + list.key + ": " + problem;
       return read;

@@ -63,12 +63,13 @@ std::array<std::uint8_t, 40> SysAuxPayload(const PerformancePoint* point) {
 void MergePerformanceResult(std::span<std::uint8_t> record, const PerformanceReading& reading,
                             const PerformancePoint& point) {
   using namespace mfc_test_data;
-  platform::WriteLe16(record, kFlags,
-                      static_cast<std::uint16_t>(platform::ReadLe16(record, kFlags) |
-                                                 kPerformanceResult));
+  platform::WriteLe16(
+      record, kFlags,
+      static_cast<std::uint16_t>(platform::ReadLe16(record, kFlags) | kPerformanceResult));
   platform::WriteLeFloat(record, kSignalStrength, static_cast<float>(reading.signalStrength));
   platform::WriteLeFloat(record, kLimit, static_cast<float>(point.expectedSigStrMin));
-  platform::WriteLe32(record, kPerformanceFlags, platform::ReadLe32(record, kPerformanceFlags) | 1u);
+  platform::WriteLe32(record, kPerformanceFlags,
+                      platform::ReadLe32(record, kPerformanceFlags) | 1u);
   platform::WriteLe32(record, kModuleStatus, reading.moduleStatus);
 }
 
@@ -217,8 +218,8 @@ void ManufacturingRun::TestPerformance(const ManufacturingProfile& profile) {
 void ManufacturingRun::WriteSysAux(const PerformancePoint* point) {
   FlashFileRecordPtr record;
   try {
-    record = CreateFileRecord(kSysAuxConfigFile.id, kSysAuxConfigFile.bytes,
-                              kSysAuxConfigFile.version);
+    record =
+        CreateFileRecord(kSysAuxConfigFile.id, kSysAuxConfigFile.bytes, kSysAuxConfigFile.version);
   } catch (const std::exception&) {
     throw ManufacturingFailure(kNoSysAux);
   }
@@ -265,7 +266,8 @@ bool ManufacturingRun::TestPoint(const PerformancePoint& point) {
     }
     if (!SendWithRetries(quorin::kCmdReadA2d, kA2dBothChannels)) continue;
     const A2dRecord capture = target.GetA2dData();
-    const std::optional<int> figure = A2dFigure(capture.upstream, capture.downstream, capture.count);
+    const std::optional<int> figure =
+        A2dFigure(capture.upstream, capture.downstream, capture.count);
     if (!figure) continue;
     if (*figure < point.a2dExpectedMin) {
       last_.signalStrength = kCodeBelowA2dMin;

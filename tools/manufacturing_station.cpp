@@ -32,7 +32,8 @@ bool NamesModule(const UnitInfo& unit) {
 }
 
 ManufacturingStation::ManufacturingStation(CTargetDataMgr& target)
-    : target_(target), worker_(this, &ManufacturingStation::WorkerLoop, 0, false, "ManufacturingEx") {
+    : target_(target),
+      worker_(this, &ManufacturingStation::WorkerLoop, 0, false, "ManufacturingEx") {
   ClearRowsLocked();
 }
 
@@ -207,8 +208,10 @@ void ManufacturingStation::Changed() {
 void ManufacturingStation::WorkerLoop(std::int32_t) {
   while (State() != StationState::kQuitting && !worker_.IsStopRequested()) {
     const StationState remembered = State();
-    if (remembered == StationState::kRunning) RunOnce();
-    else if (remembered == StationState::kReady) PollModule();
+    if (remembered == StationState::kRunning)
+      RunOnce();
+    else if (remembered == StationState::kReady)
+      PollModule();
     if (State() != remembered) Changed();
     if (Pause(kIdleMs)) break;
   }
@@ -220,8 +223,8 @@ void ManufacturingStation::RunOnce() {
   try {
     ManufacturingRun run(*this);
     result = run.Execute();
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
     Log(mfg_text::Format(mfg_text::kTotalTime, {static_cast<long long>(seconds.count())}));
   } catch (const std::exception& error) {
     Log(mfg_text::Format(mfg_text::kFramedError, {std::string_view(error.what())}));

@@ -48,8 +48,7 @@ inline constexpr const char* kTestingRow = "Testing";
 inline constexpr const char* kFatalError = "Fatal Error (%08X) reported by the module";
 inline constexpr const char* kOffsetError = "Fail A/D Offset Error";
 inline constexpr const char* kA2dTooLow = "Fail (A2d min value = %d, Expected %d)";
-inline constexpr const char* kPointPass =
-    "Pass (Gain=%d, TxDiv=%d, SigStr=%.1f, expected = %d-%d)";
+inline constexpr const char* kPointPass = "Pass (Gain=%d, TxDiv=%d, SigStr=%.1f, expected = %d-%d)";
 inline constexpr const char* kPointFail =
     "Fail (Gain=%d, TxDiv=%d, SigStr=%.1f, expected range = %d-%d)";
 inline constexpr const char* kPerformanceFailed = "*** Performance test failed ***";

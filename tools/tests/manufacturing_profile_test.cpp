@@ -64,8 +64,9 @@ TEST_F(ManufacturingProfileTest, BadProfilesAreRefused) {
     std::string path;
     std::string error;  // empty: the error names the list and the token
   };
-  const std::string lists = "RxGain=1\nTxSignalDivisor=1\nExpectedSigStrMin=1\n"
-                            "ExpectedSigStrMax=1\nA2dExpectedMin=1\n";
+  const std::string lists =
+      "RxGain=1\nTxSignalDivisor=1\nExpectedSigStrMin=1\n"
+      "ExpectedSigStrMax=1\nA2dExpectedMin=1\n";
   const Case cases[] = {
       {"empty path", "", kInvalidProfileText},
       {"no such file", (dir_ / "absent.qmi").string(), kInvalidProfileText},
@@ -95,8 +96,8 @@ TEST_F(ManufacturingProfileTest, LongValuesAreCut) {
   const std::string part(400, 'P');
   // The 7 lies past the 511 characters a list is read with: not one of RxDelay's numbers,
   // so the six lists agree at 200 points.
-  std::string text = "[QuorinFeatures]\nPartNumber=" + part + "\n[PerformanceTest]\nRxDelay=" +
-                     ones + std::string(200, ' ') + "7\n";
+  std::string text = "[QuorinFeatures]\nPartNumber=" + part +
+                     "\n[PerformanceTest]\nRxDelay=" + ones + std::string(200, ' ') + "7\n";
   for (const char* key :
        {"RxGain", "TxSignalDivisor", "ExpectedSigStrMin", "ExpectedSigStrMax", "A2dExpectedMin"})
     text += std::string(key) + "=" + ones + "\n";

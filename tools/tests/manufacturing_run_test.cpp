@@ -51,9 +51,10 @@ class RecordingTones : public ITonePlayer {
 struct ProfileFiles {
   std::string software = "software.qcf";
   std::string configuration = "config.xml";
-  std::string points = "RxDelay = 10, 12\nRxGain = 3 4 ; two points\nTxSignalDivisor = 2,2\n"
-                       "ExpectedSigStrMin = 40, 40\nExpectedSigStrMax = 95 95\n"
-                       "A2dExpectedMin = 200, 200\n";
+  std::string points =
+      "RxDelay = 10, 12\nRxGain = 3 4 ; two points\nTxSignalDivisor = 2,2\n"
+      "ExpectedSigStrMin = 40, 40\nExpectedSigStrMax = 95 95\n"
+      "A2dExpectedMin = 200, 200\n";
 };
 
 constexpr const char* kConfigurationXml =
@@ -128,12 +129,13 @@ TEST_F(ManufacturingRunTest, FullRunPasses) {
   EXPECT_EQ(view.rows.at(kRowSelfTest), (StationRow{mfg_text::kPass, kRowPass}));
   // The simulator's strength ripples around 78.
   EXPECT_THAT(view.rows.at(kRowPerformance).text,
-              ::testing::MatchesRegex(R"(Pass \(Gain=4, TxDiv=2, SigStr=7[0-9]\.[0-9], expected = 40-95\))"));
+              ::testing::MatchesRegex(
+                  R"(Pass \(Gain=4, TxDiv=2, SigStr=7[0-9]\.[0-9], expected = 40-95\))"));
   EXPECT_EQ(view.rows.at(kRowPerformance).colour, kRowPass);
-  for (const char* line : {mfg_text::kLoadingProfile, mfg_text::kEstablishing,
-                           mfg_text::kSameVersion, mfg_text::kRestarting,
-                           mfg_text::kDownloadingConfiguration, mfg_text::kTestingPerformance,
-                           mfg_text::kSavingSelfTest})
+  for (const char* line :
+       {mfg_text::kLoadingProfile, mfg_text::kEstablishing, mfg_text::kSameVersion,
+        mfg_text::kRestarting, mfg_text::kDownloadingConfiguration, mfg_text::kTestingPerformance,
+        mfg_text::kSavingSelfTest})
     EXPECT_TRUE(Logged(view, line)) << line;
   EXPECT_TRUE(view.log.back().starts_with("Total time = ")) << view.log.back();
   EXPECT_EQ(tones_->Tones(), kPassTones);
@@ -143,7 +145,8 @@ TEST_F(ManufacturingRunTest, FullRunPasses) {
   EXPECT_EQ((*sysConfig)[8 + 4], 2);
   const auto sysAux = instrument_.Instrument().File(4);
   ASSERT_TRUE(sysAux);
-  EXPECT_TRUE(std::all_of(sysAux->begin() + 8, sysAux->begin() + 48, [](auto b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(sysAux->begin() + 8, sysAux->begin() + 48, [](auto b) { return b == 0; }));
   EXPECT_FALSE(instrument_.Instrument().IsFileTemporary(4));
   EXPECT_EQ(instrument_.Prompts().AskedCount(), 0u);
 }
@@ -168,22 +171,29 @@ TEST_F(ManufacturingRunTest, FaultsEndFailedWithTheirLogLine) {
     StationRow shown;  // its text a pattern
   };
   const std::vector<Case> cases = {
-      {"missing profile", [](ManufacturingRunTest& t) { return (t.dir_ / "none.qmi").string(); },
-       "*** Invalid or missing Manufacturing Profile Data. ***", 0, {}},
+      {"missing profile",
+       [](ManufacturingRunTest& t) { return (t.dir_ / "none.qmi").string(); },
+       "*** Invalid or missing Manufacturing Profile Data. ***",
+       0,
+       {}},
       {"lists of unequal length",
        [](ManufacturingRunTest& t) {
          ProfileFiles files;
          files.points = "RxDelay = 10, 12, 14\nRxGain = 3 4\n";
          return t.WriteProfile(files);
        },
-       "*** Invalid or missing Manufacturing Profile Data. ***", 0, {}},
+       "*** Invalid or missing Manufacturing Profile Data. ***",
+       0,
+       {}},
       {"missing software file",
        [](ManufacturingRunTest& t) {
          ProfileFiles files;
          files.software = "absent.qcf";
          return t.WriteProfile(files);
        },
-       "*** Invalid or missing software file ***", 0, {}},
+       "*** Invalid or missing software file ***",
+       0,
+       {}},
       {"configuration that does not load",
        [](ManufacturingRunTest& t) {
          ProfileFiles files;
@@ -211,8 +221,8 @@ TEST_F(ManufacturingRunTest, FaultsEndFailedWithTheirLogLine) {
     station.SetProfilePath(c.prepare(*this));
     station.StartWorker();
     station.StartStop();
-    ASSERT_TRUE(instrument_.DrainUntil(
-        [&] { return station.State() == StationState::kFailed; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(instrument_.DrainUntil([&] { return station.State() == StationState::kFailed; },
+                                       std::chrono::seconds(30)));
     const StationSnapshot view = station.Snapshot();
     station.Quit();
     EXPECT_TRUE(Logged(view, c.line)) << ::testing::PrintToString(view.log);

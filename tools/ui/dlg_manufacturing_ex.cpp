@@ -34,8 +34,8 @@ struct RowLabel {
   const char* label;
 };
 constexpr RowLabel kRowLabels[] = {
-    {kRowSoftware, "Software update:"},  {kRowConfiguration, "Config download:"},
-    {kRowSelfTest, "Self Test:"},        {kRowPerformance, "Performance test:"},
+    {kRowSoftware, "Software update:"}, {kRowConfiguration, "Config download:"},
+    {kRowSelfTest, "Self Test:"},       {kRowPerformance, "Performance test:"},
     {kRowCommStatus, "Comm Status:"},
 };
 

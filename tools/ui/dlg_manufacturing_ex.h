@@ -9,8 +9,8 @@
 #include <atomic>
 #include <memory>
 
-#include "tools/manufacturing_station.h"
 #include "toolkit/db_notify.h"
+#include "tools/manufacturing_station.h"
 
 class QLabel;
 class QLineEdit;

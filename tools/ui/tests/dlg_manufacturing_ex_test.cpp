@@ -65,13 +65,16 @@ class DlgManufacturingExTest : public testing::Test {
 TEST_F(DlgManufacturingExTest, RunFromTheDialogPasses) {
   auto tones = std::make_shared<Tones>();
   const TonePlayerScope toneScope(tones);
-  const fs::path folder = fs::temp_directory_path() / ("quorin-station-" + std::to_string(::getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("quorin-station-" + std::to_string(::getpid()));
   GetSysSettings().manufacturingIniFile = WriteProfile(folder);
   auto dialog = std::make_unique<CDlgManufacturingEx>(link_.Data());
   dialog->show();
   EXPECT_TRUE(GetTargetDataServices()->IsManufacturingDialogOpen());
   EXPECT_EQ(dialog->windowTitle().toStdString(), "Quorin Manufacturing - Com253");
-  EXPECT_EQ(FindControlAs<QLineEdit>(dialog.get(), CDlgManufacturingEx::kIdProfilePath)->text().toStdString(),
+  EXPECT_EQ(FindControlAs<QLineEdit>(dialog.get(), CDlgManufacturingEx::kIdProfilePath)
+                ->text()
+                .toStdString(),
             GetSysSettings().manufacturingIniFile);
   EXPECT_EQ(dialog->StateText(), "Ready");
 
@@ -79,8 +82,8 @@ TEST_F(DlgManufacturingExTest, RunFromTheDialogPasses) {
   start->click();
   EXPECT_EQ(start->text(), "Stop");
   EXPECT_EQ(dialog->StateText(), "Testing...");
-  ASSERT_TRUE(link_.DrainUntil([&] { return dialog->StateText() == "Pass"; },
-                               std::chrono::seconds(30)))
+  ASSERT_TRUE(
+      link_.DrainUntil([&] { return dialog->StateText() == "Pass"; }, std::chrono::seconds(30)))
       << dialog->LogLines().join("\n").toStdString();
   dialog->Refresh();
   EXPECT_EQ(start->text(), "Start");
@@ -92,8 +95,9 @@ TEST_F(DlgManufacturingExTest, RunFromTheDialogPasses) {
   EXPECT_TRUE(dialog->RowText(kRowPerformance).startsWith("Pass (Gain=3, TxDiv=2, SigStr="));
   EXPECT_EQ(dialog->LogLines().front(), "Loading configuration file");
   EXPECT_TRUE(dialog->LogLines().back().startsWith("Total time = "));
-  EXPECT_EQ(FindControl(dialog.get(), CDlgManufacturingEx::kIdPartNumber)->property("text").toString(),
-            "QL-2000-A");
+  EXPECT_EQ(
+      FindControl(dialog.get(), CDlgManufacturingEx::kIdPartNumber)->property("text").toString(),
+      "QL-2000-A");
   // The dialog's timer runs on Qt's own loop.
   ASSERT_TRUE(link_.DrainUntil([&] {
     QCoreApplication::processEvents();
