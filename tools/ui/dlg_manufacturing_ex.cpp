@@ -71,10 +71,12 @@ QFont StationFont() {
 
 }  // namespace
 
-// What the station's listener reaches: the dialog while it lives. Only the user-interface
-// thread looks through it, and the dialog clears it there before it goes.
+// What the station's listener holds, and may hold after the dialog has gone: the dialog
+// while it lives (only the user-interface thread looks through it, and the dialog clears
+// it there before it goes) and whether a refresh is already on its way.
 struct CDlgManufacturingEx::Link {
   CDlgManufacturingEx* dialog = nullptr;
+  std::atomic<bool> pending{false};
 };
 
 CDlgManufacturingEx::CDlgManufacturingEx(CTargetDataMgr& target, QWidget* parent)
@@ -158,16 +160,12 @@ CDlgManufacturingEx::CDlgManufacturingEx(CTargetDataMgr& target, QWidget* parent
   connect(quit, &QPushButton::clicked, this, &CDlgManufacturingEx::close);
 
   link_->dialog = this;
-  std::weak_ptr<Link> weak = link_;
-  std::atomic<bool>* pending = &refreshPending_;
-  station_->SetChangeListener([weak, pending] {
+  station_->SetChangeListener([link = link_] {
     // One refresh waits at a time, however often the worker reports.
-    if (pending->exchange(true)) return;
-    UiPost([weak] {
-      if (const std::shared_ptr<Link> link = weak.lock(); link && link->dialog) {
-        link->dialog->refreshPending_.store(false);
-        link->dialog->Refresh();
-      }
+    if (link->pending.exchange(true)) return;
+    UiPost([link] {
+      link->pending.store(false);
+      if (link->dialog) link->dialog->Refresh();
     });
   });
   station_->SetUpgradeOwner(this);

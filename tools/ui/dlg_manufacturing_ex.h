@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QDialog>
-#include <atomic>
+#include <map>
 #include <memory>
 
 #include "toolkit/db_notify.h"
@@ -61,7 +61,6 @@ class CDlgManufacturingEx : public QDialog, private CDbNotify {
   CTargetDataMgr& target_;
   std::unique_ptr<ManufacturingStation> station_;
   std::shared_ptr<Link> link_;
-  std::atomic<bool> refreshPending_{false};
   bool quit_ = false;
   std::uint32_t shownLogGeneration_ = 0;
 
