@@ -10,10 +10,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "sim/boot_code_image.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
+#include "sim/testing/loader_registry.h"
 #include "toolkit/code_file.h"
 #include "toolkit/tone_service.h"
 #include "tools/manufacturing_station.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[maybe_unused]] testing::Environment* const kRegistry =
-    testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment("tools-manufacturing"));
+    testing::AddGlobalTestEnvironment(new LoaderRegistryEnvironment("tools-manufacturing"));
 
 constexpr int kComPort = 47;
 
@@ -277,6 +278,33 @@ TEST_F(ManufacturingRunTest, ModuleSwappedMidRunIsCaught) {
   EXPECT_TRUE(Logged(view, "*** Module changed in the middle of the manufacturing process ***"))
       << ::testing::PrintToString(view.log);
   EXPECT_EQ(tones_->Tones(), kFailTones);
+}
+
+// A new module after a pass starts the next run; the same module coming back does not.
+TEST_F(ManufacturingRunTest, NewModuleAfterAPassStartsTheNextRun) {
+  ProfileFiles files;
+  files.configuration.clear();
+  station_.SetProfilePath(WriteProfile(files));
+  station_.StartWorker();
+  station_.StartStop();
+  auto ended = [&] {
+    const StationState state = station_.State();
+    return state == StationState::kPassed || state == StationState::kFailed;
+  };
+  ASSERT_TRUE(instrument_.DrainUntil(ended, std::chrono::seconds(30)));
+  ASSERT_EQ(station_.State(), StationState::kPassed);
+  station_.OnUnitInformation();  // the same module again
+  EXPECT_EQ(station_.State(), StationState::kPassed);
+
+  instrument_.Instrument().SwapModule(0x00BEEF02, platform::Now());
+  ASSERT_TRUE(instrument_.DrainUntil(
+      [&] { return instrument_.Data().GetUnitInfo().SerialNumber() == 0x00BEEF02u; }));
+  station_.OnUnitInformation();
+  EXPECT_EQ(station_.State(), StationState::kRunning);
+  EXPECT_EQ(station_.StoredModule().SerialNumber(), 0x00BEEF02u);
+  ASSERT_TRUE(instrument_.DrainUntil(ended, std::chrono::seconds(30)));
+  EXPECT_EQ(station_.State(), StationState::kPassed);
+  station_.Quit();
 }
 
 TEST_F(ManufacturingRunTest, StopWhileWaitingForASilentModuleFails) {

@@ -17,10 +17,12 @@
 #include "sim/boot_code_image.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
+#include "sim/testing/loader_registry.h"
 #include "toolkit/code_file.h"
 #include "toolkit/sys_settings.h"
 #include "toolkit/tone_service.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "tools/manufacturing_texts.h"
 #include "tools/ui/dlg_self_test.h"
 
 namespace {
@@ -34,18 +36,19 @@ class Tones : public ITonePlayer {
   std::vector<std::uint32_t> played;  // read after the worker has ended
 };
 
-// A profile of one performance point, the software at the simulator's version and no
-// configuration.
-std::string WriteProfile(const fs::path& dir) {
+// A profile of one performance point, the software at the simulator's version unless told,
+// and no configuration.
+std::string WriteProfile(const fs::path& dir, const std::string& version = "2010.0401") {
   fs::create_directories(dir);
   std::vector<std::uint8_t> image(64, 0x5A);
   const codefile::CodeRegion regions[] = {{0x3F6000, image}};
   codefile::WriteCodeFile(dir / "software.qcf", sim::BootCodeImage(),
-                          codefile::BuildCodeBlock(regions), "Version = 4.10.2010.0401\n",
+                          codefile::BuildCodeBlock(regions), "Version = 4.10." + version + "\n",
                           codefile::ConfiguredKey());
   std::ofstream(dir / "station.qmi")
       << "[QuorinFeatures]\nPartNumber=QL-2000-A\n[QuorinSoftware]\nFile=software.qcf\n"
-         "[PerformanceTest]\nRxDelay=10\nRxGain=3\nTxSignalDivisor=2\nExpectedSigStrMin=40\n"
+         "BaudRate=115200\n[PerformanceTest]\nRxDelay=10\nRxGain=3\nTxSignalDivisor="
+         "2\nExpectedSigStrMin=40\n"
          "ExpectedSigStrMax=95\nA2dExpectedMin=200\n";
   return (dir / "station.qmi").string();
 }
@@ -149,6 +152,48 @@ TEST_F(DlgManufacturingExTest, SelfTestRecordsAsRows) {
   link_.Data().SetRecord(3, nullptr);
   CDlgSelfTest dialog;
   EXPECT_EQ(dialog.Grid()->rowCount(), 0);
+}
+
+// The software step through the firmware loader: a newer file is loaded into the module
+// (its boot loader runs once), an older one is left alone.
+TEST_F(DlgManufacturingExTest, SoftwareIsBroughtToTheProfilesVersion) {
+  ShareRegistryWithLoader();
+  struct Case {
+    const char* version;
+    StationRow row;
+    const char* line;
+    int loads;
+  };
+  const Case cases[] = {
+      {"2010.0402", {mfg_text::kPass, kRowPass}, nullptr, 1},
+      {"2010.0331", {mfg_text::kSkippedNewer, kRowPass}, mfg_text::kNewerVersion, 0},
+  };
+  const fs::path folder =
+      fs::temp_directory_path() / ("quorin-upgrade-" + std::to_string(::getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const int runsBefore = link_.Simulator().bootLoader().Recorded().runs;
+    ManufacturingStation station(link_.Data());
+    station.SetProfilePath(WriteProfile(folder, c.version));
+    station.StartWorker();
+    station.StartStop();
+    ASSERT_TRUE(link_.DrainUntil(
+        [&] {
+          const StationState state = station.State();
+          return state == StationState::kPassed || state == StationState::kFailed;
+        },
+        std::chrono::seconds(40)));
+    const StationSnapshot view = station.Snapshot();
+    station.Quit();
+    EXPECT_EQ(view.state, StationState::kPassed) << ::testing::PrintToString(view.log);
+    EXPECT_EQ(view.rows.at(kRowSoftware).text, c.row.text);
+    EXPECT_EQ(view.rows.at(kRowSoftware).colour, c.row.colour);
+    if (c.line) {
+      EXPECT_NE(std::ranges::find(view.log, c.line), view.log.end());
+    }
+    EXPECT_EQ(link_.Simulator().bootLoader().Recorded().runs - runsBefore, c.loads);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
