@@ -5,7 +5,10 @@
 
 #include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
+#include "toolkit/id_exception.h"
+#include "toolkit/string_lookup.h"
 #include "toolkit/tone_service.h"
+#include "tools/instrument_command.h"
 #include "tools/manufacturing_run.h"
 #include "tools/manufacturing_texts.h"
 
@@ -226,6 +229,12 @@ void ManufacturingStation::RunOnce() {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
     Log(mfg_text::Format(mfg_text::kTotalTime, {static_cast<long long>(seconds.count())}));
+  } catch (const IdException& error) {
+    // The operator reads the text of the id, as a box would show it.
+    std::string text = LoadText(error.TextId());
+    if (text.empty()) text = error.what();
+    Log(mfg_text::Format(mfg_text::kFramedError, {std::string_view(text)}));
+    result = StationState::kFailed;
   } catch (const std::exception& error) {
     Log(mfg_text::Format(mfg_text::kFramedError, {std::string_view(error.what())}));
     result = StationState::kFailed;
@@ -248,7 +257,12 @@ void ManufacturingStation::FinishRun(StationState result) {
   Changed();
 }
 
+// The poll "sent with retries", given up as soon as the station leaves the ready state
+// (Start is answered within one try).
 void ManufacturingStation::PollModule() {
-  ManufacturingRun probe(*this);
-  probe.SendWithRetries(quorin::kCmdIdentify, 0);
+  for (int i = 0; i < ManufacturingRun::kSendTries && State() == StationState::kReady; ++i) {
+    if (RunInstrumentCommand(target_, quorin::kCmdIdentify, 0, ManufacturingRun::kSendAttempts,
+                             ManufacturingRun::kCommandTimeoutMs))
+      return;
+  }
 }
