@@ -156,9 +156,12 @@ void ManufacturingRun::UpgradeSoftware(const ManufacturingProfile& profile) {
     Log(kSameVersion);
   } else if (file > module) {
     bool loaded = false;
-    void* owner = station_.UpgradeOwner();
-    // The loader's windows belong to the user-interface thread; the load waits there.
-    UiSend([&] { loaded = loader.LoadSoftware(owner, &profile.software); });
+    // The loader's windows belong to the user-interface thread; the load waits there. The
+    // owner is taken there too: a station that quit meanwhile has none, and loads nothing.
+    UiSend([&] {
+      if (station_.State() != StationState::kQuitting)
+        loaded = loader.LoadSoftware(station_.UpgradeOwner(), &profile.software);
+    });
     if (!loaded) {
       station_.SetRow(kRowSoftware, kFailed, kRowFail);
       throw ManufacturingFailure(kUpgradeFailed);

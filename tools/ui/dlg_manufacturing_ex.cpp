@@ -187,6 +187,7 @@ void CDlgManufacturingEx::Quit() {
   if (quit_) return;
   quit_ = true;
   link_->dialog = nullptr;
+  station_->SetUpgradeOwner(nullptr);
   if (timer_) timer_->stop();
   if (!station_->Quit()) {
     // The worker ends at its next wait; it holds nothing of this dialog. Its station
