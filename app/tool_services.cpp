@@ -12,6 +12,7 @@
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 #include "tools/ui/target_calib_sound_speed.h"
 #include "tools/ui/target_diag_sheet.h"
+#include "tools/ui/target_tx_waveform_sheet.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ void InstallToolServices(ShellServices& services) {
     // The wizard reads the unit information itself, at the moment it starts.
     if (CTargetDataMgr* data = GetTargetDataMgr())
       RunCalibrationWizard(*data, static_cast<CalibrationKind>(kind), QApplication::activeWindow());
+  };
+  services.runTxWaveformSheet = [] {
+    CTargetTxWaveformSheet sheet(GetTargetDataMgr(), nullptr, QApplication::activeWindow());
+    sheet.RunAndDownload();
+  };
+  services.editTxWaveform = [](const FlashFileRecord* start) {
+    CTargetTxWaveformSheet sheet(GetTargetDataMgr(), start, QApplication::activeWindow());
+    return sheet.RunModal();
   };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
