@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::uint16_t kTxWaveformCoil = 15;  // the instrument takes a new burst after it
+constexpr int kCoilTimeoutMs = 3000;
 
 const std::vector<std::int16_t> kNoSamples;
 
@@ -46,8 +47,7 @@ bool TxWaveformEditor::Apply(const FlashFileRecord* record) {
   bursts_[kFineBurst].params = set->fine;
   if (std::vector<std::int16_t>* list = bursts_[kCoarseBurst].CurrentList())
     *list = set->coarseSamples;
-  if (std::vector<std::int16_t>* list = bursts_[kFineBurst].CurrentList())
-    *list = set->fineSamples;
+  if (std::vector<std::int16_t>* list = bursts_[kFineBurst].CurrentList()) *list = set->fineSamples;
   return true;
 }
 
@@ -72,8 +72,23 @@ TxParamRange TxFieldRange(TxField field) {
   return {0, 0};
 }
 
+float TxFieldValue(const TxWaveformParams& p, TxField field) {
+  switch (field) {
+    case TxField::kFrequency: return p.frequencyKHz;
+    case TxField::kDuration: return p.durationUs;
+    case TxField::kModulationParam: return p.modulationParam;
+    case TxField::kEnvelope1: return p.envelopeParams[0];
+    case TxField::kEnvelope2: return p.envelopeParams[1];
+    case TxField::kEnvelope3: return p.envelopeParams[2];
+  }
+  return 0;
+}
+
 void StoreTypedTxValue(TxWaveformParams& params, TxField field, double value) {
   if (!std::isfinite(value)) return;
+  // The value the field holds, read back as it was shown, stays: a record's value outside
+  // the editor's range (an unused envelope parameter of 0) is not changed by being shown.
+  if (static_cast<float>(value) == TxFieldValue(params, field)) return;
   // Typed values are held to the editor's ranges, as the up-down arrows are: a duration
   // of 300 would wrap in its 8 bits, and a long burst no longer fits a record.
   const TxParamRange range = TxFieldRange(field);
@@ -97,13 +112,15 @@ TxDownloadResult DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordP
   if (!IsValidFileRecord(record) || record->FileId() != kTxWaveformFileId)
     return TxDownloadResult::kFailed;
   try {
-    data.WriteCoil(kTxWaveformCoil, true);
+    // Queued behind the polling, the switch would reach the instrument only after the
+    // transfer (whose requests run ahead of the queue).
+    if (!data.WriteCoilAndWait(kTxWaveformCoil, true, kCoilTimeoutMs))
+      return TxDownloadResult::kFailed;
     FlashFileTransfer transfer(data, false, false, false);
     transfer.SetKeyModifiers(keys);
     transfer.QueueFileDownload(kTxWaveformFileId, record, false);
     if (!transfer.IsSelected(kTxWaveformFileId)) return TxDownloadResult::kUnchanged;
-    return transfer.DownloadFiles(true) ? TxDownloadResult::kDownloaded
-                                        : TxDownloadResult::kFailed;
+    return transfer.DownloadFiles(true) ? TxDownloadResult::kDownloaded : TxDownloadResult::kFailed;
   } catch (const std::exception&) {
     // A damaged copy of file 12 in the program: the caller reports the failed update.
     return TxDownloadResult::kFailed;

@@ -54,17 +54,18 @@ enum class TxField { kFrequency, kDuration, kModulationParam, kEnvelope1, kEnvel
 
 // Stores a typed value into its field: brought into the field's range of the editor
 // (which the field's width always holds) and converted to the width; a value that is not a
-// finite number leaves the field. The modulation parameter is stored only for the
-// modulation kinds 1 to 5.
+// finite number, or the one the field holds, leaves the field. The modulation parameter is
+// stored only for the modulation kinds 1 to 5.
 void StoreTypedTxValue(TxWaveformParams& params, TxField field, double value);
+float TxFieldValue(const TxWaveformParams& params, TxField field);
 // The range of a field in the editor.
 TxParamRange TxFieldRange(TxField field);
 
 enum class TxDownloadResult { kDownloaded, kUnchanged, kFailed };
 
-// Coil 15 on (queued), then the record downloaded as file 12. kFailed for a record that
-// fails its check (nothing is sent) and for a download the instrument did not take (the
-// transfer has told the operator); kUnchanged when the instrument already holds it and
-// neither Shift was held nor `force` set.
+// Coil 15 on, then the record downloaded as file 12. kFailed for a record that fails its
+// check (nothing is sent), when the instrument does not take the coil, and for a download
+// it did not take (the transfer has told the operator); kUnchanged when the instrument already
+// holds it and neither Shift was held nor `force` set.
 TxDownloadResult DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record,
                                     KeyModifiers keys = {});

@@ -49,18 +49,6 @@ constexpr std::array<NumericEdit, 6> kNumericEdits{{
     {CTargetTxWaveform::kIdEnvelope3, 21206, TxField::kEnvelope3, 0.05, 2},
 }};
 
-float FieldValue(const TxWaveformParams& p, TxField field) {
-  switch (field) {
-    case TxField::kFrequency: return p.frequencyKHz;
-    case TxField::kDuration: return p.durationUs;
-    case TxField::kModulationParam: return p.modulationParam;
-    case TxField::kEnvelope1: return p.envelopeParams[0];
-    case TxField::kEnvelope2: return p.envelopeParams[1];
-    case TxField::kEnvelope3: return p.envelopeParams[2];
-  }
-  return 0;
-}
-
 template <typename T>
 T* WithId(T* control, int id) {
   SetControlId(control, id);
@@ -97,7 +85,11 @@ void Fill(QComboBox* combo, const std::array<TxKindName, N>& kinds) {
 }  // namespace
 
 CTargetTxWaveform::CTargetTxWaveform(const QString& title, TxBurst& burst, QWidget* parent)
-    : QWidget(parent), title_(title), burst_(burst), spins_(this), correlation_(kCorrelationHalfRange) {}
+    : QWidget(parent),
+      title_(title),
+      burst_(burst),
+      spins_(this),
+      correlation_(kCorrelationHalfRange) {}
 
 CTargetTxWaveform::~CTargetTxWaveform() = default;
 
@@ -135,6 +127,7 @@ void CTargetTxWaveform::Open() {
   auto* modulationRow = new QHBoxLayout(modulationArea);
   modulationRow->setContentsMargins(0, 0, 0, 0);
   AddEdit(modulationArea, modulationRow, kNumericEdits[2]);
+  modulationRow->addStretch();
   modulation->addWidget(modulationArea);
   modulation->addStretch();
   QHBoxLayout* envelope = row(3, "Envelope:");
@@ -145,11 +138,13 @@ void CTargetTxWaveform::Open() {
   envelopeRow->setContentsMargins(0, 0, 0, 0);
   for (std::size_t i = 3; i < kNumericEdits.size(); ++i)
     AddEdit(envelopeArea, envelopeRow, kNumericEdits[i]);
+  envelopeRow->addStretch();
   envelope->addWidget(envelopeArea);
   envelope->addStretch();
   layout->addWidget(createGroup);
 
-  auto* import = WithId(new QRadioButton(QStringLiteral("Import From File:"), this), kIdImportRadio);
+  auto* import =
+      WithId(new QRadioButton(QStringLiteral("Import From File:"), this), kIdImportRadio);
   layout->addWidget(import);
   auto* importGroup = WithId(new QGroupBox(this), kIdImportGroup);
   auto* importRow = new QHBoxLayout(importGroup);
@@ -190,6 +185,10 @@ void CTargetTxWaveform::Open() {
       OnGraphCommand(chosen->data().toInt());
   });
 
+  // Made while the page is being shown: its children would appear only later.
+  if (isVisible())
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+
   ShowValues();
   UpdateEnabling();
   Synthesize();
@@ -216,10 +215,10 @@ void CTargetTxWaveform::ShowValues() {
   // and taking it back changes nothing.
   for (const NumericEdit& edit : kNumericEdits) {
     if (edit.decimals == 0)
-      SetItemTextF(this, edit.id, "%d", static_cast<int>(FieldValue(p, edit.field)));
+      SetItemTextF(this, edit.id, "%d", static_cast<int>(TxFieldValue(p, edit.field)));
     else
       SetItemTextF(this, edit.id, "%.*f", edit.decimals,
-                   static_cast<double>(FieldValue(p, edit.field)));
+                   static_cast<double>(TxFieldValue(p, edit.field)));
   }
   showing_ = false;
 }
@@ -347,8 +346,8 @@ bool CTargetTxWaveform::ImportFile(const std::filesystem::path& path) {
 void CTargetTxWaveform::Import() {
   const CZmSetDir folder(kImportFolder, true);
   const std::string filter = GetTranslatedString(kIdsCsvFilter);
-  CFileDialogZm dialog(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                       this);
   if (dialog.DoModal() == IDOK) ImportFile(dialog.GetPathName());
 }
 

@@ -19,13 +19,13 @@
 namespace {
 
 enum : std::uint32_t {
-  kIdsCoarseTitle = 18039,      // "Coarse DeltaT"
-  kIdsFineTitle = 18083,        // "Fine DeltaT"
-  kIdsLoadButton = 18118,       // "Load..."
-  kIdsQtwFilter = 18196,        // "Quorin Transmit Waveform Files (*.qtw)|*.qtw|..."
-  kIdsSaveButton = 18210,       // "Save..."
-  kIdsCaption = 18264,          // "Transmit Waveform"
-  kIdsUpdateFailed = 18295,     // "Unable to update transmit Waveform"
+  kIdsCoarseTitle = 18039,   // "Coarse DeltaT"
+  kIdsFineTitle = 18083,     // "Fine DeltaT"
+  kIdsLoadButton = 18118,    // "Load..."
+  kIdsQtwFilter = 18196,     // "Quorin Transmit Waveform Files (*.qtw)|*.qtw|..."
+  kIdsSaveButton = 18210,    // "Save..."
+  kIdsCaption = 18264,       // "Transmit Waveform"
+  kIdsUpdateFailed = 18295,  // "Unable to update transmit Waveform"
 };
 constexpr const char* kQtwFolder = "QuorinTxWaveformDir";
 
@@ -140,8 +140,8 @@ bool CTargetTxWaveformSheet::SaveFile(const std::filesystem::path& path) {
 void CTargetTxWaveformSheet::Load() {
   const CZmSetDir folder(kQtwFolder, true);
   const std::string filter = GetTranslatedString(kIdsQtwFilter);
-  CFileDialogZm dialog(true, ".qtw", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(true, ".qtw", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                       this);
   if (dialog.DoModal() == IDOK) LoadFile(dialog.GetPathName());
 }
 
