@@ -51,7 +51,8 @@ TEST(TxWaveformEditor, RecordsWithoutAWaveformChangeNothingAndOtherTagsResetTheB
       Edited(good, [](std::span<std::uint8_t> p) { platform::WriteLe16(p, 66, 5000); });
   FlashFileRecordPtr unsealed = CopyFileRecord(good.get());
   Payload(unsealed)[70] ^= 0xFF;
-  for (const FlashFileRecordPtr& record : {FlashFileRecordPtr(), noCounts, shortOfCounts, unsealed}) {
+  for (const FlashFileRecordPtr& record :
+       {FlashFileRecordPtr(), noCounts, shortOfCounts, unsealed}) {
     TxWaveformEditor editor = Marked();
     EXPECT_FALSE(editor.Apply(record.get()));
     EXPECT_EQ(editor.Burst(kCoarseBurst).params.frequencyKHz, 2222);
@@ -117,7 +118,8 @@ TEST(TxWaveformEditor, TypedValuesAreHeldToTheFieldsRanges) {
   for (const Case& c : cases) {
     TxWaveformParams p = DefaultCoarseParams(1000);
     StoreTypedTxValue(p, c.field, c.typed);
-    EXPECT_FLOAT_EQ(TxFieldValue(p, c.field), c.stored) << static_cast<int>(c.field) << " " << c.typed;
+    EXPECT_FLOAT_EQ(TxFieldValue(p, c.field), c.stored)
+        << static_cast<int>(c.field) << " " << c.typed;
     const float before = TxFieldValue(p, c.field);
     StoreTypedTxValue(p, c.field, std::numeric_limits<double>::quiet_NaN());
     StoreTypedTxValue(p, c.field, std::numeric_limits<double>::infinity());

@@ -120,27 +120,23 @@ void CTargetTxWaveform::Open() {
   AddEdit(createGroup, duration, kNumericEdits[1]);
   duration->addWidget(new QLabel(QStringLiteral("us"), createGroup));
   duration->addStretch();
-  QHBoxLayout* modulation = row(2, "Modulation:");
-  auto* modulationCombo = WithId(new QComboBox(createGroup), kIdModulation);
-  modulation->addWidget(modulationCombo);
-  auto* modulationArea = WithId(new QWidget(createGroup), kIdModulationArea);
-  auto* modulationRow = new QHBoxLayout(modulationArea);
-  modulationRow->setContentsMargins(0, 0, 0, 0);
-  AddEdit(modulationArea, modulationRow, kNumericEdits[2]);
-  modulationRow->addStretch();
-  modulation->addWidget(modulationArea);
-  modulation->addStretch();
-  QHBoxLayout* envelope = row(3, "Envelope:");
-  auto* envelopeCombo = WithId(new QComboBox(createGroup), kIdEnvelope);
-  envelope->addWidget(envelopeCombo);
-  auto* envelopeArea = WithId(new QWidget(createGroup), kIdEnvelopeArea);
-  auto* envelopeRow = new QHBoxLayout(envelopeArea);
-  envelopeRow->setContentsMargins(0, 0, 0, 0);
-  for (std::size_t i = 3; i < kNumericEdits.size(); ++i)
-    AddEdit(envelopeArea, envelopeRow, kNumericEdits[i]);
-  envelopeRow->addStretch();
-  envelope->addWidget(envelopeArea);
-  envelope->addStretch();
+  // A kind's combo box and the area of its parameter edits.
+  auto kindRow = [&](int at, const char* caption, int comboId, int areaId, std::size_t first,
+                     std::size_t last) {
+    QHBoxLayout* box = row(at, caption);
+    auto* combo = WithId(new QComboBox(createGroup), comboId);
+    box->addWidget(combo);
+    auto* area = WithId(new QWidget(createGroup), areaId);
+    auto* edits = new QHBoxLayout(area);
+    edits->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = first; i <= last; ++i) AddEdit(area, edits, kNumericEdits[i]);
+    edits->addStretch();
+    box->addWidget(area);
+    box->addStretch();
+    return combo;
+  };
+  QComboBox* modulationCombo = kindRow(2, "Modulation:", kIdModulation, kIdModulationArea, 2, 2);
+  QComboBox* envelopeCombo = kindRow(3, "Envelope:", kIdEnvelope, kIdEnvelopeArea, 3, 5);
   layout->addWidget(createGroup);
 
   auto* import =
@@ -168,7 +164,7 @@ void CTargetTxWaveform::Open() {
     const TxParamRange range = TxFieldRange(edit.field);
     spins_.AddSpin(edit.id, range.minimum, range.maximum, edit.step, edit.decimals);
     auto* line = FindControlAs<QLineEdit>(this, edit.id);
-    connect(line, &QLineEdit::textChanged, this, [this] { OnEditChanged(); });
+    connect(line, &QLineEdit::textChanged, this, [this] { OnValueChanged(); });
     connect(line, &QLineEdit::editingFinished, this, [this] { OnEditFinished(); });
   }
   Fill(modulationCombo, kTxModulationNames);
@@ -177,7 +173,7 @@ void CTargetTxWaveform::Open() {
   connect(import, &QRadioButton::clicked, this, [this] { OnSourceClicked(); });
   connect(modulationCombo, &QComboBox::currentIndexChanged, this,
           [this] { OnModulationChanged(); });
-  connect(envelopeCombo, &QComboBox::currentIndexChanged, this, [this] { OnEnvelopeChanged(); });
+  connect(envelopeCombo, &QComboBox::currentIndexChanged, this, [this] { OnValueChanged(); });
   connect(load, &QPushButton::clicked, this, [this] { Import(); });
   connect(graph_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const std::unique_ptr<QMenu> menu = MakeGraphMenu(this);
@@ -190,9 +186,7 @@ void CTargetTxWaveform::Open() {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
 
   ShowValues();
-  UpdateEnabling();
-  Synthesize();
-  ShowSamples();
+  SynthesizeAndShow();
 }
 
 void CTargetTxWaveform::ShowValues() {
@@ -291,8 +285,11 @@ void CTargetTxWaveform::OnSourceClicked() {
   ShowSamples();
 }
 
-void CTargetTxWaveform::OnEditChanged() {
-  if (showing_) return;
+void CTargetTxWaveform::OnValueChanged() {
+  if (!showing_) SynthesizeAndShow();
+}
+
+void CTargetTxWaveform::SynthesizeAndShow() {
   Synthesize();
   UpdateEnabling();
   ShowSamples();
@@ -318,16 +315,7 @@ void CTargetTxWaveform::OnModulationChanged() {
   showing_ = true;
   SetItemTextF(this, kIdModulationParam, "%.2f", static_cast<double>(p.modulationParam));
   showing_ = false;
-  Synthesize();
-  UpdateEnabling();
-  ShowSamples();
-}
-
-void CTargetTxWaveform::OnEnvelopeChanged() {
-  if (showing_) return;
-  Synthesize();
-  UpdateEnabling();
-  ShowSamples();
+  SynthesizeAndShow();
 }
 
 bool CTargetTxWaveform::ImportFile(const std::filesystem::path& path) {

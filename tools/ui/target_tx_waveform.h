@@ -74,14 +74,15 @@ class CTargetTxWaveform : public QWidget {
 
  private:
   void Synthesize();
+  void SynthesizeAndShow();
   void ShowSamples();
   void UpdateEnabling();
   void ApplyDisplayMode();
   void OnSourceClicked();
-  void OnEditChanged();
+  // A text or the envelope changed.
+  void OnValueChanged();
   void OnEditFinished();
   void OnModulationChanged();
-  void OnEnvelopeChanged();
   void Import();
 
   QString title_;

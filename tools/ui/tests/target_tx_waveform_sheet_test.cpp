@@ -12,9 +12,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <cstdio>
 #include <fstream>
 
+#include "platform/tests/support/olefile_streams.h"
 #include "platform/tests/support/temp_dir.h"
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/instrument.h"
@@ -96,19 +96,9 @@ TEST_F(TxWaveformSheetTest, CreatedSavedLoadedAndDownloadedOverTheLine) {
     ASSERT_TRUE(sheet.SaveFile(path));
   }
   // python3-olefile, an independent reader, finds the one stream.
-  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0) {
-    const std::string command =
-        "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-        "print(\" \".join(\"/\".join(p) for p in o.listdir()))' " +
-        path.string();
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char line[256] = {};
-    const char* got = std::fgets(line, sizeof line, pipe);
-    ::pclose(pipe);
-    ASSERT_TRUE(got);
-    EXPECT_STREQ(line, "QuorinFile_12\n");
-  }
+  const std::optional<std::string> streams = OlefileStreams(path);
+  ASSERT_TRUE(streams) << "python3-olefile (scripts/deps) reads the file";
+  EXPECT_EQ(*streams, "QuorinFile_12");
 
   CTargetTxWaveformSheet sheet(&instrument.Data());
   ASSERT_TRUE(sheet.LoadFile(path));
@@ -209,9 +199,9 @@ TEST_F(TxWaveformSheetTest, ImportedBurstsAndTheGraphMenu) {
     bool burst;
     bool correlation;
   };
-  for (const Mode& m : {Mode{Page::kCmdShowAutoCorrelation, false, true},
-                        Mode{Page::kCmdShowBoth, true, true},
-                        Mode{Page::kCmdShowTxWaveform, true, false}}) {
+  for (const Mode& m :
+       {Mode{Page::kCmdShowAutoCorrelation, false, true}, Mode{Page::kCmdShowBoth, true, true},
+        Mode{Page::kCmdShowTxWaveform, true, false}}) {
     page->OnGraphCommand(m.command);
     EXPECT_EQ(SeriesShown(page, 0), m.burst) << m.command;
     EXPECT_EQ(SeriesShown(page, 1), m.correlation) << m.command;
@@ -254,7 +244,8 @@ TEST_F(TxWaveformSheetTest, DamagedFilesAreReportedAndChangeNothing) {
     EXPECT_FALSE(sheet.LoadFile(path));
     ASSERT_EQ(prompts_->AskedCount(), asked + 1);
     EXPECT_EQ(prompts_->Asked().back().textId, 18283u);
-    EXPECT_TRUE(std::ranges::equal(FileRecordBlock(sheet.Record().get()), FileRecordBlock(record.get())));
+    EXPECT_TRUE(
+        std::ranges::equal(FileRecordBlock(sheet.Record().get()), FileRecordBlock(record.get())));
     EXPECT_EQ(sheet.Editor().Burst(kCoarseBurst).params.frequencyKHz, 1500);
   }
 }
@@ -273,7 +264,8 @@ TEST_F(TxWaveformSheetTest, DefaultRecordAndAPictureOfTheFirstPage) {
   sheet.resize(sheet.sizeHint());
   sheet.Page(kCoarseBurst)->OnGraphCommand(Page::kCmdShowBoth);
   QApplication::processEvents();
-  EXPECT_TRUE(sheet.grab().save(QString::fromStdString(TestArtifactPath("tx_waveform_sheet.png").string())));
+  EXPECT_TRUE(sheet.grab().save(
+      QString::fromStdString(TestArtifactPath("tx_waveform_sheet.png").string())));
   EXPECT_TRUE(FindControl(&sheet, CTargetTxWaveformSheet::kLoadButtonId));
   EXPECT_TRUE(FindControl(&sheet, CTargetTxWaveformSheet::kSaveButtonId));
 }
