@@ -51,7 +51,7 @@ TEST(QuorinLinkObjTxWaveform, EditsARecordInTheTransmitWaveformSheet) {
   ASSERT_TRUE(before && after);
   EXPECT_EQ(after->coarse.frequencyKHz, 1500);
   EXPECT_EQ(after->coarse.modulation, kModBarker13);
-  EXPECT_EQ(after->fine.frequencyKHz, 1000);            // the page never shown keeps its burst
+  EXPECT_EQ(after->fine.frequencyKHz, 1000);  // the page never shown keeps its burst
   EXPECT_EQ(after->fineSamples, before->fineSamples);
   EXPECT_NE(after->coarseSamples, before->coarseSamples);
 
