@@ -119,6 +119,21 @@ TEST_F(TxWaveformSheetTest, CreatedSavedLoadedAndDownloadedOverTheLine) {
   EXPECT_EQ(instrument.Prompts().AskedCount(), 0u);
 }
 
+TEST_F(TxWaveformSheetTest, AWaveformTheInstrumentDoesNotKeepIsReportedAsNotUpdated) {
+  ConnectedInstrument instrument(63);
+  ASSERT_TRUE(instrument.ConnectAndReadFiles());
+  instrument.Instrument().StoreWritesWrongly(10);  // every verification fails
+  CTargetTxWaveformSheet sheet(&instrument.Data());
+  QTimer::singleShot(0, [&] {
+    Type(sheet.Page(kCoarseBurst), Page::kIdFrequency, "1100");
+    FindControlAs<QPushButton>(&sheet, kIdOk)->click();
+  });
+  EXPECT_EQ(sheet.RunAndDownload(), CTargetTxWaveformSheet::kNotDownloaded);
+  std::vector<std::uint32_t> messages;
+  for (const PromptRequest& asked : instrument.Prompts().Asked()) messages.push_back(asked.textId);
+  EXPECT_EQ(messages, (std::vector<std::uint32_t>{18280, 18295}));
+}
+
 TEST_F(TxWaveformSheetTest, EnablingFollowsTheSourceTheModulationAndTheEnvelope) {
   const FlashFileRecordPtr record = CreateDefaultTxWaveformRecord(1000);
   CTargetTxWaveformSheet sheet(nullptr, record.get());
