@@ -45,6 +45,7 @@ class CTargetTxWaveform : public QWidget {
   ~CTargetTxWaveform() override;
 
   const QString& Title() const { return title_; }
+  const TxBurst& Burst() const { return burst_; }
   bool HasWindow() const { return opened_; }
   // Makes the controls, shows the block and synthesises the burst anew; once.
   void Open();

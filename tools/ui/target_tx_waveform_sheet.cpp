@@ -4,6 +4,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
@@ -89,11 +91,23 @@ void CTargetTxWaveformSheet::TakeValues() {
   for (CTargetTxWaveform* page : pages_) page->TakeValues();
 }
 
+FlashFileRecordPtr CTargetTxWaveformSheet::BuildRecord() {
+  TakeValues();
+  // A block the synthesis refuses leaves its burst empty: never sent or saved as if it
+  // were the operator's waveform.
+  for (CTargetTxWaveform* page : pages_) {
+    const TxWaveformParams& params = page->Burst().params;
+    if (params.source != 0) continue;
+    if (const std::optional<std::string_view> problem = TxParamsProblem(params))
+      throw std::runtime_error(page->Title().toStdString() + ": " + std::string(*problem));
+  }
+  return editor_.Build();
+}
+
 void CTargetTxWaveformSheet::OnOk() {
-  // A record that cannot be built (bursts too long) is refused here: the sheet stays.
+  // A record that cannot be built is refused here: the sheet stays.
   Guarded([&] {
-    TakeValues();
-    result_ = editor_.Build();
+    result_ = BuildRecord();
     accept();
   });
 }
@@ -131,10 +145,7 @@ bool CTargetTxWaveformSheet::LoadFile(const std::filesystem::path& path) {
 }
 
 bool CTargetTxWaveformSheet::SaveFile(const std::filesystem::path& path) {
-  return Guarded([&] {
-    TakeValues();
-    SaveTxWaveformFile(path, editor_.Build());
-  });
+  return Guarded([&] { SaveTxWaveformFile(path, BuildRecord()); });
 }
 
 void CTargetTxWaveformSheet::Load() {

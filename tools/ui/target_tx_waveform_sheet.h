@@ -48,6 +48,9 @@ class CTargetTxWaveformSheet : public QDialog {
  private:
   void ApplyRecord();
   void TakeValues();
+  // The record of the pages' values; std::exception (with the text to show) when a page's
+  // block cannot be synthesised or the bursts do not fit a record.
+  FlashFileRecordPtr BuildRecord();
   void OnOk();
   void Load();
   void Save();

@@ -149,6 +149,16 @@ TEST_F(TxWaveformSheetTest, EnablingFollowsTheSourceTheModulationAndTheEnvelope)
   EXPECT_FALSE(enabled(Page::kIdModulationArea));
   Choose(page, Page::kIdEnvelope, "Precomp");
   EXPECT_TRUE(visible(Page::kIdEnvelopeArea));
+  // Pre-compensation parameters the synthesis refuses: no burst, and OK says why.
+  EXPECT_TRUE(sheet.Editor().Burst(kCoarseBurst).created.empty());
+  FindControlAs<QPushButton>(&sheet, kIdOk)->click();
+  EXPECT_NE(sheet.result(), QDialog::Accepted);
+  ASSERT_EQ(prompts_->AskedCount(), 1u);
+  EXPECT_EQ(prompts_->Asked()[0].text.rfind("Coarse DeltaT: ", 0), 0u) << prompts_->Asked()[0].text;
+  Type(page, Page::kIdEnvelope1, "0.5");
+  Type(page, Page::kIdEnvelope2, "2");
+  Type(page, Page::kIdEnvelope3, "0.5");
+  EXPECT_EQ(sheet.Editor().Burst(kCoarseBurst).created.size(), 133u);
   Choose(page, Page::kIdEnvelope, "Cos");
   EXPECT_FALSE(visible(Page::kIdEnvelopeArea));
 
