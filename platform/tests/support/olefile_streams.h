@@ -12,8 +12,7 @@
 // The stream paths, "/" within a path and one blank between paths, as one line; nothing
 // when python3-olefile is not installed or cannot read the file.
 inline std::optional<std::string> OlefileStreams(const std::filesystem::path& file) {
-  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0)
-    return std::nullopt;
+  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0) return std::nullopt;
   const std::string command =
       "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
       "print(\" \".join(\"/\".join(p) for p in o.listdir()))' '" +
