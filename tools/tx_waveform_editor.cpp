@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "comm/flash_file_transfer.h"
 #include "comm/target_data_mgr.h"
 #include "platform/byte_codec.h"
 
@@ -106,23 +107,18 @@ void StoreTypedTxValue(TxWaveformParams& params, TxField field, double value) {
   }
 }
 
-TxDownloadResult DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record,
-                                    KeyModifiers keys) {
+bool DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record) {
   // The transfer would drop a record that fails its check and still report success.
-  if (!IsValidFileRecord(record) || record->FileId() != kTxWaveformFileId)
-    return TxDownloadResult::kFailed;
+  if (!IsValidFileRecord(record) || record->FileId() != kTxWaveformFileId) return false;
   try {
     // Queued behind the polling, the switch would reach the instrument only after the
     // transfer (whose requests run ahead of the queue).
-    if (!data.WriteCoilAndWait(kTxWaveformCoil, true, kCoilTimeoutMs))
-      return TxDownloadResult::kFailed;
+    if (!data.WriteCoilAndWait(kTxWaveformCoil, true, kCoilTimeoutMs)) return false;
     FlashFileTransfer transfer(data, false, false, false);
-    transfer.SetKeyModifiers(keys);
-    transfer.QueueFileDownload(kTxWaveformFileId, record, false);
-    if (!transfer.IsSelected(kTxWaveformFileId)) return TxDownloadResult::kUnchanged;
-    return transfer.DownloadFiles(true) ? TxDownloadResult::kDownloaded : TxDownloadResult::kFailed;
+    transfer.QueueFileDownload(kTxWaveformFileId, record, true);
+    return transfer.DownloadFiles(true);
   } catch (const std::exception&) {
     // A damaged copy of file 12 in the program: the caller reports the failed update.
-    return TxDownloadResult::kFailed;
+    return false;
   }
 }

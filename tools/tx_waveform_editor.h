@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "comm/flash_file_record.h"
-#include "comm/flash_file_transfer.h"
 #include "tools/tx_waveform.h"
 
 class CTargetDataMgr;
@@ -61,11 +60,8 @@ float TxFieldValue(const TxWaveformParams& params, TxField field);
 // The range of a field in the editor.
 TxParamRange TxFieldRange(TxField field);
 
-enum class TxDownloadResult { kDownloaded, kUnchanged, kFailed };
-
-// Coil 15 on, then the record downloaded as file 12. kFailed for a record that fails its
+// Coil 15 on, then the record downloaded as file 12, also when the program's copy equals
+// it (that copy may be one a failed download left). False for a record that fails its
 // check (nothing is sent), when the instrument does not take the coil, and for a download
-// it did not take (the transfer has told the operator); kUnchanged when the instrument already
-// holds it and neither Shift was held nor `force` set.
-TxDownloadResult DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record,
-                                    KeyModifiers keys = {});
+// it did not take (the transfer has told the operator).
+bool DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record);

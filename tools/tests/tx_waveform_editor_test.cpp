@@ -192,16 +192,19 @@ TEST(TxWaveformDownload, TheRecordReachesTheInstrumentAfterItsCoil) {
 
   FlashFileRecordPtr damaged = CopyFileRecord(record.get());
   Payload(damaged)[80] ^= 1;
-  EXPECT_EQ(DownloadTxWaveform(instrument.Data(), damaged), TxDownloadResult::kFailed);
+  EXPECT_FALSE(DownloadTxWaveform(instrument.Data(), damaged));
   EXPECT_FALSE(instrument.Instrument().Coil(15));  // nothing at all was sent
 
-  EXPECT_EQ(DownloadTxWaveform(instrument.Data(), record), TxDownloadResult::kDownloaded);
+  EXPECT_TRUE(DownloadTxWaveform(instrument.Data(), record));
   EXPECT_TRUE(instrument.Instrument().Coil(15));
   const auto stored = instrument.Instrument().File(kTxWaveformFileId);
   ASSERT_TRUE(stored);
   EXPECT_TRUE(std::ranges::equal(*stored, FileRecordBlock(record.get())));
-  // The same record again is nothing new (the transfer sends it again with Shift held).
-  EXPECT_EQ(DownloadTxWaveform(instrument.Data(), record), TxDownloadResult::kUnchanged);
+  // Sent again although the program's copy equals it: after a failed download that copy
+  // is what was meant, not what the instrument holds.
+  instrument.Instrument().RemoveFile(kTxWaveformFileId);
+  EXPECT_TRUE(DownloadTxWaveform(instrument.Data(), record));
+  EXPECT_TRUE(instrument.Instrument().File(kTxWaveformFileId));
 }
 
 }  // namespace

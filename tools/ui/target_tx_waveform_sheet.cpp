@@ -1,6 +1,5 @@
 #include "tools/ui/target_tx_waveform_sheet.h"
 
-#include <QGuiApplication>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -128,12 +127,8 @@ FlashFileRecordPtr CTargetTxWaveformSheet::CreateDefault(int frequencyKHz) {
 int CTargetTxWaveformSheet::RunAndDownload() {
   const FlashFileRecordPtr record = RunModal();
   if (!record) return kNotDownloaded;
-  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-  const KeyModifiers keys{held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier)};
-  const TxDownloadResult result =
-      data_ ? DownloadTxWaveform(*data_, record, keys) : TxDownloadResult::kFailed;
-  if (result == TxDownloadResult::kDownloaded) return kDownloaded;
-  if (result == TxDownloadResult::kFailed) MessageBoxById(kIdsUpdateFailed, MB_ICONINFORMATION);
+  if (data_ && DownloadTxWaveform(*data_, record)) return kDownloaded;
+  MessageBoxById(kIdsUpdateFailed, MB_ICONINFORMATION);
   return kNotDownloaded;
 }
 

@@ -33,8 +33,8 @@ class CTargetTxWaveformSheet : public QDialog {
   FlashFileRecordPtr RunModal();
   // The default record for a transducer frequency, without showing anything.
   FlashFileRecordPtr CreateDefault(int frequencyKHz);
-  // RunModal, then the result downloaded into the instrument: kDownloaded when a new
-  // record was, else kNotDownloaded (a failure told the operator).
+  // RunModal, then the result downloaded into the instrument: kDownloaded when the
+  // instrument took it, else kNotDownloaded (after Cancel, or a failure told the operator).
   int RunAndDownload();
 
   // "Load..." and "Save..." on a chosen file; failures are shown and change nothing.
