@@ -22,6 +22,7 @@
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/graph_window.h"
+#include "toolkit/ui/up_down_ctrl.h"
 #include "tools/tx_waveform_file.h"
 #include "tools/ui/target_tx_waveform.h"
 
@@ -161,6 +162,11 @@ TEST_F(TxWaveformSheetTest, EnablingFollowsTheSourceTheModulationAndTheEnvelope)
   EXPECT_EQ(sheet.Editor().Burst(kCoarseBurst).created.size(), 133u);
   Choose(page, Page::kIdEnvelope, "Cos");
   EXPECT_FALSE(visible(Page::kIdEnvelopeArea));
+
+  // The up arrow beside the frequency steps it by 10.
+  emit FindControlAs<CUpDownCtrl>(page, 21201)->deltaPos(-1);
+  EXPECT_EQ(Shown(page, Page::kIdFrequency), "1010");
+  EXPECT_EQ(sheet.Editor().Burst(kCoarseBurst).params.frequencyKHz, 1010);
 
   // Typed values beyond a field's range are held to it, and the edit says so.
   Type(page, Page::kIdFrequency, "70000");
