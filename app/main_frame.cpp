@@ -195,7 +195,8 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
   stateTimer_.start(kStateRefreshInterval);
   stateRefreshSoon_.setSingleShot(true);
   connect(&stateRefreshSoon_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
-  connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleCommandStates(); });
+  focusWatch_ =
+      connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleCommandStates(); });
   qApp->installEventFilter(this);
   UpdateCommandStates();
 
@@ -205,6 +206,8 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+  // The widgets going away move the focus: nothing of the frame may answer that any more.
+  disconnect(focusWatch_);
   qApp->removeEventFilter(this);
   stateTimer_.stop();
   stateRefreshSoon_.stop();

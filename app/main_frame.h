@@ -155,6 +155,7 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   CQuorinLinkView* view_ = nullptr;
   QTimer stateTimer_;        // the slow refresh of what nothing announces
   QTimer stateRefreshSoon_;  // one refresh for a burst of causes
+  QMetaObject::Connection focusWatch_;
   std::int32_t lastExchangeOutcome_ = -1;
   // The program's processors, registered in this order: they live as long as the frame.
   std::vector<std::unique_ptr<ICmdProcessor>> processors_;

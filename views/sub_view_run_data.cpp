@@ -78,13 +78,13 @@ QWidget* MakeLedPair(QWidget* parent) {
 
 CSubViewRunData::CSubViewRunData(int templateNumber, QWidget* parent)
     : QWidget(parent),
+      leds_(this, [this] { UpdateDigitalOutputLeds(this); }),
+      runData_(this, [this] { ShowRunData(this); }),
+      runDataExtended_(this, [this] { ShowRunDataExtended(this); }),
       notify_(this, &CSubViewRunData::OnRunDataNotify),
       template_(templateNumber >= 0            ? templateNumber
                 : altRunDataLayout.load() != 0 ? kTemplateTwoLines
-                                               : kTemplateOneLine),
-      leds_(this, [this] { UpdateDigitalOutputLeds(this); }),
-      runData_(this, [this] { ShowRunData(this); }),
-      runDataExtended_(this, [this] { ShowRunDataExtended(this); }) {
+                                               : kTemplateOneLine) {
   BuildLayout();
   SetValueFieldsBold(this);
 }

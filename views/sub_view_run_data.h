@@ -38,10 +38,11 @@ class CSubViewRunData : public QWidget, public IStartupAware {
  private:
   void BuildLayout();
 
-  CDbNotifyT<CSubViewRunData> notify_;
-  int template_;
   // The run data comes with most replies; each part is shown anew at the display's pace.
+  // Made before the subscription and gone after it: no notification finds them missing.
   DisplayPacer leds_;
   DisplayPacer runData_;
   DisplayPacer runDataExtended_;
+  CDbNotifyT<CSubViewRunData> notify_;
+  int template_;
 };

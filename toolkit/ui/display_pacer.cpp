@@ -10,15 +10,18 @@ DisplayPacer::DisplayPacer(QObject* context, std::function<void()> update,
 }
 
 void DisplayPacer::Request() {
-  if (timer_.isActive()) return;  // folded into the update already planned
-  if (!last_.isValid() || std::chrono::milliseconds(last_.elapsed()) >= interval_) {
+  const bool due = !last_.isValid() || std::chrono::milliseconds(last_.elapsed()) >= interval_;
+  // A planned update whose time has come runs now, also where no event loop turns to fire
+  // the timer (a test draining its own queue of posted calls).
+  if (due) {
     RunNow();
     return;
   }
-  timer_.start(interval_ - std::chrono::milliseconds(last_.elapsed()));
+  if (!timer_.isActive()) timer_.start(interval_ - std::chrono::milliseconds(last_.elapsed()));
 }
 
 void DisplayPacer::RunNow() {
+  timer_.stop();
   last_.start();
   update_();
 }

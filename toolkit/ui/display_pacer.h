@@ -1,7 +1,8 @@
 // Spaces the updates of a window that shows live data: the data may arrive with every
 // reply of the instrument, the window shows it at the display's pace. The first request
 // after a quiet spell runs the update at once; requests within the interval after it are
-// folded into one update at the interval's end, which shows whatever is newest then.
+// folded into one update at the interval's end, which shows whatever is newest then (or
+// at the first request after it, where no event loop runs the timer).
 #pragma once
 
 #include <QElapsedTimer>

@@ -17,8 +17,12 @@ namespace {
 
 class DisplayPacerTest : public testing::Test {
  protected:
-  DisplayPacerTest() { EnsureGraphTestApplication(); }
+  static bool MakeApplication() {
+    EnsureGraphTestApplication();
+    return true;
+  }
 
+  bool application_ = MakeApplication();  // before the window
   std::unique_ptr<QWidget> window_ = std::make_unique<QWidget>();
   int updates_ = 0;
   DisplayPacer pacer_{window_.get(), [this] { ++updates_; }, 100ms};
