@@ -95,6 +95,10 @@ class Instrument {
   // New unit information (the memory classes follow; the files stay).
   void SetUnit(const UnitInfoConfig& unit);
   std::vector<std::uint8_t> UnitInfoBytes() const;
+  // Another module plugged in at the station's port: the unit information reports the new
+  // serial number (a new identity) and the instrument starts afresh, its temporary files
+  // lost. Safe while the program talks to it.
+  void SwapModule(std::uint32_t serialNumber, std::int64_t now);
   void SetAbsentFileReply(AbsentFileReply reply);
 
   RunData RunDataAt(std::int64_t now) const;
@@ -135,6 +139,16 @@ class Instrument {
   // The flow the PID loop has reached, following register 4 with a first-order lag (the
   // run data's flow until register 4 is written).
   double LoopFlow(std::int64_t now) const;
+
+  // The frequency output: while file 4 (version 1) has its output test bit (word 40, bit 0)
+  // set, the output is a square wave of the period and high time in its words 44 and 46,
+  // counted in a 25 MHz clock. Empty while the bit is clear or the period is 0.
+  struct FrequencyOutput {
+    std::uint16_t periodCounts;
+    std::uint16_t highCounts;
+    double Hertz() const { return 25e6 / periodCounts; }
+  };
+  std::optional<FrequencyOutput> FrequencyOutputNow() const;
 
   // What the next self tests find (each run rebuilds file 3 from it); every test passes
   // until set.
