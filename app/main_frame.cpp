@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -76,7 +77,10 @@ enum : std::uint32_t {
 // The argument "Reset Flowmeter..." sends with the restart command.
 constexpr std::uint32_t kRestartArgument = 6605;
 
-constexpr std::chrono::milliseconds kStateRefreshInterval{200};
+// What no event announces (a setting changed by the remote control) is looked at this often.
+constexpr std::chrono::milliseconds kStateRefreshInterval{1000};
+// Causes within this long of each other share one refresh.
+constexpr std::chrono::milliseconds kStateRefreshDelay{20};
 // How long closing waits for the queued register write to be taken by the worker.
 constexpr std::chrono::milliseconds kCloseWriteWait{1000};
 
@@ -189,6 +193,11 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
   ConnectActions();
   connect(&stateTimer_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
   stateTimer_.start(kStateRefreshInterval);
+  stateRefreshSoon_.setSingleShot(true);
+  connect(&stateRefreshSoon_, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+  focusWatch_ =
+      connect(qApp, &QApplication::focusChanged, this, [this] { ScheduleCommandStates(); });
+  qApp->installEventFilter(this);
   UpdateCommandStates();
 
   g_mainWindow = this;
@@ -197,7 +206,11 @@ CMainFrame::CMainFrame(MainFrameOptions options, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+  // The widgets going away move the focus: nothing of the frame may answer that any more.
+  disconnect(focusWatch_);
+  qApp->removeEventFilter(this);
   stateTimer_.stop();
+  stateRefreshSoon_.stop();
   if (g_mainWindow == this) {
     g_mainWindow = nullptr;
     SetMainWindowGone(true);
@@ -470,7 +483,20 @@ void CMainFrame::PostCommand(int commandId) {
       this, [this, commandId] { OnCommand(commandId); }, Qt::QueuedConnection);
 }
 
+void CMainFrame::ScheduleCommandStates() {
+  if (!stateRefreshSoon_.isActive()) stateRefreshSoon_.start(kStateRefreshDelay);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow())
+    ScheduleCommandStates();
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void CMainFrame::UpdateCommandStates() {
+  stateRefreshSoon_.stop();
   // The set-up sheet may have moved to another port, from a command or from the worker.
   FollowPortInTitle();
   for (const auto& [id, command] : commands_)
@@ -700,7 +726,16 @@ void CMainFrame::BroadcastStartup(QWidget* window) {
   }
 }
 
-void CMainFrame::OnDbNotify(std::uint32_t id, std::int32_t) {
+void CMainFrame::OnDbNotify(std::uint32_t id, std::int32_t value) {
+  // The commands' states follow the link and the instrument: a new outcome of the
+  // exchanges (on line, failing, off line), a new identification, a restarted worker, a
+  // new status word. A refreshed file changes none at once; the slow refresh follows it.
+  if (id == kDbNotifyExchange) {
+    if (value != lastExchangeOutcome_) ScheduleCommandStates();
+    lastExchangeOutcome_ = value;
+  } else if (id == kDbNotifyUnitInfo || id == kDbNotifyCommRestarted || id == kDbNotifyStatusWord) {
+    ScheduleCommandStates();
+  }
   if (id != kDbNotifyUnitInfo) return;
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) return;
@@ -762,6 +797,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     target->SetWorkerEnabled(kPollingPaused, true);
   }
   stateTimer_.stop();
+  stateRefreshSoon_.stop();
   if (g_mainWindow == this) g_mainWindow = nullptr;
   SetMainWindowGone(true);
   QMainWindow::closeEvent(event);

@@ -69,15 +69,21 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   void PostCommand(int commandId);
 
   // Sets every command's enabled and checked state and applies them to the menus and
-  // toolbars; runs when a menu opens, after every command and on a short timer.
+  // toolbars; runs when a menu opens, after every command, soon after anything that may
+  // change a state (a notification, a window shown or hidden, the focus moving) and, for
+  // what nothing announces, on a slow timer.
   void UpdateCommandStates();
+  // Runs UpdateCommandStates once, soon: many causes in a row cost one refresh.
+  void ScheduleCommandStates();
   const CUpdateUiTable& States() const { return states_; }
 
   // The IPC server's wizard request: 0 runs the sound-speed calibration with `mode`, 1 the
   // Kavix initialisation wizard; 1 when it finished, else 0.
   int OnWizardRequest(int which, int mode);
 
-  void OnDbNotify(std::uint32_t id, std::int32_t data) override;
+  void OnDbNotify(std::uint32_t id, std::int32_t value) override;
+  // Windows of the program shown or hidden change check marks and enabled states.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QToolBar* Toolbar(int bandId) const;
   CQuorinLinkView* MainView() const { return view_; }
@@ -147,7 +153,10 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   CUpdateUiTable states_;
   std::map<int, QToolBar*> bands_;
   CQuorinLinkView* view_ = nullptr;
-  QTimer stateTimer_;
+  QTimer stateTimer_;        // the slow refresh of what nothing announces
+  QTimer stateRefreshSoon_;  // one refresh for a burst of causes
+  QMetaObject::Connection focusWatch_;
+  std::int32_t lastExchangeOutcome_ = -1;
   // The program's processors, registered in this order: they live as long as the frame.
   std::vector<std::unique_ptr<ICmdProcessor>> processors_;
 };

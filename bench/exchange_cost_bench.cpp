@@ -15,7 +15,7 @@
 //   sink 0: the replies go to a sink that keeps nothing; sink 1: to the instrument data
 //           object, which stores and announces them.
 // The frame gap runs on a manual clock, so the 10 ms wait is not in the count (it sleeps,
-// then spins at most 0.2 ms: see wait_until_bench).
+// then spins what its wake-ups lately came late: see wait_until_bench).
 //
 // Reproduce (release build):
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -109,6 +109,7 @@ class InstantLine : public ITransport {
   bool NeedMoreData(const std::uint8_t* bytes, std::size_t count) override {
     return !IsReplyFrameComplete(bytes, count);
   }
+  bool CompleteFramesAreChecked() const override { return true; }
   HRESULT Open(int, int) override {
     open_ = true;
     return 1;

@@ -46,6 +46,7 @@
 
 using namespace quorin;
 using link_bench::AddPollingPlan;
+using link_bench::LineEfficiency;
 using link_bench::NullSink;
 using link_bench::SimulatorOnlyPortMap;
 
@@ -64,24 +65,6 @@ std::int64_t ThreadCpuNanos(std::uint32_t tid) {
   std::int64_t ns = 0;
   in >> ns;
   return ns;
-}
-
-// The share of the simulator's line time over the first n records that the line itself
-// needs: every byte's wire time, the instrument's turn-around before each reply, and the
-// 10 ms gap before every request but the first.
-double LineEfficiency(const std::vector<sim::TrafficRecord>& traffic, std::size_t n,
-                      std::uint32_t baud, std::int64_t turnAroundMicros) {
-  n = std::min(n, traffic.size());
-  if (n == 0) return 0;
-  const double byteMicros = 10.0 * 1e6 / baud;
-  double ideal = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    ideal += byteMicros * static_cast<double>(traffic[i].request.size() + traffic[i].reply.size()) +
-             static_cast<double>(turnAroundMicros);
-    if (i > 0) ideal += CModbusBinary::kFrameGapMicros;
-  }
-  const double actual = static_cast<double>(traffic[n - 1].replyEnd - traffic[0].requestStart);
-  return ideal / actual;
 }
 
 struct LinkRun {

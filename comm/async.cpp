@@ -45,6 +45,7 @@ HRESULT CAsync::Open(int port, int baudRate) {
 
 HRESULT CAsync::OpenNumber(int number, int baudRate) {
   Close();
+  ForgetCompleteFrame();
   port_ = number;
   const std::string device = portMap_.DeviceOf(number);
   if (device.empty()) {
@@ -61,6 +62,7 @@ HRESULT CAsync::OpenNumber(int number, int baudRate) {
 }
 
 void CAsync::Close() {
+  ForgetCompleteFrame();
   if (!serial_.IsOpen()) return;
   serial_.Purge(kPurgeAll);
   serial_.Close();
@@ -133,6 +135,7 @@ HRESULT CAsync::LineErrorCheck() {
 }
 
 HRESULT CAsync::Write(const std::uint8_t* bytes, std::size_t count, std::size_t* written) {
+  ForgetCompleteFrame();
   if (written) *written = 0;
   if (HRESULT hr = LineErrorCheck(); FAILED(hr)) return hr;
   serial_.SetTimeouts(timeouts_);  // reads leave their own time-outs behind
@@ -153,6 +156,7 @@ HRESULT CAsync::WriteWithRoom(const std::uint8_t* bytes, std::size_t count, std:
 }
 
 HRESULT CAsync::Read(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
+  ForgetCompleteFrame();
   std::size_t total = 0;
   if (received) *received = 0;
   if (HRESULT hr = LineErrorCheck(); FAILED(hr)) return hr;
@@ -201,6 +205,7 @@ void CAsync::AbortRead() {
 }
 
 HRESULT CAsync::ReadAvailable(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
+  ForgetCompleteFrame();
   if (received) *received = 0;
   if (HRESULT hr = LineErrorCheck(); FAILED(hr)) return hr;
   serial_.SetTimeouts(COMMTIMEOUTS{MAXDWORD, 0, 0, 0, 0});
@@ -212,6 +217,7 @@ HRESULT CAsync::ReadAvailable(std::uint8_t* buffer, std::size_t capacity, std::s
 }
 
 HRESULT CAsync::PurgeRx() {
+  ForgetCompleteFrame();
   const DWORD err = serial_.Purge(platform::PURGE_RXCLEAR);
   return err == ERROR_SUCCESS ? S_OK : FromWin32(err);
 }
@@ -256,5 +262,9 @@ std::size_t CAsyncModbus::ExpectedLength(const std::uint8_t* bytes, std::size_t 
 }
 
 bool CAsyncModbus::NeedMoreData(const std::uint8_t* bytes, std::size_t count) {
-  return !IsReplyFrameComplete(bytes, count);
+  if (bytes == completeBytes_ && count == completeCount_ && bytes != nullptr) return false;
+  if (!IsReplyFrameComplete(bytes, count)) return true;
+  completeBytes_ = bytes;
+  completeCount_ = count;
+  return false;
 }

@@ -78,6 +78,13 @@ class CAsync : public ITransport {
   // The whole frame's length as its first bytes announce it; 0 when they do not say.
   virtual std::size_t ExpectedLength(const std::uint8_t*, std::size_t) { return 0; }
 
+  // The last frame a frame check found complete, so that the caller's own look at what a
+  // read returned costs no second check. Every read, write, purge, open and close forgets
+  // it: only bytes that nothing has touched since can match.
+  const std::uint8_t* completeBytes_ = nullptr;
+  std::size_t completeCount_ = 0;
+  void ForgetCompleteFrame() { completeBytes_ = nullptr; }
+
  private:
   // Opens COM number at baudRate without touching the automatic flag.
   HRESULT OpenNumber(int number, int baudRate);
@@ -101,8 +108,10 @@ class CAsyncModbus : public CAsync {
  public:
   using CAsync::CAsync;
   // True while the bytes are not yet a whole frame: 3 or fewer, a CRC other than 0, or
-  // fewer than the frame's header announces.
+  // fewer than the frame's header announces. Asked again for the frame a read has just
+  // found complete, it answers without a second CRC pass.
   bool NeedMoreData(const std::uint8_t* bytes, std::size_t count) override;
+  bool CompleteFramesAreChecked() const override { return true; }
 
  protected:
   std::size_t ExpectedLength(const std::uint8_t* bytes, std::size_t count) override;

@@ -109,7 +109,15 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
     }
     emptyPasses = 0;
     total += got;
-    if (!transport_->NeedMoreData(buffer, total) && check() > 0) break;
+    if (!transport_->NeedMoreData(buffer, total)) {
+      if (transport_->CompleteFramesAreChecked()) {
+        // The transport checked the CRC of exactly these bytes: once is enough.
+        checked = static_cast<int>(total) - 2;
+        checkedTotal = total;
+        break;
+      }
+      if (check() > 0) break;
+    }
     if (total >= capacity) return kTransactRxOverflow;
   }
   Add(stats_.messagesReceived, 1);

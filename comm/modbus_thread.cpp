@@ -44,6 +44,18 @@ std::int32_t OutcomeOf(int result) {
   }
 }
 
+// Counts a waiter on the worker's done event for its lifetime.
+class DoneWaiter {
+ public:
+  explicit DoneWaiter(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
+  ~DoneWaiter() { count_.fetch_sub(1); }
+  DoneWaiter(const DoneWaiter&) = delete;
+  DoneWaiter& operator=(const DoneWaiter&) = delete;
+
+ private:
+  std::atomic<int>& count_;
+};
+
 // Open repeats its abort of the running read at this interval while it waits for the port.
 constexpr auto kReleasePortSlice = std::chrono::milliseconds(20);
 
@@ -196,6 +208,7 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
   const int steps = std::max(timeoutMs, 0) / kSubmitPollMs;
   for (int i = 0; i < steps && pending() && !IsMainWindowGone(); ++i) {
     std::unique_lock lock(doneMutex_);
+    DoneWaiter waiter(doneWaiters_);
     done_.wait_for(lock, std::chrono::milliseconds(kSubmitPollMs), [&] { return !pending(); });
   }
   if (pending()) {
@@ -209,12 +222,23 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
 
 bool CModbusThread::WaitUntilIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(doneMutex_);
+  DoneWaiter waiter(doneWaiters_);
   return done_.wait_for(lock, limit, [this] { return busy_.load() == 0; });
 }
 
 bool CModbusThread::WaitUntilQueueTaken(std::chrono::milliseconds limit) {
   std::unique_lock lock(doneMutex_);
+  DoneWaiter waiter(doneWaiters_);
   return done_.wait_for(lock, limit, [this] { return queue_.PendingCount() == 0; });
+}
+
+void CModbusThread::NotifyDone() {
+  // A waiter counts itself under the mutex before it tests its condition, and the state it
+  // waits for was stored before this load (both sequentially consistent): either it sees
+  // the new state, or this sees it waiting and wakes it under the mutex.
+  if (doneWaiters_.load() == 0) return;
+  { std::lock_guard lock(doneMutex_); }
+  done_.notify_all();
 }
 
 bool CModbusThread::SetCyclicEnabled(bool enabled) {
@@ -327,12 +351,9 @@ bool CModbusThread::Step() {
     {
       std::lock_guard portLock(portMutex_);
       busy_.store(1);
-      ok = Transact(*item);
-      {
-        std::lock_guard lock(doneMutex_);
-        busy_.store(0);
-      }
-      done_.notify_all();
+      ok = Transact(*item, *link);
+      busy_.store(0);
+      NotifyDone();
     }
     item->SetState(ok ? kScanItemDone : kScanItemFailed);
     const bool again = attempt < limit && item->State() != kScanItemDone &&
@@ -341,13 +362,13 @@ bool CModbusThread::Step() {
     if (!again) break;
   }
   if (fromQueue) queue_.Finished(item);
-  { std::lock_guard lock(doneMutex_); }
-  done_.notify_all();
+  NotifyDone();
   return true;
 }
 
-bool CModbusThread::Transact(ScanItem& item) {
-  std::shared_ptr<CModbusBinary> link = Link();
+bool CModbusThread::Transact(ScanItem& item, CModbusBinary& link) {
+  // What the exchange announces reaches the user-interface thread as one call.
+  UiPostBatch notifications;
   const std::span<std::uint8_t> buffer(frame_);
   int n = 0;
   try {
@@ -362,9 +383,9 @@ bool CModbusThread::Transact(ScanItem& item) {
 
   const int timeout = item.ReplyTimeout();
   int previousTimeout = 0;
-  if (timeout > 0) previousTimeout = link->SetReadTimeout(timeout);
-  const int r = link->Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
-  if (timeout > 0) link->SetReadTimeout(previousTimeout);
+  if (timeout > 0) previousTimeout = link.SetReadTimeout(timeout);
+  const int r = link.Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
+  if (timeout > 0) link.SetReadTimeout(previousTimeout);
   Trace("RX-> ", frame_.data(), r);
 
   if (r < 0) {
@@ -390,12 +411,13 @@ bool CModbusThread::Transact(ScanItem& item) {
   if (r == kTransactTxError || consecutiveErrors_.load() > kReconnectAfterErrors) {
     ScanItemQuorin probe(item.Address(), quorin::kCmdIdentify, 1, 0);
     const int length = probe.BuildRequest(buffer);
-    if (length > 0) link->Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
+    if (length > 0) link.Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
   }
   return r >= 0;
 }
 
 void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes, int count) {
+  if (!IsSerialMonitorHeld()) return;
   platform::BaseT<IMonitorWindow2> monitor = OpenSerialMonitor();
   if (!monitor) return;
   if (count < 0)

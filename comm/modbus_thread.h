@@ -117,7 +117,9 @@ class CModbusThread final : public IScanRemoteControl {
  private:
   void RunLoop(std::int32_t);
   bool Step();
-  bool Transact(ScanItem& item);
+  bool Transact(ScanItem& item, CModbusBinary& link);
+  // Wakes SubmitAndWait and WaitUntilIdle, when any of them waits.
+  void NotifyDone();
   void Trace(const char* prefix, const std::uint8_t* bytes, int count);
   // Waits on the wake event until `ms` have passed on the worker's clock; wakes early on
   // stop, or when `early` says so. A kick makes it read the clock again.
@@ -140,9 +142,11 @@ class CModbusThread final : public IScanRemoteControl {
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool kicked_ = false;
-  // Woken whenever an exchange or an item finishes, for SubmitAndWait and WaitUntilIdle.
+  // Woken whenever an exchange or an item finishes, for SubmitAndWait and WaitUntilIdle;
+  // doneWaiters_ counts those waiting, so that steady polling takes no lock for nobody.
   std::mutex doneMutex_;
   std::condition_variable done_;
+  std::atomic<int> doneWaiters_{0};
   std::array<std::uint8_t, kFrameBufferBytes> frame_{};
   // Last member: the thread ends before anything it uses goes away.
   std::unique_ptr<TZmThread<CModbusThread>> thread_;

@@ -63,7 +63,7 @@ class ScanItem {
   void SetAbandoned(bool abandoned) { abandoned_.store(abandoned); }
 
   // True from the moment the worker takes the item off the queue until it has finished all
-  // attempts at it. Changed by the scan queue under its lock.
+  // attempts at it. Set by the scan queue under its lock, cleared by it without.
   bool IsInWorker() const { return inWorker_.load(); }
   void SetInWorker(bool inWorker) { inWorker_.store(inWorker); }
 

@@ -103,6 +103,7 @@ ScanItemPtr ScanQueue::Next(bool* oneShot) {
 }
 
 void ScanQueue::Finished(const ScanItemPtr& item) {
-  std::lock_guard lock(mutex_);
+  // The flag is atomic; PushUnlessRunning reads it once under its lock, before or after
+  // this store, as it would have with the lock taken here.
   item->SetInWorker(false);
 }

@@ -1,5 +1,6 @@
 #include "comm/serial_monitor.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "comm/modbus_thread.h"
@@ -9,6 +10,8 @@ namespace {
 struct MonitorLink {
   std::mutex mutex;
   platform::BaseT<IMonitorWindow2> monitor;
+  // Whether a monitor is held, for the worker's look at every exchange without the lock.
+  std::atomic<bool> held{false};
   bool available = true;
 };
 
@@ -49,6 +52,7 @@ void ShowSerialMonitor(bool show) {
     }
     std::lock_guard lock(Link().mutex);
     Link().monitor = monitor;
+    Link().held.store(true);
   }
   if (show)
     if (CModbusThread* worker = CModbusThread::Instance())
@@ -56,7 +60,10 @@ void ShowSerialMonitor(bool show) {
   monitor->put_Open(show ? 1 : 0);
 }
 
+bool IsSerialMonitorHeld() { return Link().held.load(); }
+
 platform::BaseT<IMonitorWindow2> OpenSerialMonitor() {
+  if (!IsSerialMonitorHeld()) return {};
   platform::BaseT<IMonitorWindow2> monitor = HeldMonitor();
   if (monitor && !IsOpen(*monitor)) monitor.Reset();
   return monitor;
@@ -67,6 +74,7 @@ void ReleaseSerialMonitor() {
   {
     std::lock_guard lock(Link().mutex);
     monitor = std::move(Link().monitor);
+    Link().held.store(false);
     Link().available = true;
   }
   if (monitor) monitor->SetRemoteControl(nullptr);

@@ -16,6 +16,8 @@ void ShowSerialMonitor(bool show);
 
 // For the worker's traces: the monitor when it is held and open, else empty.
 platform::BaseT<IMonitorWindow2> OpenSerialMonitor();
+// Whether a monitor is held at all, without a lock: the worker's look at every exchange.
+bool IsSerialMonitorHeld();
 // Lets go of the monitor (the last worker's destructor) and makes it available again.
 void ReleaseSerialMonitor();
 // Points a held monitor's remote control at another worker.

@@ -35,6 +35,9 @@ class ITransport {
   virtual int SetReadTimeout(int ms) = 0;
   // True while bytes[0..count) is not yet a complete frame.
   virtual bool NeedMoreData(const std::uint8_t* bytes, std::size_t count) = 0;
+  // True when NeedMoreData says "complete" only for more than 3 bytes whose CRC checks:
+  // the transaction layer then takes such a frame without checking it a second time.
+  virtual bool CompleteFramesAreChecked() const { return false; }
 
   // Opens port (32021: the automatic port) at baudRate; S_OK on success, a failed HRESULT
   // otherwise (the port then stays closed).

@@ -1,5 +1,8 @@
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -8,9 +11,24 @@ namespace platform {
 
 namespace {
 
-// How long before the deadline the sleep ends; the rest is spun. Covers the kernel's
-// default timer slack (50 us) and an ordinary wake-up latency.
-constexpr std::int64_t kSpinMicros = 200;
+// The sleep ends this much before the deadline at most; the rest is spun.
+constexpr std::int64_t kMaxSpinMicros = 200;
+// The lateness assumed before the first wake-up of a thread was measured.
+constexpr std::int64_t kFirstLatenessMicros = 50;
+
+// How late this thread's wake-ups come, on average. The sleep aims that much before the
+// deadline, so that only what a wake-up came early is spun; one that comes later than the
+// average makes the gap a few microseconds longer, never shorter.
+struct WakeTimer {
+  bool slackSet = false;
+  std::int64_t lateness = kFirstLatenessMicros;
+
+  std::int64_t Lead() const { return std::min(lateness, kMaxSpinMicros); }
+  void Learn(std::int64_t late) {
+    late = std::clamp<std::int64_t>(late, 0, kMaxSpinMicros);
+    lateness += (late - lateness) / 8;
+  }
+};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,7 +48,14 @@ std::int64_t Now() {
 }
 
 void WaitUntil(std::int64_t deadline) {
-  const std::int64_t wakeAt = deadline - kSpinMicros;
+  thread_local WakeTimer timer;
+  if (!timer.slackSet) {
+    // The kernel's default slack (50 us) lets a timer fire that much late on purpose; the
+    // least slack makes the wake-up as early as the machine can, so less is left to spin.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    timer.slackSet = true;
+  }
+  const std::int64_t wakeAt = deadline - timer.Lead();
   if (Now() < wakeAt) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(wakeAt / 1'000'000);
@@ -38,6 +63,7 @@ void WaitUntil(std::int64_t deadline) {
     // An absolute sleep needs no re-computation after a signal: just sleep again.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
+    timer.Learn(Now() - wakeAt);
   }
   while (Now() < deadline) CpuRelax();
 }

@@ -11,10 +11,11 @@ namespace platform {
 // anything; the value never goes back and does not follow changes of the wall clock.
 std::int64_t Now();
 
-// Returns once Now() >= deadline, and at once when the deadline has passed. Sleeps until
-// 0.2 ms before the deadline (absolute monotonic sleep, so a late wake-up does not add up
-// over a loop) and spins the rest: a 10 ms gap holds to a few microseconds while the
-// thread uses the processor for about 0.2 ms of it.
+// Returns once Now() >= deadline, and at once when the deadline has passed. Sleeps (an
+// absolute monotonic sleep, so a late wake-up does not add up over a loop, with the
+// calling thread's timer slack at its least) until as far before the deadline as the
+// thread's wake-ups have lately come late, at most 0.2 ms, and spins what is left: a 10 ms
+// gap holds to a few microseconds while the thread spins only a few microseconds of it.
 void WaitUntil(std::int64_t deadline);
 
 // The clock as a replaceable service.

@@ -290,14 +290,16 @@ DWORD SerialPort::Read(void* buffer, std::size_t capacity, std::size_t* received
   std::int64_t lastByte = start;
   auto* bytes = static_cast<unsigned char*>(buffer);
   bool hangUpSeen = false;
+  // The clock as last read: at the start, and again only after a wait or new bytes.
+  std::int64_t clock = start;
 
   for (;;) {
     const ssize_t n = ::read(fd_, bytes + got, capacity - got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
       if (received) *received = got;
-      lastByte = Now();
       if (got == capacity || plan.returnOnAnyByte) return Succeed();
+      lastByte = clock = Now();
       continue;  // take everything that is there before waiting
     }
     const int err = n < 0 ? errno : 0;
@@ -311,13 +313,14 @@ DWORD SerialPort::Read(void* buffer, std::size_t capacity, std::size_t* received
     std::int64_t deadline = totalDeadline;
     if (plan.intervalMicros >= 0 && got > 0)
       deadline = std::min(deadline, lastByte + plan.intervalMicros);
-    const std::int64_t now = Now();
+    const std::int64_t now = clock;
     if (deadline != kNoDeadline && now >= deadline) return Succeed();  // time-out
 
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     timespec wait{};
     if (deadline != kNoDeadline) wait = ToTimespec(deadline - now);
     const int r = ::ppoll(fds, 2, deadline != kNoDeadline ? &wait : nullptr, nullptr);
+    clock = Now();
     if (r < 0 && errno != EINTR) {
       const int pollErr = errno;
       return Fail(Win32FromErrno(pollErr),
@@ -346,10 +349,17 @@ DWORD SerialPort::Write(const void* data, std::size_t count, std::size_t* writte
 
   const bool timed =
       timeouts_.WriteTotalTimeoutMultiplier != 0 || timeouts_.WriteTotalTimeoutConstant != 0;
-  const std::int64_t deadline =
-      timed ? Now() + TotalMicros(timeouts_.WriteTotalTimeoutMultiplier,
-                                  timeouts_.WriteTotalTimeoutConstant, count)
-            : kNoDeadline;
+  // The deadline counts from the start of the write; a write the driver takes at once (the
+  // usual case) never needs it, so the clock is read only when one might.
+  const std::int64_t start = timed && softwareRtsToggle_ ? Now() : kNoDeadline;
+  std::int64_t deadline = kNoDeadline;
+  auto deadlineFrom = [&](std::int64_t from) {
+    return timed ? from + TotalMicros(timeouts_.WriteTotalTimeoutMultiplier,
+                                      timeouts_.WriteTotalTimeoutConstant, count)
+                 : kNoDeadline;
+  };
+  if (start != kNoDeadline) deadline = deadlineFrom(start);
+  bool deadlineKnown = start != kNoDeadline || !timed;
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (softwareRtsToggle_) SetModemLine(TIOCM_RTS, true);
 
@@ -370,6 +380,11 @@ DWORD SerialPort::Write(const void* data, std::size_t count, std::size_t* writte
       break;
     }
     const std::int64_t now = Now();
+    if (!deadlineKnown) {
+      // The first bytes went out a moment ago at most: the wait counts from now.
+      deadline = deadlineFrom(now);
+      deadlineKnown = true;
+    }
     if (now >= deadline) break;  // time-out: the count tells
     pollfd pfd{fd_, POLLOUT, 0};
     timespec wait{};

@@ -1,5 +1,6 @@
 #include "toolkit/db_notify.h"
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <set>
@@ -22,6 +23,7 @@ struct Registry {
   int walks = 0;
   bool sweepPending = false;
   bool ready = false;
+  std::atomic<bool> readyFlag{false};  // ready, for the lock-free look of DbNotifyPost
   std::set<std::pair<std::uint32_t, std::int32_t>> held;
 };
 
@@ -102,7 +104,9 @@ void DbNotifySend(std::uint32_t id, std::int32_t data) {
 }
 
 bool DbNotifyPost(std::uint32_t id, std::int32_t data) {
-  {
+  // Ids below 5 are never held, and a ready registry holds nothing: no lock for either. A
+  // registry that stops being ready meanwhile holds the pair when it is delivered.
+  if (id >= kDbNotifyFirstHeldId && !TheRegistry().readyFlag.load()) {
     Registry& registry = TheRegistry();
     // The flag is tested under the same lock the flush takes, so that no pair can slip
     // into the set after it was emptied.
@@ -121,6 +125,7 @@ void DbNotifySetReady(bool ready) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     registry.ready = ready;
+    registry.readyFlag.store(ready);
     if (!ready) return;
     held.swap(registry.held);
   }
@@ -137,5 +142,6 @@ void DbNotifyReset() {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);
   registry.ready = false;
+  registry.readyFlag.store(false);
   registry.held.clear();
 }

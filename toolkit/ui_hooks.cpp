@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,32 @@ std::mutex g_busyHookMutex;
 std::function<void(bool)> g_busyHook;
 
 std::shared_ptr<IUiDispatcher> CurrentDispatcher() { return Dispatcher().Get(); }
+
+// The calls this thread gathers while a UiPostBatch lives on it. `gathering` is decided
+// when the outermost batch begins: a dispatcher is there and this is not its thread.
+struct PostBatch {
+  int depth = 0;
+  bool gathering = false;
+  std::shared_ptr<IUiDispatcher> dispatcher;  // the one found when the batch began
+  std::vector<UiCall> calls;
+};
+thread_local PostBatch t_batch;
+
+// Queues what the thread gathered as one call; false when it could not be queued.
+bool FlushBatch(IUiDispatcher& dispatcher) {
+  if (t_batch.calls.empty()) return true;
+  if (t_batch.calls.size() == 1) {
+    // The common case, one notification: posted as it is, the list keeps its room.
+    UiCall call = std::move(t_batch.calls.front());
+    t_batch.calls.clear();
+    return dispatcher.Post(std::move(call));
+  }
+  std::vector<UiCall> calls;
+  calls.swap(t_batch.calls);
+  return dispatcher.Post([calls = std::move(calls)] {
+    for (const UiCall& call : calls) call();
+  });
+}
 
 // What a UiSend caller and the posted call share. The caller's call lives here and is
 // cleared by whichever side finishes with it, so that nothing runs after the caller left.
@@ -78,12 +105,33 @@ bool IsUiThread() {
 
 bool UiPost(UiCall call) {
   if (!call) return false;
+  if (t_batch.gathering) {
+    t_batch.calls.push_back(std::move(call));
+    return true;
+  }
   auto dispatcher = CurrentDispatcher();
   if (!dispatcher) {
     call();
     return true;
   }
   return dispatcher->Post(std::move(call));
+}
+
+UiPostBatch::UiPostBatch() {
+  if (t_batch.depth++ > 0) return;
+  auto dispatcher = CurrentDispatcher();
+  t_batch.gathering = dispatcher && !dispatcher->IsDispatchThread();
+  if (t_batch.gathering) t_batch.dispatcher = std::move(dispatcher);
+}
+
+UiPostBatch::~UiPostBatch() {
+  if (--t_batch.depth > 0) return;
+  t_batch.gathering = false;
+  // Posted where they would have gone one by one: a dispatcher that was replaced
+  // meanwhile refuses them, as it would have refused each.
+  if (std::shared_ptr<IUiDispatcher> dispatcher = std::move(t_batch.dispatcher))
+    FlushBatch(*dispatcher);
+  t_batch.calls.clear();
 }
 
 bool UiSend(UiCall call, std::chrono::milliseconds timeout) {
@@ -94,6 +142,8 @@ bool UiSend(UiCall call, std::chrono::milliseconds timeout) {
     return true;
   }
   if (IsMainWindowGone()) return false;
+  // What this thread posted before must run before this call.
+  FlushBatch(*dispatcher);
 
   auto state = std::make_shared<SendState>();
   state->call = std::move(call);

@@ -37,6 +37,19 @@ bool IsUiThread();
 // posted. False when the call could not be queued.
 bool UiPost(UiCall call);
 
+// Gathers what this thread posts with UiPost while it lives and queues it as one call when
+// it ends, so that the user-interface thread wakes once for all of it: a worker holds one
+// for each exchange. The calls still run in the order posted; a UiSend from the thread
+// queues what was gathered first. Nested batches post with the outermost. On the
+// user-interface thread, or without a dispatcher, it changes nothing.
+class UiPostBatch {
+ public:
+  UiPostBatch();
+  ~UiPostBatch();
+  UiPostBatch(const UiPostBatch&) = delete;
+  UiPostBatch& operator=(const UiPostBatch&) = delete;
+};
+
 constexpr std::chrono::milliseconds kUiWaitForever = std::chrono::milliseconds::max();
 
 // Runs the call on the user-interface thread and waits for it to finish; on that thread

@@ -11,6 +11,7 @@
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/static_led.h"
 #include "views/run_data_display.h"
+#include "views/run_data_value_field.h"
 #include "views/table_text.h"
 #include "views/view_text_ids.h"
 
@@ -51,7 +52,7 @@ std::vector<std::vector<Field>> LayoutRows(int templateNumber) {
 }
 
 QLabel* MakeValueField(QWidget* parent, int controlId) {
-  auto* field = new QLabel(parent);
+  auto* field = new CRunDataValueField(parent);
   SetControlId(field, controlId);
   field->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   field->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -77,6 +78,9 @@ QWidget* MakeLedPair(QWidget* parent) {
 
 CSubViewRunData::CSubViewRunData(int templateNumber, QWidget* parent)
     : QWidget(parent),
+      leds_(this, [this] { UpdateDigitalOutputLeds(this); }),
+      runData_(this, [this] { ShowRunData(this); }),
+      runDataExtended_(this, [this] { ShowRunDataExtended(this); }),
       notify_(this, &CSubViewRunData::OnRunDataNotify),
       template_(templateNumber >= 0            ? templateNumber
                 : altRunDataLayout.load() != 0 ? kTemplateTwoLines
@@ -106,11 +110,11 @@ void CSubViewRunData::BuildLayout() {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t value) {
+void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t file) {
   if (id != kDbNotifyFileRefreshed || !GetTargetDataMgr()) return;
-  UpdateDigitalOutputLeds(this);
-  if (value == 0) ShowRunData(this);
-  if (value == 1) ShowRunDataExtended(this);
+  leds_.Request();
+  if (file == 0) runData_.Request();
+  if (file == 1) runDataExtended_.Request();
 }
 
 void CSubViewRunData::OnAppStartup() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "toolkit/db_notify.h"
+#include "toolkit/ui/display_pacer.h"
 #include "toolkit/ui/startup_aware.h"
 
 class CSubViewRunData : public QWidget, public IStartupAware {
@@ -24,8 +25,9 @@ class CSubViewRunData : public QWidget, public IStartupAware {
 
   int TemplateNumber() const { return template_; }
 
-  // Notification 5 (a refreshed file) redraws the LEDs, and for file 0 or 1 the values.
-  void OnRunDataNotify(std::uint32_t id, std::int32_t value);
+  // Notification 5 (a refreshed file) redraws the LEDs, and for file 0 or 1 the values,
+  // each at most at the display's pace (the first of a burst at once).
+  void OnRunDataNotify(std::uint32_t id, std::int32_t file);
   // Draws what the data object holds now.
   void OnAppStartup() override;
 
@@ -36,6 +38,11 @@ class CSubViewRunData : public QWidget, public IStartupAware {
  private:
   void BuildLayout();
 
+  // The run data comes with most replies; each part is shown anew at the display's pace.
+  // Made before the subscription and gone after it: no notification finds them missing.
+  DisplayPacer leds_;
+  DisplayPacer runData_;
+  DisplayPacer runDataExtended_;
   CDbNotifyT<CSubViewRunData> notify_;
   int template_;
 };

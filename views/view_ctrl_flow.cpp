@@ -128,7 +128,7 @@ void CViewCtrlFlow::GraphHist::Redraw() {
     }
     SetChannelData(0, raw_.data(), raw_.size());
     SetChannelData(1, filtered_.data(), filtered_.size());
-    update();
+    repaint_.Request();
   } catch (const std::exception&) {
     // The chart keeps its previous lines.
   }

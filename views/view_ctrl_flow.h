@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/db_notify.h"
+#include "toolkit/ui/display_pacer.h"
 #include "toolkit/ui/graph_window.h"
 #include "toolkit/ui/startup_aware.h"
 
@@ -84,6 +85,9 @@ class CViewCtrlFlow : public QWidget, public IStartupAware {
     int periodMs_ = 0;
     bool showRaw_ = true;
     bool showFiltered_ = false;
+    // New history comes with many replies a second; the chart is repainted at the
+    // display's pace.
+    DisplayPacer repaint_{this, [this] { update(); }};
   };
 
   explicit CViewCtrlFlow(QWidget* parent = nullptr);

@@ -1,15 +1,18 @@
 // Pieces the link benchmarks share: a sink that takes every reply and keeps nothing, the
 // program's cyclic polling plan for a bare worker, a port map that sees only registered
-// ports, and a main that runs with a registry file of the benchmark's own.
+// ports, the line's efficiency and gaps from the simulator's records, and a main that runs
+// with a registry file of the benchmark's own.
 #pragma once
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include "comm/target_data_sink.h"
 #include "platform/com_port_map.h"
 #include "platform/registry.h"
+#include "sim/pty_simulator.h"
 
 namespace link_bench {
 
@@ -66,6 +70,32 @@ inline platform::ComPortMap SimulatorOnlyPortMap() {
   roots.dev = tmp / "dev";
   roots.sysClassTty = tmp / "sys";
   return platform::ComPortMap(roots);
+}
+
+// The share of the simulator's line time over the first n records that the line itself
+// needs: every byte's wire time, the instrument's turn-around before each reply, and the
+// 10 ms gap before every request but the first. 1.0 is a perfect link.
+inline double LineEfficiency(const std::vector<sim::TrafficRecord>& traffic, std::size_t n,
+                             std::uint32_t baud, std::int64_t turnAroundMicros) {
+  n = std::min(n, traffic.size());
+  if (n == 0) return 0;
+  const double byteMicros = 10.0 * 1e6 / baud;
+  double ideal = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ideal += byteMicros * static_cast<double>(traffic[i].request.size() + traffic[i].reply.size()) +
+             static_cast<double>(turnAroundMicros);
+    if (i > 0) ideal += CModbusBinary::kFrameGapMicros;
+  }
+  const double actual = static_cast<double>(traffic[n - 1].replyEnd - traffic[0].requestStart);
+  return ideal / actual;
+}
+
+// The shortest silence on the line between the end of a reply and the next request.
+inline std::int64_t ShortestGapMicros(const std::vector<sim::TrafficRecord>& traffic) {
+  std::int64_t shortest = INT64_MAX;
+  for (std::size_t i = 1; i < traffic.size(); ++i)
+    shortest = std::min(shortest, traffic[i].requestStart - traffic[i - 1].replyEnd);
+  return traffic.size() > 1 ? shortest : 0;
 }
 
 // A registry file of the benchmark's own for its lifetime: the user's settings stay as

@@ -17,6 +17,25 @@ TEST(Crc16, KnownVectorIsAppendedLowByteFirstAndChecksToZero) {
   EXPECT_EQ(Crc16(frame.data(), frame.size()), 0);
 }
 
+// The whole-buffer CRC takes four bytes at a step; byte by byte must give the same at every
+// length and alignment.
+TEST(Crc16, FourBytesAtATimeMatchesByteByByteAtEveryLengthAndOffset) {
+  Bytes bytes(80);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  for (std::size_t offset = 0; offset < 4; ++offset) {
+    for (std::size_t length = 0; length + offset <= bytes.size(); ++length) {
+      Crc16Accumulator oneByOne;
+      for (std::size_t i = 0; i < length; ++i) oneByOne.AddBytes(bytes.data() + offset + i, 1);
+      EXPECT_EQ(Crc16(bytes.data() + offset, length), oneByOne.Value())
+          << "offset " << offset << ", length " << length;
+    }
+  }
+}
+
 TEST(Crc16, AppendLeavesBuffersOfTwoBytesOrLessAlone) {
   for (std::size_t length : {0u, 1u, 2u}) {
     Bytes buffer{0xAA, 0xBB};

@@ -60,6 +60,64 @@ TEST_F(UiHooksTest, PostsFromAWorkerRunOnTheUiThreadInOrder) {
   }
 }
 
+// A worker's batch wakes the user-interface thread once for everything it posted, and the
+// calls still run in the order posted, before anything the worker posts afterwards.
+TEST_F(UiHooksTest, ABatchIsQueuedAsOneCallThatRunsItsCallsInOrder) {
+  std::vector<int> order;
+  std::size_t pendingInBatch = 0;
+  std::thread worker([&] {
+    {
+      UiPostBatch batch;
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(UiPost([&, i] { order.push_back(i); }));
+      {
+        UiPostBatch nested;  // posts with the outer one
+        UiPost([&] { order.push_back(3); });
+      }
+      pendingInBatch = queue_->Pending();
+    }
+    UiPost([&] { order.push_back(4); });
+  });
+  worker.join();
+  EXPECT_EQ(pendingInBatch, 0u) << "nothing leaves before the batch ends";
+  EXPECT_EQ(queue_->Pending(), 2u) << "the batch, then the call after it";
+  EXPECT_EQ(queue_->Drain(), 2u);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(UiHooksTest, ASendFromInsideABatchRunsAfterWhatTheBatchGathered) {
+  std::vector<int> order;
+  std::thread worker([&] {
+    UiPostBatch batch;
+    UiPost([&] { order.push_back(1); });
+    EXPECT_TRUE(UiSend([&] { order.push_back(2); }, 5s));
+    UiPost([&] { order.push_back(3); });
+  });
+  EXPECT_TRUE(queue_->DrainUntil([&] { return order.size() >= 2; }, 5s));
+  worker.join();
+  queue_->Drain();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(UiHooksTest, OnTheUiThreadABatchChangesNothing) {
+  int ran = 0;
+  UiPostBatch batch;
+  UiPost([&] { ++ran; });
+  EXPECT_EQ(queue_->Pending(), 1u) << "posted at once, as without a batch";
+  queue_->Drain();
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(UiHooksWithoutDispatcher, ABatchRunsItsCallsAtOnce) {
+  int ran = 0;
+  std::thread worker([&] {
+    UiPostBatch batch;
+    UiPost([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+  });
+  worker.join();
+  EXPECT_EQ(ran, 1);
+}
+
 TEST_F(UiHooksTest, SendRunsOnTheUiThreadAndWaitsForTheCall) {
   std::thread::id ranOn;
   auto sent = std::async(std::launch::async, [&] {

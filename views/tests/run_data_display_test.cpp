@@ -16,6 +16,7 @@
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/static_led.h"
+#include "views/run_data_value_field.h"
 #include "views/sub_view_run_data.h"
 
 namespace {
@@ -303,6 +304,32 @@ TEST_F(RunDataDisplayTest, StripRedrawsOnRefreshedRunDataFiles) {
   InstallFile(*data_, 1, AuxData(2000));
   DbNotifySend(kDbNotifyFileRefreshed, 1);
   EXPECT_EQ(FieldText(&strip, kIdCalcsPerSecond), "500.0");
+}
+
+// A value field measures only its text: as wide as a plain label would be, wider for a wider
+// text, never narrower than what it shows, and measured again in a new font.
+TEST(RunDataValueField, ItsSizeFollowsTheTextAndTheFontLikeAPlainLabel) {
+  CRunDataValueField field;
+  QLabel plain;
+  for (QLabel* label : {static_cast<QLabel*>(&field), &plain}) {
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    label->setText("-1234.567 ml/min");
+  }
+  EXPECT_NEAR(field.sizeHint().width(), plain.sizeHint().width(), 2);
+  EXPECT_EQ(field.sizeHint().height(), plain.sizeHint().height());
+  EXPECT_EQ(field.minimumSizeHint(), field.sizeHint());
+
+  const int narrow = field.sizeHint().width();
+  field.setText("-1234.567 ml/min and then some");
+  EXPECT_GT(field.sizeHint().width(), narrow);
+  EXPECT_GE(field.sizeHint().width(), field.fontMetrics().horizontalAdvance(field.text()));
+
+  QFont bigger = field.font();
+  bigger.setPointSize(bigger.pointSize() * 2);
+  const QSize before = field.sizeHint();
+  field.setFont(bigger);
+  EXPECT_GT(field.sizeHint().height(), before.height());
+  EXPECT_GT(field.sizeHint().width(), before.width());
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "views/run_data_value_field.h"
+
+#include <QEvent>
+
+namespace {
+
+constexpr char kSample[] = "0";
+
+}  // namespace
+
+CRunDataValueField::CRunDataValueField(QWidget* parent) : QLabel(parent) {}
+
+void CRunDataValueField::Measure() const {
+  // A plain label like this one, with a sample text, says what the label adds to the text.
+  QLabel probe;
+  probe.setFont(font());
+  probe.setFrameStyle(frameStyle());
+  probe.setTextInteractionFlags(textInteractionFlags());
+  probe.setAlignment(alignment());
+  probe.setMargin(margin());
+  probe.setIndent(indent());
+  probe.setContentsMargins(contentsMargins());
+  probe.setText(QString::fromLatin1(kSample));
+  const QSize hint = probe.sizeHint();
+  padding_ = hint.width() - fontMetrics().horizontalAdvance(QString::fromLatin1(kSample));
+  height_ = hint.height();
+  measured_ = true;
+}
+
+QSize CRunDataValueField::sizeHint() const {
+  if (!measured_) Measure();
+  return {fontMetrics().horizontalAdvance(text()) + padding_, height_};
+}
+
+QSize CRunDataValueField::minimumSizeHint() const { return sizeHint(); }
+
+bool CRunDataValueField::event(QEvent* event) {
+  // A new font, style or frame changes what the label adds to its text.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::ContentsRectChange)
+    measured_ = false;
+  return QLabel::event(event);
+}
