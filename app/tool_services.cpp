@@ -51,6 +51,13 @@ void InstallToolServices(ShellServices& services) {
   };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
+  services.saveKavixInitData = [](const FlashFileRecordPtr& kavixData) {
+    if (!IsValidFileRecord(kavixData)) return;
+    ExportKavixPidConfiguration(
+        KavixInitRecord(std::span<const std::uint8_t>(FileRecordPayload(kavixData.get()),
+                                                      FileRecordPayloadBytes(kavixData.get()))),
+        {}, MainWindow());
+  };
 }
 
 void RemoveToolServices() { SetTargetDiagnostics(nullptr); }

@@ -1,6 +1,7 @@
 // The calibration, diagnostics and manufacturing tools behind the shell's commands: the
 // flow-rate, sound-speed and output calibrations, the target diagnostics window (made on
-// its first show with the main window as its owner) and the Kavix auto-initialization wizard.
+// its first show with the main window as its owner), the Kavix auto-initialization wizard and
+// the export of the instrument's Kavix data as a PID configuration.
 #pragma once
 
 struct ShellServices;
