@@ -238,6 +238,54 @@ std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& path)
   return rows;
 }
 
+TEST_F(KavixWizardTest, LoadingASavedFileDownloadsItsRecordAndADamagedOneNothing) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kavix_load_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::vector<KavixRunPoint> points;
+  for (int i = 0; i < 7; ++i)
+    points.push_back({static_cast<std::uint16_t>(64 + 32 * i), 12.0 * (i + 1)});
+  const KavixInitRecord record = KavixInitRecord::FromPoints(points, 45000.5);
+  ASSERT_EQ(SaveKavixFile((folder / "good.kavixini").string(), record), "");
+  auto bytes = EncodeKavixFile(record);
+  bytes[40] ^= 0x01;  // a relative flow, under an unchanged checksum
+  std::ofstream((folder / "damaged.kavixini").string(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  struct Case {
+    const char* file;
+    bool downloaded;
+    const char* box;
+  };
+  for (const Case& c : {Case{"damaged.kavixini", false, kKavixInvalidError},
+                        Case{"good.kavixini", true, kKavixDownloadedText}}) {
+    SCOPED_TRACE(c.file);
+    const std::optional<KavixInitRecord> before = StoredKavixRecord(link_.Instrument());
+    const std::size_t asked = link_.Prompts().AskedCount();
+    CKavixConfigSheet sheet(link_.Data(), false);
+    sheet.show();
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr) << "no file dialog came up";
+      EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+      dialog->selectFile(QString::fromStdString((folder / c.file).string()));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    for (QPushButton* button : sheet.currentPage()->findChildren<QPushButton*>())
+      if (button->text() == "Load Initialization Data...") button->click();
+    ASSERT_EQ(link_.Prompts().AskedCount(), asked + 1);
+    EXPECT_EQ(link_.Prompts().Asked().back().text, c.box);
+    EXPECT_EQ(sheet.result() == QDialog::Accepted, c.downloaded);
+    if (c.downloaded) {
+      EXPECT_EQ(StoredKavixRecord(link_.Instrument()), record);
+    } else {
+      EXPECT_EQ(StoredKavixRecord(link_.Instrument()), before);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 class KavixRunOnTheLineTest : public testing::Test {
  protected:
   KavixRunOnTheLineTest()
@@ -313,45 +361,6 @@ TEST_F(KavixRunOnTheLineTest, AWholeRunEndsInTheRecordThatFinishDownloads) {
   ExpectOutputGivenBack();
   // Nothing is downloaded before Finish.
   EXPECT_EQ(StoredKavixRecord(link_.Instrument()), before);
-
-  // The export of the points goes to the folder remembered for exports and is read back
-  // by a reader of its own; the saved file loads back to the run's record.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kavix_run_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  ASSERT_TRUE(CZmSetDir::SaveFolder("SnapshotExport", folder.string()));
-  QString openedIn;
-  auto answerWith = [&](const char* name) {
-    QTimer::singleShot(0, [&openedIn, &folder, name] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr) << "no file dialog came up";
-      openedIn = dialog->directory().absolutePath();
-      dialog->selectFile(QString::fromStdString((folder / name).string()));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-  };
-  SetCurrentDialogFolder("/");
-  answerWith("points");
-  for (QPushButton* button : page->findChildren<QPushButton*>())
-    if (button->text() == "Export to csv...") button->click();
-  EXPECT_EQ(openedIn.toStdString(), folder.string());
-  const auto rows = ReadCsv(folder / "points.csv");
-  ASSERT_EQ(rows.size(), points.size() + 1);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"DAC", "Q"}));
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    ASSERT_EQ(rows[i + 1].size(), 2u);
-    EXPECT_EQ(std::stoi(rows[i + 1][0]), points[i].outputCode);
-    EXPECT_NEAR(std::stod(rows[i + 1][1]), points[i].meanFlow, 0.5);
-  }
-  answerWith("run");
-  for (QPushButton* button : page->findChildren<QPushButton*>())
-    if (button->text() == "Save Initialization Data...") button->click();
-  std::string error;
-  const std::optional<KavixInitRecord> saved =
-      LoadKavixFile((folder / "run.kavixini").string(), error);
-  ASSERT_TRUE(saved) << error;
-  EXPECT_EQ(saved->bytes(), KavixInitRecord::FromPoints(points, saved->OleDate()).bytes());
-  std::filesystem::remove_all(folder);
 
   sheet.button(QWizard::FinishButton)->click();
   EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -461,6 +470,66 @@ TEST_F(KavixRangeEndsEarlyTest, AttendedTheOperatorIsAskedFirst) {
   const std::optional<KavixInitRecord> stored = StoredKavixRecord(link_.Instrument());
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->PointCount(), 128u);
+}
+
+TEST_F(KavixRangeEndsEarlyTest, TheRunsPointsAreExportedAndSaved) {
+  CKavixConfigSheet sheet(link_.Data(), false);
+  RunToTheEnd(sheet);
+  auto* page = static_cast<CKavixConfigPage3*>(sheet.page(2));
+  ASSERT_TRUE(PumpUntil([&] { return sheet.button(QWizard::FinishButton)->isEnabled(); }));
+  // The export of the points goes to the folder remembered for exports and is read back
+  // by a reader of its own; the saved file loads back to the run's record.
+  const std::vector<KavixRunPoint> points = page->Run().Points();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kavix_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(CZmSetDir::SaveFolder("SnapshotExport", folder.string()));
+  QString openedIn;
+  auto answerWith = [&](const char* name) {
+    QTimer::singleShot(0, [&openedIn, &folder, name] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr) << "no file dialog came up";
+      openedIn = dialog->directory().absolutePath();
+      dialog->selectFile(QString::fromStdString((folder / name).string()));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+  };
+  SetCurrentDialogFolder("/");
+  answerWith("points");
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->text() == "Export to csv...") button->click();
+  EXPECT_EQ(openedIn.toStdString(), folder.string());
+  const auto rows = ReadCsv(folder / "points.csv");
+  ASSERT_EQ(rows.size(), points.size() + 1);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"DAC", "Q"}));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    ASSERT_EQ(rows[i + 1].size(), 2u);
+    EXPECT_EQ(std::stoi(rows[i + 1][0]), points[i].outputCode);
+    EXPECT_NEAR(std::stod(rows[i + 1][1]), points[i].meanFlow, 0.5);
+  }
+  answerWith("run");
+  for (QPushButton* button : page->findChildren<QPushButton*>())
+    if (button->text() == "Save Initialization Data...") button->click();
+  std::string error;
+  const std::optional<KavixInitRecord> saved =
+      LoadKavixFile((folder / "run.kavixini").string(), error);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(saved->bytes(), KavixInitRecord::FromPoints(points, saved->OleDate()).bytes());
+
+  // The PID menu's export of a record: "flow0,full scale,first code", then the flow of each
+  // further point.
+  ASSERT_TRUE(ExportKavixPidConfiguration(*saved, (folder / "pid.csv").string()));
+  const auto pid = ReadCsv(folder / "pid.csv");
+  ASSERT_EQ(pid.size(), points.size());
+  ASSERT_EQ(pid[0].size(), 3u);
+  EXPECT_NEAR(std::stod(pid[0][0]), saved->Flow(0), 0.01);
+  EXPECT_NEAR(std::stod(pid[0][1]), 1.1 * points.back().meanFlow, 0.01);
+  EXPECT_EQ(std::stoi(pid[0][2]), points.front().outputCode);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    ASSERT_EQ(pid[i].size(), 1u);
+    EXPECT_NEAR(std::stod(pid[i][0]), points[i].meanFlow, 0.01 * points[i].meanFlow + 0.01);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
