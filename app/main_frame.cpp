@@ -351,9 +351,9 @@ void CMainFrame::ConnectCommands() {
     AddCommand(
         id,
         [kind] {
-          const CTargetDataMgr* data = GetTargetDataMgr();
-          GetShellServices()->runOutputCalibrationWizard(kind,
-                                                         data ? data->GetUnitInfo() : UnitInfo());
+          const CTargetDataMgr* target = GetTargetDataMgr();
+          GetShellServices()->runOutputCalibrationWizard(
+              kind, target ? target->GetUnitInfo() : UnitInfo());
         },
         has(&ShellServices::runOutputCalibrationWizard));
   }
@@ -499,15 +499,15 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::LoadConfiguration() {
-  CQuorinHmiData data(nullptr);
-  if (!data.LoadFromFile(nullptr)) return;
-  data.DownloadToModule(true, true);
+  CQuorinHmiData hmiData(nullptr);
+  if (!hmiData.LoadFromFile(nullptr)) return;
+  hmiData.DownloadToModule(true, true);
   for (int index = 0; index < kFileIdCount; ++index) DbNotifySend(kDbNotifyFileRefreshed, index);
 }
 
 void CMainFrame::SaveConfiguration() {
-  CQuorinHmiData data;
-  data.SaveToFile();
+  CQuorinHmiData hmiData;
+  hmiData.SaveToFile();
 }
 
 void CMainFrame::TargetClone() {
@@ -558,17 +558,17 @@ void CMainFrame::ToggleStatusBar() { statusBar()->setVisible(statusBar()->isHidd
 void CMainFrame::ResetTotalizers() {
   if (!HeldKeys().shift && MessageBoxById(kTextResetTotalizers, MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
-  if (CTargetDataMgr* data = GetTargetDataMgr()) {
-    data->SendCommand(quorin::kCmdResetTotalizerArm, 1, 0);
-    data->SendCommand(quorin::kCmdResetTotalizerCommit, 1, 0);
+  if (CTargetDataMgr* target = GetTargetDataMgr()) {
+    target->SendCommand(quorin::kCmdResetTotalizerArm, 1, 0);
+    target->SendCommand(quorin::kCmdResetTotalizerCommit, 1, 0);
   }
 }
 
 void CMainFrame::ResetFlowmeter() {
   if (!HeldKeys().shift && MessageBoxById(kTextResetFlowmeter, MB_YESNO | MB_DEFBUTTON2) != IDYES)
     return;
-  if (CTargetDataMgr* data = GetTargetDataMgr())
-    data->SendCommand(quorin::kCmdRestart, 1, kRestartArgument);
+  if (CTargetDataMgr* target = GetTargetDataMgr())
+    target->SendCommand(quorin::kCmdRestart, 1, kRestartArgument);
 }
 
 CHmiPluginHost& CMainFrame::PluginHost() const {
@@ -586,15 +586,16 @@ void CMainFrame::RunConfigEditor() {
     return;
   }
   if (!binding.IsComplete()) return;
-  if (const CTargetDataMgr* data = GetTargetDataMgr(); data && IsLoadingUnitInformation(*data)) {
+  if (const CTargetDataMgr* target = GetTargetDataMgr();
+      target && IsLoadingUnitInformation(*target)) {
     MessageBoxById(kTextLoadingUnitInfo);
     return;
   }
   PidControlPanel().Show(false);
-  CQuorinHmiData data(binding.module);
-  if (binding.RunConfig(this, &data) == 0) {
-    data.RefreshChecksums();
-    data.DownloadToModule(false, false);
+  CQuorinHmiData hmiData(binding.module);
+  if (binding.RunConfig(this, &hmiData) == 0) {
+    hmiData.RefreshChecksums();
+    hmiData.DownloadToModule(false, false);
   }
 }
 
@@ -609,17 +610,17 @@ void CMainFrame::RunConfigWizard() {
     return;
   }
   if (selected != S_OK) return;
-  CQuorinHmiData data(binding.module);
-  if (binding.RunWizard(this, &data) == 0) {
-    data.RefreshChecksums();
-    data.DownloadToModule(true, false);
+  CQuorinHmiData hmiData(binding.module);
+  if (binding.RunWizard(this, &hmiData) == 0) {
+    hmiData.RefreshChecksums();
+    hmiData.DownloadToModule(true, false);
   }
 }
 
 void CMainFrame::EditLinearizationTable() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  std::unique_ptr<FlashFileTransfer> transfer = data->CreateTransfer(false);
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  std::unique_ptr<FlashFileTransfer> transfer = target->CreateTransfer(false);
   transfer->UploadFiles(kLinearTableFileId);
   const std::unique_ptr<IFlowRateCalibration> dialog =
       GetShellServices()->createFlowRateCalibration();
@@ -639,9 +640,9 @@ void CMainFrame::UpgradeFirmware() {
   if (!services->createSoftwareUpgrade) return;
   const std::unique_ptr<ISoftwareUpgrade> upgrade = services->createSoftwareUpgrade();
   if (!upgrade) return;
-  CQuorinHmiData data;
+  CQuorinHmiData hmiData;
   std::string savedPath;
-  if (!data.AutoSave(savedPath)) return;
+  if (!hmiData.AutoSave(savedPath)) return;
   hide();
   upgrade->Run(this);
   show();
@@ -656,8 +657,8 @@ void CMainFrame::SelectChannel(int commandId) {
 void CMainFrame::CommSetup() {
   if (!GetShellServices()->runCommSetup()) return;
   const CSysSettings& settings = GetSysSettings();
-  if (CTargetDataMgr* data = GetTargetDataMgr())
-    data->Connect(settings.comPort, settings.comPortBaudRate);
+  if (CTargetDataMgr* target = GetTargetDataMgr())
+    target->Connect(settings.comPort, settings.comPortBaudRate);
 }
 
 void CMainFrame::ToggleSerialMonitor() { ShowSerialMonitor(!IsSerialMonitorShown()); }
@@ -679,7 +680,7 @@ int CMainFrame::OnWizardRequest(int which, int mode) {
 void CMainFrame::OnAppStartup() {
   const UiBusyCursor busy;
   repaint();
-  if (CTargetDataMgr* data = GetTargetDataMgr()) data->StartCommunicationAndNotify();
+  if (CTargetDataMgr* target = GetTargetDataMgr()) target->StartCommunicationAndNotify();
   BroadcastStartup(this);
   if (options_.startup.commDebug) PostCommand(kCmdCommDebug);
 }
@@ -698,9 +699,9 @@ void CMainFrame::BroadcastStartup(QWidget* window) {
 
 void CMainFrame::OnDbNotify(std::uint32_t id, std::int32_t) {
   if (id != kDbNotifyUnitInfo) return;
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  const UnitInfo unit = data->GetUnitInfo();
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  const UnitInfo unit = target->GetUnitInfo();
   // The checks ask the operator; an identification that arrives meanwhile (a transfer asks
   // for one) must not release the held notifications behind their back.
   if (!IsValidUnit(unit) || checkingUnit_) return;
@@ -714,21 +715,21 @@ void CMainFrame::OnDbNotify(std::uint32_t id, std::int32_t) {
 }
 
 bool CMainFrame::CheckNewUnit(const UnitInfo& unit) {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  data->SetPolling(false);
+  CTargetDataMgr* target = GetTargetDataMgr();
+  target->SetPolling(false);
   if (unit.Flags() & kUnitFlagOtpCorrupted) {
     MessageBoxById(kTextOtpCorrupted, MB_OK);
-    data->SetPolling(true);
+    target->SetPolling(true);
     return false;
   }
   if (GetTargetDataServices()->IsManufacturingDialogOpen()) {
-    data->SetPolling(true);
+    target->SetPolling(true);
     return false;
   }
   if (unit.Flags() & kUnitFlagFirmwareCorrupted) {
     if (MessageBoxText(LoadText(kTextFirmwareCorrupted), MB_YESNO | MB_ICONERROR) != IDYES) {
       PostClose();
-      data->SetPolling(true);
+      target->SetPolling(true);
       return false;
     }
     UpgradeFirmware();
@@ -743,19 +744,19 @@ bool CMainFrame::CheckNewUnit(const UnitInfo& unit) {
                        MB_YESNO | MB_ICONERROR) == IDYES)
       UpgradeFirmware();
   }
-  data->SetPolling(true);
+  target->SetPolling(true);
   return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (CTargetDataMgr* data = GetTargetDataMgr()) {
-    data->WriteHoldingRegister(quorin::kRegHighSpeedLogging, quorin::kHighSpeedLoggingDisable);
+  if (CTargetDataMgr* target = GetTargetDataMgr()) {
+    target->WriteHoldingRegister(quorin::kRegHighSpeedLogging, quorin::kHighSpeedLoggingDisable);
     // Pausing the worker at once could leave that write unsent, and the instrument
     // streaming high-speed data: give the worker a moment to take it first.
-    if (CModbusThread* worker = data->Worker(); worker && !data->IsOffline())
+    if (CModbusThread* worker = target->Worker(); worker && !target->IsOffline())
       worker->WaitUntilQueueTaken(kCloseWriteWait);
-    data->SetHold(true);
-    data->SetWorkerEnabled(kPollingPaused, true);
+    target->SetHold(true);
+    target->SetWorkerEnabled(kPollingPaused, true);
   }
   stateTimer_.stop();
   if (g_mainWindow == this) g_mainWindow = nullptr;

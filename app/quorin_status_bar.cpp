@@ -96,7 +96,7 @@ QWidget* CQuorinStatusBar::PaneWidget(int pane) const {
   return it == panes_.end() ? nullptr : it->second;
 }
 
-void CQuorinStatusBar::OnDbNotify(std::uint32_t id, std::int32_t data) {
+void CQuorinStatusBar::OnDbNotify(std::uint32_t id, std::int32_t value) {
   if (panes_.empty()) return;
   if (id == kDbNotifyUnitInfo) {
     const CTargetDataMgr* target = GetTargetDataMgr();
@@ -107,7 +107,7 @@ void CQuorinStatusBar::OnDbNotify(std::uint32_t id, std::int32_t data) {
   ShowLoggingIndication(highSpeed                         ? kLoggingHighSpeed
                         : GetSysSettings().logEnable != 0 ? kLoggingOn
                                                           : kLoggingNone);
-  ShowOverallState(id, data);
+  ShowOverallState(id, value);
 }
 
 void CQuorinStatusBar::ShowUnitPanes() {
@@ -139,7 +139,7 @@ void CQuorinStatusBar::ShowLoggingIndication(LoggingIndication indication) {
   SetPaneRecord(kPaneLogging, record);
 }
 
-void CQuorinStatusBar::ShowOverallState(std::uint32_t id, std::int32_t data) {
+void CQuorinStatusBar::ShowOverallState(std::uint32_t id, std::int32_t value) {
   const CTargetDataMgr* target = GetTargetDataMgr();
   std::optional<UnitInfo> unit;
   if (target && target->IsUnitValid()) unit = target->GetUnitInfo();
@@ -152,7 +152,7 @@ void CQuorinStatusBar::ShowOverallState(std::uint32_t id, std::int32_t data) {
       record.text = std::move(*text);
       record.background = Colour(kStatusOverrideGreen);
     } else {
-      const OverallState state = ClassifyStatusWord(static_cast<std::uint32_t>(data));
+      const OverallState state = ClassifyStatusWord(static_cast<std::uint32_t>(value));
       record.text = Text(OverallStateTextId(state));
       record.background = Colour(OverallStateColour(state));
     }

@@ -64,7 +64,7 @@ class CQuorinStatusBar : public QStatusBar, public CDbNotify {
 
   // Notification 0 with a valid unit fills the serial, Kavix and version panes; every
   // notification refreshes the logging indication and, where it has one, the overall state.
-  void OnDbNotify(std::uint32_t id, std::int32_t data) override;
+  void OnDbNotify(std::uint32_t id, std::int32_t value) override;
 
  signals:
   // A command for the main frame: 32864 (PID diagnostics) from the Kavix pane, 32818
@@ -84,7 +84,7 @@ class CQuorinStatusBar : public QStatusBar, public CDbNotify {
   StatusPaneLabel* AddPane(int pane, int width);
   void ShowUnitPanes();
   void ShowLoggingIndication(LoggingIndication indication);
-  void ShowOverallState(std::uint32_t id, std::int32_t data);
+  void ShowOverallState(std::uint32_t id, std::int32_t value);
   void OnPaneDoubleClicked(int pane, Qt::KeyboardModifiers modifiers);
 
   QLabel* ready_ = nullptr;

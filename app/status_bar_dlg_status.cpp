@@ -41,7 +41,7 @@ CStatusBarDlgStatus::CStatusBarDlgStatus(QWidget* parent)
   layout->addWidget(text_);
 }
 
-void CStatusBarDlgStatus::OnDbNotify(std::uint32_t id, std::int32_t data) {
+void CStatusBarDlgStatus::OnDbNotify(std::uint32_t id, std::int32_t value) {
   if (id == kDbNotifyUnitInfo) {
     if (std::string tag = CurrentProblemTag(); !tag.empty()) {
       Show(tag, kColourRed);
@@ -50,7 +50,7 @@ void CStatusBarDlgStatus::OnDbNotify(std::uint32_t id, std::int32_t data) {
     return;
   }
   if (id != kDbNotifyStatusWord) return;
-  const std::uint32_t status = static_cast<std::uint32_t>(data);
+  const std::uint32_t status = static_cast<std::uint32_t>(value);
   if (lastStatus_ == status || !CurrentProblemTag().empty()) return;
   lastStatus_ = status;
   // The same rule as the status bar: the top bits (OTP missing, serial flash broken) are

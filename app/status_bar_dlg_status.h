@@ -21,7 +21,7 @@ class CStatusBarDlgStatus : public QWidget, public CDbNotify {
 
   // Notification 0: a unit problem shows its tag on red. Notification 11 with a new status
   // word and no unit problem: errors on red, warnings on yellow, else OK on green.
-  void OnDbNotify(std::uint32_t id, std::int32_t data) override;
+  void OnDbNotify(std::uint32_t id, std::int32_t value) override;
 
   int State() const { return state_; }
   StatusPaneLabel* StateText() const { return text_; }

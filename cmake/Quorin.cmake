@@ -3,13 +3,10 @@
 # Our own code builds without warnings in every preset; headers of other projects come
 # through imported targets, whose folders are system folders and stay quiet.
 #
-# In the Qt folders -Wshadow still warns but does not fail yet: QWidget's member `data` is
-# hidden by many locals and parameters of that name there, renamed folder by folder.
+# In the Qt folders a local or parameter named `data` would hide QWidget's member of that
+# name: -Wshadow fails there as everywhere else.
 function(quorin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Werror)
-  set(links "$<TARGET_PROPERTY:${target},LINK_LIBRARIES>")
-  set(qt "$<OR:$<BOOL:$<TARGET_PROPERTY:${target},AUTOMOC>>,$<IN_LIST:Qt6::Test,${links}>,$<IN_LIST:Qt6::Widgets,${links}>>")
-  target_compile_options(${target} PRIVATE "$<${qt}:-Wno-error=shadow>")
 endfunction()
 
 if(QUORIN_SANITIZE)

@@ -106,11 +106,11 @@ void CSubViewRunData::BuildLayout() {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t data) {
+void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t value) {
   if (id != kDbNotifyFileRefreshed || !GetTargetDataMgr()) return;
   UpdateDigitalOutputLeds(this);
-  if (data == 0) ShowRunData(this);
-  if (data == 1) ShowRunDataExtended(this);
+  if (value == 0) ShowRunData(this);
+  if (value == 1) ShowRunDataExtended(this);
 }
 
 void CSubViewRunData::OnAppStartup() {

@@ -25,7 +25,7 @@ class CSubViewRunData : public QWidget, public IStartupAware {
   int TemplateNumber() const { return template_; }
 
   // Notification 5 (a refreshed file) redraws the LEDs, and for file 0 or 1 the values.
-  void OnRunDataNotify(std::uint32_t id, std::int32_t data);
+  void OnRunDataNotify(std::uint32_t id, std::int32_t value);
   // Draws what the data object holds now.
   void OnAppStartup() override;
 

@@ -94,10 +94,10 @@ std::int32_t CViewCtrlFlow::GraphHist::ChartValue(float value) const {
 }
 
 void CViewCtrlFlow::GraphHist::Redraw() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   try {
-    const HistDataSnapshot history = data->GetHistData(0);
+    const HistDataSnapshot history = target->GetHistData(0);
     if (!setupDone_) {
       if (raw_.empty() && history.values > 0) {
         n_ = history.values;
@@ -114,11 +114,11 @@ void CViewCtrlFlow::GraphHist::Redraw() {
       ShowChannel(1, showFiltered_);
     }
 
-    periodMs_ = HistorySamplePeriod(*data);
+    periodMs_ = HistorySamplePeriod(*target);
     const std::string xCaption =
         periodMs_ > 0 ? FormatString("hh:mm:ss (%.2f s/sample)", periodMs_ / 1000.0) : "";
     SetAxisLabels(periodMs_ > 0 ? xCaption.c_str() : nullptr,
-                  data->GetDisplayQuantityText().c_str());
+                  target->GetDisplayQuantityText().c_str());
 
     // The arrays keep the size of the first history seen.
     const std::size_t count = std::min({raw_.size(), history.first.size(), history.second.size()});
@@ -157,22 +157,22 @@ void CViewCtrlFlow::GraphHist::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CViewCtrlFlow::GraphHist::OnContextCommand(int command) {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
   if (command == kCmdSaveHistory) {
     SaveHistory();
   } else if (command == kCmdClearHistory) {
     if (MessageBoxById(kTextClearHistoryQuestion, MB_YESNO | MB_ICONQUESTION, this) != IDYES)
       return;
-    data->ClearHistory();
+    target->ClearHistory();
     Redraw();
   }
 }
 
 void CViewCtrlFlow::GraphHist::SaveHistory() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  const HistDataSnapshot history = data->GetHistData(0);
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  const HistDataSnapshot history = target->GetHistData(0);
   const int points = std::clamp(history.fillCount, 0, static_cast<int>(history.first.size()));
   if (points == 0) {
     MessageBoxById(kTextNoHistoryData, MB_OK | MB_ICONINFORMATION, this);
@@ -186,7 +186,7 @@ void CViewCtrlFlow::GraphHist::SaveHistory() {
   try {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << "Historical Data File - " << data->GetDisplayQuantityText()
+    out << "Historical Data File - " << target->GetDisplayQuantityText()
         << " - Number of points = " << points << '\n';
     // The newest points, oldest first.
     for (std::size_t i = history.first.size() - static_cast<std::size_t>(points);
@@ -300,37 +300,37 @@ double CViewCtrlFlow::ScaleOfChoice(int index) const {
   return value && IsUsableScale(*value) ? *value : kDefaultCustomScale;
 }
 
-void CViewCtrlFlow::OnCtrlFlowNotify(std::uint32_t id, std::int32_t data) {
-  if (id == kDbNotifyFileRefreshed && data == kSysAuxConfigFile.id) ShowZeroOffset();
+void CViewCtrlFlow::OnCtrlFlowNotify(std::uint32_t id, std::int32_t value) {
+  if (id == kDbNotifyFileRefreshed && value == kSysAuxConfigFile.id) ShowZeroOffset();
 }
 
 void CViewCtrlFlow::OnAppStartup() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (data && data->GetFileMgr() &&
-      IsValidFileRecord(data->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (target && target->GetFileMgr() &&
+      IsValidFileRecord(target->GetFileMgr()->GetRecord(kSysAuxConfigFile.id)))
     ShowZeroOffset();
 }
 
 void CViewCtrlFlow::ShowZeroOffset() {
-  if (CTargetDataMgr* data = GetTargetDataMgr())
-    SetDlgItemTextF(this, kIdZeroOffset, "%.3f", data->GetAuxSum());
+  if (CTargetDataMgr* target = GetTargetDataMgr())
+    SetDlgItemTextF(this, kIdZeroOffset, "%.3f", target->GetAuxSum());
 }
 
 void CViewCtrlFlow::OnSetZero() {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data) return;
-  QuorinFileMgrPtr manager = data->GetFileMgr();
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (!target) return;
+  QuorinFileMgrPtr manager = target->GetFileMgr();
   std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
   if (manager && manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size()))
-    data->WriteCoil(kZeroCoil, true);
+    target->WriteCoil(kZeroCoil, true);
 }
 
 void CViewCtrlFlow::OnLineSwitch(int clickedId) {
-  CTargetDataMgr* data = GetTargetDataMgr();
-  if (clickedId == kIdFiltered && data) {
+  CTargetDataMgr* target = GetTargetDataMgr();
+  if (clickedId == kIdFiltered && target) {
     int length = 0;
     if (auto parsed = ParseEditInteger<int>(filterLength_->text().toStdString())) length = *parsed;
-    data->SetHistFilter(length);
+    target->SetHistFilter(length);
   }
   // One line always stays.
   QCheckBox* clicked = clickedId == kIdFiltered ? filtered_ : showRaw_;
@@ -342,7 +342,7 @@ void CViewCtrlFlow::OnLineSwitch(int clickedId) {
 
 void CViewCtrlFlow::OnFilterSpin(int length) {
   filterLength_->setText(QString::number(length));
-  if (CTargetDataMgr* data = GetTargetDataMgr()) data->SetHistFilter(length);
+  if (CTargetDataMgr* target = GetTargetDataMgr()) target->SetHistFilter(length);
   OnZoomChanged();
 }
 

@@ -91,7 +91,7 @@ class CViewCtrlFlow : public QWidget, public IStartupAware {
   GraphHist* Graph() const { return graph_; }
 
   // Notification 5 for file 4: the zero offset the data object derives from it.
-  void OnCtrlFlowNotify(std::uint32_t id, std::int32_t data);
+  void OnCtrlFlowNotify(std::uint32_t id, std::int32_t value);
   void OnAppStartup() override;
 
   // What the controls do; the operator's input reaches them through the controls' signals.

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
              Options(false, 0, 2147483647),
              true},
         Case{"later_wins", {"-c1", "-c7"}, Options(false, 7, 0), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class ParseCommandLineBox : public ::testing::Test {
  protected:

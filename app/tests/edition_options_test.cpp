@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"no_number_ignored", "KAVIX=yes;NEV=1x", 0, 0},
         Case{"no_number_keeps_earlier", "KAVIX=5;KAVIX=on", 5, 0},
         Case{"out_of_range_ignored", "KAVIX=99999999999", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GetEditionOptions, ReadsStringFiveOfTheProgramOnFirstUse) {
   InstallProgramStrings();

@@ -67,8 +67,8 @@ bool Guarded(Work work) {
 
 }  // namespace
 
-CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* data, QWidget* parent)
-    : QDialog(parent), data_(data) {
+CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent)
+    : QDialog(parent), data_(target) {
   setWindowTitle(QStringLiteral("Flow Rate Calibration"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;

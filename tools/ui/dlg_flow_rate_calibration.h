@@ -19,7 +19,7 @@ class QTableWidget;
 class CDlgFlowRateCalibration : public QDialog {
  public:
   // Starts from the instrument's current file 11 record.
-  CDlgFlowRateCalibration(CTargetDataMgr* data, QWidget* parent = nullptr);
+  CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent = nullptr);
 
   // The built record after Download (accepted), else null.
   const FlashFileRecordPtr& Result() const { return result_; }

@@ -9,9 +9,9 @@
 
 #include "toolkit/ui/graph_window.h"
 
-CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& data, int furtherCaptures,
+CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& target, int furtherCaptures,
                                                QWidget* parent)
-    : QDialog(parent), work_(data), remaining_(furtherCaptures > 0 ? furtherCaptures : -1) {
+    : QDialog(parent), work_(target), remaining_(furtherCaptures > 0 ? furtherCaptures : -1) {
   setWindowTitle(QStringLiteral("Sound Speed Calibration"));
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;

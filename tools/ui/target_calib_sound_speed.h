@@ -13,7 +13,7 @@ class CTargetCalibSoundSpeed : public QDialog {
  public:
   // With `furtherCaptures` above 0 the dialog takes that many captures after the first
   // and then downloads by itself.
-  CTargetCalibSoundSpeed(CTargetDataMgr& data, int furtherCaptures, QWidget* parent = nullptr);
+  CTargetCalibSoundSpeed(CTargetDataMgr& target, int furtherCaptures, QWidget* parent = nullptr);
 
   void ClearReference();
   void Capture();

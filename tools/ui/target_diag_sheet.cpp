@@ -107,10 +107,10 @@ void CTargetDiagSheet::closeEvent(QCloseEvent* event) {
   hide();
 }
 
-void CTargetDiagSheet::OnDbNotify(std::uint32_t id, std::int32_t data) {
+void CTargetDiagSheet::OnDbNotify(std::uint32_t id, std::int32_t value) {
   if (!isVisible()) return;
   switch (tabs_->currentIndex()) {
-    case kDiagPageData: data_->OnNotify(id, data); break;
+    case kDiagPageData: data_->OnNotify(id, value); break;
     case kDiagPageErrors: errors_->Refresh(); break;
     case kDiagPageComm:
       if (id == kDbNotifyExchange) comm_->Refresh();
@@ -160,10 +160,10 @@ void CTargetDiagPageTarget::Refresh() {
   OnNotify(kDbNotifyKeyedBlock, kDataBlockKind1);
 }
 
-void CTargetDiagPageTarget::OnNotify(std::uint32_t id, std::int32_t data) {
-  if (id == kDbNotifyFileRefreshed && data == 0) ShowRunData(this);
-  if (id == kDbNotifyFileRefreshed && data == 1) ShowRunDataExtended(this);
-  if (id == kDbNotifyKeyedBlock && data == kDataBlockKind1) {
+void CTargetDiagPageTarget::OnNotify(std::uint32_t id, std::int32_t value) {
+  if (id == kDbNotifyFileRefreshed && value == 0) ShowRunData(this);
+  if (id == kDbNotifyFileRefreshed && value == 1) ShowRunDataExtended(this);
+  if (id == kDbNotifyKeyedBlock && value == kDataBlockKind1) {
     CTargetDataMgr* target = GetTargetDataMgr();
     if (!target) return;
     const std::optional<std::vector<std::uint8_t>> block = target->GetBlock(kDataBlockKind1);

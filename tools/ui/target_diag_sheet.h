@@ -74,7 +74,7 @@ class CTargetDiagSheet : public QDialog, private CDbNotify {
 
  private:
   void RefreshPage(int page);
-  void OnDbNotify(std::uint32_t id, std::int32_t data) override;
+  void OnDbNotify(std::uint32_t id, std::int32_t value) override;
 
   QTabWidget* tabs_ = nullptr;
   CTargetDiagPageTarget* data_ = nullptr;
@@ -89,7 +89,7 @@ class CTargetDiagPageTarget : public QWidget {
  public:
   explicit CTargetDiagPageTarget(QWidget* parent = nullptr);
   void Refresh();
-  void OnNotify(std::uint32_t id, std::int32_t data);
+  void OnNotify(std::uint32_t id, std::int32_t value);
 };
 
 // Page 1: the status bits and unit flags, rebuilt only when they change.
