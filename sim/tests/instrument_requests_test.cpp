@@ -277,7 +277,7 @@ TEST(InstrumentFrameTest, FastHistorySamplesAtItsOwnPeriodAndFollowsTheOutput) {
   const std::size_t values = (history.size() - 2) / 4;
   EXPECT_GE(values, 49u) << "one sample a millisecond";
   EXPECT_LE(values, 51u);
-  // Ten time constants after the step the flow has settled at half of full scale.
+  // Fifty time constants after the step the flow has settled at half of full scale.
   EXPECT_NEAR(platform::ReadLeFloat(history, 2 + 4 * (values - 1)), 500.0, 0.5);
 }
 
