@@ -19,6 +19,7 @@
 #include "tools/ui/target_calib_sound_speed.h"
 #include "tools/ui/target_diag_sheet.h"
 #include "tools/ui/target_test_freq_out.h"
+#include "tools/ui/target_tx_waveform_sheet.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ void InstallToolServices(ShellServices& services) {
   services.runFrequencyOutputTest = [] {
     if (CTargetDataMgr* data = GetTargetDataMgr())
       RunFrequencyOutTest(*data, QApplication::activeWindow());
+  };
+  services.runTxWaveformSheet = [] {
+    CTargetTxWaveformSheet sheet(GetTargetDataMgr(), nullptr, QApplication::activeWindow());
+    sheet.RunAndDownload();
+  };
+  services.editTxWaveform = [](const FlashFileRecord* start) {
+    CTargetTxWaveformSheet sheet(GetTargetDataMgr(), start, QApplication::activeWindow());
+    return sheet.RunModal();
   };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };

@@ -191,6 +191,7 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
        [](ShellServices& s) {
          s.createSoftwareUpgrade = [] { return std::unique_ptr<ISoftwareUpgrade>(); };
        }},
+      {kCmdTransmitWaveform, [](ShellServices& s) { s.runTxWaveformSheet = [] {}; }},
       {kCmdLinearizationTable,
        [](ShellServices& s) {
          s.createFlowRateCalibration = [] { return std::unique_ptr<IFlowRateCalibration>(); };
