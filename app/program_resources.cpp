@@ -200,10 +200,3 @@ QIcon LoadEditionIcon(int id) {
   const QPixmap picture = PictureAt(EditionPath(QStringLiteral("icons/%1").arg(id)));
   return picture.isNull() ? QIcon() : QIcon(picture);
 }
-
-std::optional<std::string> LoadRichTextDocument(std::string_view name) {
-  const ResourceData edition("RT_RICHEDIT", ResourceId(name));
-  if (edition.Exists()) return edition.GetAsText();
-  return ReadQtResource(QStringLiteral(":/app/richtext/%1.html")
-                            .arg(QString::fromStdString(ResourceId::KeyOf(name))));
-}

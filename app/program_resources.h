@@ -11,7 +11,8 @@
 //   icons/<id>.png      icon <id> (.svg also serves): 2 the main window's icon
 //   <TYPE>/<NAME>       any other resource for ResourceData, both parts written as
 //                       ResourceId keys (upper case; a number as #<n>), for example
-//                       RT_RICHEDIT/RTF_KAVIX_INIT holding an HTML document
+//                       RT_RICHEDIT/RTF_KAVIX_INIT holding an HTML document (shown by
+//                       toolkit/ui/rich_edit_dialog.h ahead of the program's own)
 // Only data is read from a bundle, never code.
 #pragma once
 
@@ -21,7 +22,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/hresult.h"
 
@@ -53,8 +53,3 @@ QPixmap LoadProgramPicture(int id);
 
 // The edition's icon `id`; null without a bundle or icon.
 QIcon LoadEditionIcon(int id);
-
-// The HTML document shown for a rich-text resource name (compared without case): the
-// edition's RT_RICHEDIT resource of that name, else the program's own; nothing when
-// neither has it.
-std::optional<std::string> LoadRichTextDocument(std::string_view name);

@@ -82,6 +82,13 @@ void InstallToolServices(ShellServices& services) {
   };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
+  services.saveKavixInitData = [](const FlashFileRecordPtr& kavixData) {
+    if (!IsValidFileRecord(kavixData)) return;
+    ExportKavixPidConfiguration(
+        KavixInitRecord(std::span<const std::uint8_t>(FileRecordPayload(kavixData.get()),
+                                                      FileRecordPayloadBytes(kavixData.get()))),
+        {}, MainWindow());
+  };
   // The instrument's linearization tables take their unit factors from the flow-unit table
   // whenever the program takes over the instrument's files.
   SetLinearizationUnitsNormalizer(&NormalizeLinearizationUnits);

@@ -2,8 +2,9 @@
 // flow-rate, sound-speed and output calibrations, the frequency output test, the transmit
 // waveform sheet, the target diagnostics window (made on its first show with the main window
 // as its owner), the manufacturing station (modeless, owned by the main window) with the
-// desktop's bell for its tones, and the Kavix auto-initialization wizard; and the
-// linearization-unit check of the file manager.
+// desktop's bell for its tones, the Kavix auto-initialization wizard and the export of the
+// instrument's Kavix data as a PID configuration; and the linearization-unit check of the
+// file manager.
 #pragma once
 
 struct ShellServices;

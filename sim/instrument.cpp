@@ -90,7 +90,7 @@ struct Instrument::Request {
 };
 
 Instrument::Instrument(const InstrumentConfig& config)
-    : config_(config), files_(LayoutOf(config.unit)), measurement_(platform::Now()) {
+    : config_(config), files_(LayoutOf(config.unit)), measurement_(platform::Now(), config.loop) {
   if (config_.address < 1 || config_.address > quorin::kMaxUnitAddress)
     throw std::invalid_argument("instrument address must be 1 to 126");
   if (config_.factoryFiles)
@@ -334,7 +334,8 @@ Response Instrument::ReadHistory(const Request& rq, std::int64_t now) const {
         LongFrame(rq.address, rq.sub,
                   measurement_.HistoryData(sequence, kHighSpeedKind, kHighSpeedPeriodMicros, now)));
   std::int64_t period = std::int64_t{SysConfigWord(sys_config::kHistPeriod)} * 1000;
-  period = std::max(period, kMinHistoryPeriodMicros);
+  period = config_.historyPeriodMicros > 0 ? config_.historyPeriodMicros
+                                           : std::max(period, kMinHistoryPeriodMicros);
   return Reply(
       LongFrame(rq.address, rq.sub, measurement_.HistoryData(sequence, kind, period, now)));
 }

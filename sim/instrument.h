@@ -63,6 +63,12 @@ struct InstrumentConfig {
   std::int64_t eraseMicros = 300'000;  // how long the flash erase takes before the reply
   // The reply to 0x657D carries the sub-command with bit 7 set (0xFD) instead of 0x7D.
   bool prepareUpgradeFlag = false;
+  // Fast history: when above 0, the history is sampled at this period whatever the
+  // configuration (file 6) asks for, below the configuration's 20 ms minimum too, so that a
+  // run that needs many samples (the Kavix initialization) takes a short time.
+  std::int64_t historyPeriodMicros = 0;
+  // How the flow follows the output of register 4; a fast history wants a short lag.
+  PidLoopModel loop;
 };
 
 // Flash reads (0x667A): at most this many words a request.

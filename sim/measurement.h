@@ -57,7 +57,8 @@ struct PidGains {
 
 class Measurement {
  public:
-  explicit Measurement(std::int64_t startMicros) : start_(startMicros), base_(startMicros) {}
+  explicit Measurement(std::int64_t startMicros, const PidLoopModel& loop = {})
+      : start_(startMicros), base_(startMicros), loop_(loop) {}
 
   // New values from now on; the total counts on from values.total.
   void Set(const RunData& values, std::int64_t now);

@@ -8,6 +8,7 @@
 #include <boost/crc.hpp>
 
 #include "platform/byte_codec.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace {
@@ -123,12 +124,11 @@ std::string KavixPidConfigurationCsv(const KavixInitRecord& record) {
 }
 
 std::string SaveKavixFile(const std::string& path, const KavixInitRecord& record) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return kKavixCreateError;
+  // A failed write keeps the file that was there.
+  platform::AtomicFileWriter file(path);
+  if (file.Open() != ERROR_SUCCESS) return kKavixCreateError;
   const auto bytes = EncodeKavixFile(record);
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-  const bool closed = std::fclose(file) == 0;
-  if (written != bytes.size() || !closed) return kKavixWriteError;
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) return kKavixWriteError;
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
 #include "platform/byte_codec.h"
+#include "tools/instrument_command.h"
 
 namespace {
 
@@ -120,9 +121,10 @@ bool KavixOutputControl::DownloadRecord(const KavixInitRecord& record) {
 }
 
 bool KavixOutputControl::SendFile(int fileId, bool wait) {
-  ScanItemPtr item =
-      MakeScanItem<ScanItemQuorin>(quorin::kConfiguredAddress, quorin::kCmdWriteFile,
-                                   std::uint16_t{1}, static_cast<std::uint32_t>(fileId), files_);
-  if (!wait) return target_.Enqueue(item);
-  return target_.SubmitAndWait(item, kDownloadWaitMs) && item->State() == kScanItemDone;
+  const auto argument = static_cast<std::uint32_t>(fileId);
+  if (wait)
+    return RunInstrumentCommand(target_, quorin::kCmdWriteFile, argument, 1, kDownloadWaitMs, 1,
+                                files_);
+  return target_.Enqueue(MakeScanItem<ScanItemQuorin>(
+      quorin::kConfiguredAddress, quorin::kCmdWriteFile, std::uint16_t{1}, argument, files_));
 }

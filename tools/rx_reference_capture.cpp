@@ -3,11 +3,11 @@
 #include "comm/flash_file_transfer.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/quorin_protocol.h"
-#include "comm/scan_item_quorin.h"
 #include "comm/target_data_mgr.h"
+#include "tools/instrument_command.h"
 
 namespace {
-constexpr std::uint16_t kInstrumentAddress = 127;
+constexpr std::uint16_t kCaptureParameter = 0;
 }  // namespace
 
 void RxReferenceCapture::LoadStoredReference() {
@@ -21,9 +21,9 @@ void RxReferenceCapture::LoadStoredReference() {
 
 bool RxReferenceCapture::Capture() {
   for (int attempt = 0; attempt < kCaptureTries; ++attempt) {
-    auto item =
-        MakeScanItem<ScanItemQuorin>(kInstrumentAddress, quorin::kCmdReadA2d, 0, kCaptureArgument);
-    if (!data_.SubmitAndWait(item, kCaptureTimeoutMs)) continue;
+    if (!RunInstrumentCommand(data_, quorin::kCmdReadA2d, kCaptureArgument, 1, kCaptureTimeoutMs,
+                              kCaptureParameter))
+      continue;
     const A2dRecord capture = data_.GetA2dData();
     const std::uint32_t word =
         static_cast<std::uint32_t>(capture.clockCode << 12 | capture.captureStart);

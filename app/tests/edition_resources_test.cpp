@@ -19,6 +19,7 @@
 #include "toolkit/resource_data.h"
 #include "toolkit/scripted_prompt.h"
 #include "toolkit/string_lookup.h"
+#include "toolkit/ui/rich_edit_dialog.h"
 
 namespace {
 

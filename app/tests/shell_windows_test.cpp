@@ -13,12 +13,12 @@
 #include "app/program_resources.h"
 #include "app/program_version.h"
 #include "app/qt_prompt_service.h"
-#include "app/rich_edit_dialog.h"
 #include "app/splash_screen.h"
 #include "config/config_file_dialogs.h"
 #include "support/app_test_application.h"
 #include "toolkit/program_strings.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/rich_edit_dialog.h"
 
 namespace {
 

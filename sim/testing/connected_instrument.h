@@ -23,16 +23,19 @@
 #include "toolkit/ui_queue.h"
 
 // The simulator, paced at the line's real speed so that time-outs meet real timings,
-// registered as COM<comPort>, with the program's settings pointing at it.
+// registered as COM<comPort>, with the program's settings pointing at it. A faster line
+// (kFastBaud) serves tests of long runs of exchanges.
 class SimulatedLine {
  public:
   static constexpr std::uint32_t kBaud = 115200;
+  static constexpr std::uint32_t kFastBaud = 921600;
 
-  explicit SimulatedLine(int comPort, const sim::InstrumentConfig& config = {})
-      : comPort_(comPort), simulator_(config, PacedOptions()) {
+  explicit SimulatedLine(int comPort, const sim::InstrumentConfig& config = {},
+                         std::uint32_t baud = kBaud)
+      : comPort_(comPort), simulator_(config, PacedOptions(baud)) {
     EXPECT_EQ(sim::RegisterComPort(comPort_, simulator_.DevicePath()), ERROR_SUCCESS);
     GetSysSettings().comPort = comPort_;
-    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(kBaud);
+    GetSysSettings().comPortBaudRate = static_cast<std::int32_t>(baud);
   }
   ~SimulatedLine() { sim::UnregisterComPort(comPort_); }
   SimulatedLine(const SimulatedLine&) = delete;
@@ -43,9 +46,9 @@ class SimulatedLine {
   sim::Instrument& Instrument() { return simulator_.instrument(); }
 
  private:
-  static sim::SimulatorOptions PacedOptions() {
+  static sim::SimulatorOptions PacedOptions(std::uint32_t baud) {
     sim::SimulatorOptions options;
-    options.baudRate = kBaud;
+    options.baudRate = baud;
     return options;
   }
 
@@ -64,8 +67,9 @@ struct FixtureServices {
 class ConnectedInstrument {
  public:
   explicit ConnectedInstrument(int comPort, const sim::InstrumentConfig& config = {},
-                               FixtureServices services = {})
-      : line_(comPort, config) {
+                               FixtureServices services = {},
+                               std::uint32_t baud = SimulatedLine::kBaud)
+      : line_(comPort, config, baud) {
     if (services.install) {
       ui_ = std::make_shared<UiQueue>();
       uiScope_.emplace(ui_);

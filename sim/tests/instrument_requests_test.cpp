@@ -261,5 +261,25 @@ TEST(InstrumentFrameTest, MalformedRequestsAreIgnoredOrRefused) {
   }
 }
 
+// The fast history: samples at its own period whatever file 6 asks for (below the 20 ms
+// minimum too), and the flow it carries follows register 4 with the configured lag.
+TEST(InstrumentFrameTest, FastHistorySamplesAtItsOwnPeriodAndFollowsTheOutput) {
+  sim::InstrumentConfig config = FixtureInstrument();
+  config.historyPeriodMicros = 1000;
+  config.loop.fullScaleFlow = 1000;
+  config.loop.timeConstantSeconds = 0.001;
+  sim::Instrument instrument(config);
+  const std::int64_t start = platform::Now();
+  instrument.Handle(ModbusFrame(kAddress, 6, 4, 32760), start);  // half the output
+  const Bytes history = ReplyData(
+      instrument.Handle(LongFrame(kAddress, 0x20, Concat(Le16(0), Le16(2))), start + 50'000).frame);
+  ASSERT_GE(history.size(), 2u);
+  const std::size_t values = (history.size() - 2) / 4;
+  EXPECT_GE(values, 49u) << "one sample a millisecond";
+  EXPECT_LE(values, 51u);
+  // Fifty time constants after the step the flow has settled at half of full scale.
+  EXPECT_NEAR(platform::ReadLeFloat(history, 2 + 4 * (values - 1)), 500.0, 0.5);
+}
+
 }  // namespace
 }  // namespace sim_test

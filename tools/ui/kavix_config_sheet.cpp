@@ -2,44 +2,57 @@
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <ctime>
-#include <fstream>
 #include <stdexcept>
 
 #include "config/ole_date.h"
+#include "platform/paths.h"
 #include "toolkit/prompt.h"
 #include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/file_dialog_zm.h"
+#include "toolkit/ui/rich_edit_dialog.h"
+#include "toolkit/ui/zm_set_dir.h"
+#include "views/ctrl_panel_save.h"
 
 namespace {
 
 constexpr std::uint32_t kKavixFirmware = 2008u << 16 | 524u;
 constexpr const char* kOverrideText = "Kavix Init";
-constexpr const char* kKavixFilter = "Kavix Initialization File (*.kavixini);;All Files (*)";
-constexpr const char* kCsvFilter = "Comma Separated Value Files (*.csv);;All Files (*)";
+constexpr const char* kKavixFilter =
+    "Kavix Initialization File (*.kavixini)|*.kavixini|All Files (*.*)|*.*|";
+constexpr const char* kKavixExtension = ".kavixini";
+constexpr const char* kCsvFilter = "Comma Separated Value Files (*.csv)|*.csv|All Files (*.*)|*.*|";
+constexpr const char* kPidConfigurationFilter =
+    "PID Configuration File (*.csv)|*.csv|All Files (*.*)|*.*|";
+constexpr const char* kCsvExtension = ".csv";
+constexpr const char* kExportFolderKey = "SnapshotExport";
+constexpr const char* kDownloadingText = "Downloading files...";
+constexpr const char* kInstructionsTitle = "Kavix Initialization Instuctions";
+constexpr const char* kInstructionsDocument = "RTF_KAVIX_INIT";
 enum PageId { kPage1 = 0, kPage2 = 1, kPage3 = 2 };
 
-// The instructions of the procedure, as the operator reads them before a run.
-constexpr const char* kInstructionsHtml =
-    "<h3>**** Please read carefully before running the auto-initialization ****</h3><ol>"
-    "<li>With the control off and the output at its maximum, check that the system reaches "
-    "the configured maximum flow over the full control range.</li>"
-    "<li>Run at the highest supply pressure expected in operation.</li>"
-    "<li>The data belong to this one application: repeat the run when the conditions "
-    "change.</li>"
-    "<li>Check the connections, a filled transducer, a good signal and the configuration "
-    "first.</li>"
-    "<li>Do not change the flow range limits or other scale-related parameters afterwards, or "
-    "repeat the run.</li></ol>"
-    "<p><b>Ignoring these points causes unstable and erratic operation.</b></p>";
+// The path the operator picks in the program's file dialog; empty when cancelled.
+std::string AskForPath(bool open, const char* extension, const char* filter, QWidget* parent) {
+  CFileDialogZm dialog(
+      open, extension, nullptr,
+      open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+      parent);
+  return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
+}
+
+// Writes a text export whole or not at all; the box tells a failure.
+bool WriteExport(const std::string& path, const std::string& text, QWidget* parent) {
+  if (platform::WriteFileAtomically(path, text)) return true;
+  MessageBoxText(kKavixWriteError, MB_OK | MB_ICONEXCLAMATION, parent);
+  return false;
+}
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -82,15 +95,19 @@ void CKavixConfigSheet::reject() {
 }
 
 bool CKavixConfigSheet::Download(const KavixInitRecord& record) {
-  if (control_.DownloadRecord(record)) return true;
+  // The small window closes (and goes) by itself once the download has answered.
+  auto* wait = new CPleaseWait(0, this);
+  wait->SetText(kDownloadingText);
+  const bool done = control_.DownloadRecord(record);
+  wait->CloseAfterDelay();
+  if (done) return true;
   Box(kKavixDownloadFailedText, MB_OK | MB_ICONEXCLAMATION, this);
   return false;
 }
 
 bool CKavixConfigSheet::SaveFile(const KavixInitRecord& record, std::string path) {
-  if (path.empty()) path = QFileDialog::getSaveFileName(this, {}, {}, kKavixFilter).toStdString();
+  if (path.empty()) path = AskForPath(false, kKavixExtension, kKavixFilter, this);
   if (path.empty()) return false;
-  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".kavixini";
   const std::string error = SaveKavixFile(path, record);
   if (error.empty()) return true;
   Box(error, MB_OK | MB_ICONEXCLAMATION, this);
@@ -98,7 +115,7 @@ bool CKavixConfigSheet::SaveFile(const KavixInitRecord& record, std::string path
 }
 
 bool CKavixConfigSheet::LoadFile(std::string path) {
-  if (path.empty()) path = QFileDialog::getOpenFileName(this, {}, {}, kKavixFilter).toStdString();
+  if (path.empty()) path = AskForPath(true, kKavixExtension, kKavixFilter, this);
   if (path.empty()) return false;
   std::string error;
   const std::optional<KavixInitRecord> record = LoadKavixFile(path, error);
@@ -127,13 +144,7 @@ CKavixConfigPage1::CKavixConfigPage1(CKavixConfigSheet& sheet) : sheet_(sheet) {
   connect(enable_, &QCheckBox::clicked, this, &CKavixConfigPage1::OnEnableClicked);
   connect(load, &QPushButton::clicked, this, [this] { sheet_.LoadFile(); });
   connect(instructions, &QPushButton::clicked, this, [this] {
-    QDialog dialog(this);
-    dialog.setWindowTitle("Kavix Initialization Instuctions");
-    auto* text = new QTextBrowser(&dialog);
-    text->setHtml(kInstructionsHtml);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(text);
-    dialog.resize(520, 360);
+    CRichEditDialog dialog(kInstructionsTitle, kInstructionsDocument, this);
     dialog.exec();
   });
   auto* layout = new QVBoxLayout(this);
@@ -288,13 +299,12 @@ bool CKavixConfigPage3::validatePage() {
 }
 
 bool CKavixConfigPage3::ExportPoints(std::string path) {
-  if (path.empty()) path = QFileDialog::getSaveFileName(this, {}, {}, kCsvFilter).toStdString();
+  if (path.empty()) {
+    const CZmSetDir folder(kExportFolderKey, true);
+    path = AskForPath(false, kCsvExtension, kCsvFilter, this);
+  }
   if (path.empty()) return false;
-  std::ofstream out(path, std::ios::trunc);
-  out << KavixPointsCsv(run_.Points());
-  if (out.flush()) return true;
-  MessageBoxText(kKavixWriteError, MB_OK | MB_ICONEXCLAMATION, this);
-  return false;
+  return WriteExport(path, KavixPointsCsv(run_.Points()), this);
 }
 
 void CKavixConfigPage3::ShowStatus(const std::string& text, KavixStatusColour colour) {
@@ -339,6 +349,12 @@ bool CKavixConfigPage3::OnHistData(std::span<const float> values) {
 }
 
 // ---------------------------------------------------------------------------------------------
+bool ExportKavixPidConfiguration(const KavixInitRecord& record, std::string path, QWidget* parent) {
+  if (path.empty()) path = AskForPath(false, kCsvExtension, kPidConfigurationFilter, parent);
+  if (path.empty()) return false;
+  return WriteExport(path, KavixPidConfigurationCsv(record), parent);
+}
+
 int RunKavixWizard(int mode, QWidget* parent) {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) throw std::runtime_error(kKavixNoUnitText);

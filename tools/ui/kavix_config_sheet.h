@@ -119,5 +119,10 @@ class CKavixConfigPage3 : public QWizardPage, private KavixRunSink, private ITar
   QPushButton* save_ = nullptr;
 };
 
+// Writes a record as the PID configuration text; an empty path asks for one. False when
+// cancelled or not written (a box tells which).
+bool ExportKavixPidConfiguration(const KavixInitRecord& record, std::string path = {},
+                                 QWidget* parent = nullptr);
+
 // Runs the wizard modally (unattended for mode 1); 1 when it finished.
 int RunKavixWizard(int mode, QWidget* parent);

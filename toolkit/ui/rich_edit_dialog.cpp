@@ -1,17 +1,27 @@
-#include "app/rich_edit_dialog.h"
+#include "toolkit/ui/rich_edit_dialog.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "app/program_resources.h"
+#include "toolkit/resource_data.h"
 #include "toolkit/ui/control_texts.h"
 #include "toolkit/ui/dialog_controls.h"
 
 namespace {
 constexpr QSize kDialogSize(520, 420);
+}
+
+std::optional<std::string> LoadRichTextDocument(std::string_view name) {
+  const ResourceData edition("RT_RICHEDIT", ResourceId(name));
+  if (edition.Exists()) return edition.GetAsText();
+  QFile file(
+      QStringLiteral(":/richtext/%1.html").arg(QString::fromStdString(ResourceId::KeyOf(name))));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll().toStdString();
 }
 
 CRichEditDialog::CRichEditDialog(std::string title, std::string_view resourceName, QWidget* parent)
