@@ -1,6 +1,7 @@
 #include "sim/boot_loader.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/byte_codec.h"
 
@@ -334,15 +335,18 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
 std::vector<std::uint8_t> BootLoader::MakeReply(std::span<const std::uint8_t> body,
                                                 std::uint8_t sequence, bool badChecksum) const {
   const std::size_t total = kPacketHeader + body.size();
-  std::vector<std::uint8_t> reply = {0x01,
-                                     0x99,
-                                     0x66,
-                                     sequence,
-                                     static_cast<std::uint8_t>(total >> 8),
-                                     static_cast<std::uint8_t>(total),
-                                     static_cast<std::uint8_t>(badChecksum ? 0x12 : 0x00),
-                                     static_cast<std::uint8_t>(badChecksum ? 0x34 : 0x00)};
-  reply.insert(reply.end(), body.begin(), body.end());
+  // Sized once: GCC 12 at -O2 misreads growing a short vector by insert as an overflow.
+  std::vector<std::uint8_t> reply(total);
+  const std::uint8_t header[kPacketHeader] = {0x01,
+                                              0x99,
+                                              0x66,
+                                              sequence,
+                                              static_cast<std::uint8_t>(total >> 8),
+                                              static_cast<std::uint8_t>(total),
+                                              static_cast<std::uint8_t>(badChecksum ? 0x12 : 0x00),
+                                              static_cast<std::uint8_t>(badChecksum ? 0x34 : 0x00)};
+  std::copy(std::begin(header), std::end(header), reply.begin());
+  std::copy(body.begin(), body.end(), reply.begin() + kPacketHeader);
   return reply;
 }
 

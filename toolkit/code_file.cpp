@@ -192,8 +192,11 @@ std::vector<std::uint8_t> EncodeCodeBlock(const CodeBlock& block, const Scramble
   CodeBlock copy = block;
   ScrambleCodeBlock(copy, key);
   const auto header = copy.EncodeHeader();
-  std::vector<std::uint8_t> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), copy.payload.begin(), copy.payload.end());
+  // Sized once: GCC 12 at -O2 misreads a grow-then-insert of a std::array's bytes as an
+  // out-of-bounds copy.
+  std::vector<std::uint8_t> bytes(header.size() + copy.payload.size());
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::copy(copy.payload.begin(), copy.payload.end(), bytes.begin() + header.size());
   return bytes;
 }
 
