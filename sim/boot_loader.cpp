@@ -342,7 +342,9 @@ std::vector<std::uint8_t> BootLoader::MakeReply(std::span<const std::uint8_t> bo
                                      static_cast<std::uint8_t>(total),
                                      static_cast<std::uint8_t>(badChecksum ? 0x12 : 0x00),
                                      static_cast<std::uint8_t>(badChecksum ? 0x34 : 0x00)};
-  reply.insert(reply.end(), body.begin(), body.end());
+  // Grown and filled: GCC 12 takes an insert behind the header for an overrun at -O2.
+  reply.resize(reply.size() + body.size());
+  std::copy(body.begin(), body.end(), reply.end() - static_cast<std::ptrdiff_t>(body.size()));
   return reply;
 }
 

@@ -192,8 +192,10 @@ std::vector<std::uint8_t> EncodeCodeBlock(const CodeBlock& block, const Scramble
   CodeBlock copy = block;
   ScrambleCodeBlock(copy, key);
   const auto header = copy.EncodeHeader();
-  std::vector<std::uint8_t> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), copy.payload.begin(), copy.payload.end());
+  // Sized once and filled: GCC 12 takes an insert behind the header for an overrun at -O2.
+  std::vector<std::uint8_t> bytes(header.size() + copy.payload.size());
+  std::copy(copy.payload.begin(), copy.payload.end(),
+            std::copy(header.begin(), header.end(), bytes.begin()));
   return bytes;
 }
 

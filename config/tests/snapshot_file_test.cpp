@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -30,11 +31,11 @@ using Streams = std::map<std::string, Bytes>;
 // A file stream as the format lays it out: "QFLE", id, size, then the block.
 Bytes FileStream(const Bytes& block, std::uint32_t id, std::uint32_t size,
                  const char* tag = "QFLE") {
-  Bytes out(12);
+  Bytes out(12 + block.size());
   std::memcpy(out.data(), tag, 4);
   platform::WriteLe32(out, 4, id);
   platform::WriteLe32(out, 8, size);
-  out.insert(out.end(), block.begin(), block.end());
+  std::copy(block.begin(), block.end(), out.begin() + 12);
   return out;
 }
 
