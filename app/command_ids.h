@@ -43,6 +43,7 @@ enum CommandId : int {
   kCmdCalibratePwmOutput = 32822,
   kCmdCalibrateDacOutput = 32904,
   kCmdCalibrateAuxInput = 32870,
+  kCmdTestFrequencyOutput = 32880,
   // Logging
   kCmdLoggingEnable = 32818,
   kCmdLoggingSetup = 32819,

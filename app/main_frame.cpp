@@ -357,6 +357,9 @@ void CMainFrame::ConnectCommands() {
         },
         has(&ShellServices::runOutputCalibrationWizard));
   }
+  AddCommand(
+      kCmdTestFrequencyOutput, [] { GetShellServices()->runFrequencyOutputTest(); },
+      has(&ShellServices::runFrequencyOutputTest));
 
   for (int id : {kCmdChannel1, kCmdChannel2, kCmdAllChannels})
     AddCommand(id, [this, id] { SelectChannel(id); });
@@ -391,7 +394,7 @@ void CMainFrame::AddViewCommandRules() {
   for (int id : {kCmdLoadConfig, kCmdTargetClone, kCmdConfiguration, kCmdConfigurationWizard,
                  kCmdTransmitWaveform, kCmdUpgradeSoftware, kCmdResetTotalizers, kCmdResetFlowmeter,
                  kCmdLinearizationTable, kCmdReceiveReferenceWaveform, kCmdCalibratePwmOutput,
-                 kCmdCalibrateDacOutput, kCmdCalibrateAuxInput})
+                 kCmdCalibrateDacOutput, kCmdCalibrateAuxInput, kCmdTestFrequencyOutput})
     also(id, &IsLiveInstrumentShown);
 }
 

@@ -96,6 +96,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(kCmdCalibratePwmOutput, "Test/Calibrate PWM Output..."),
     Item(kCmdCalibrateDacOutput, "Test/Calibrate DAC Output..."),
     Item(kCmdCalibrateAuxInput, "Test/Calibrate Aux Analog Input..."),
+    Item(kCmdTestFrequencyOutput, "Test Frequency Output..."),
     End(),
 
     Popup("Logging"),

@@ -55,6 +55,8 @@ struct ShellServices {
   std::function<std::unique_ptr<IFlowRateCalibration>()> createFlowRateCalibration;
   // kind 1 PWM output, 2 DAC output, 0 auxiliary analog input.
   std::function<void(int kind, const UnitInfo& unit)> runOutputCalibrationWizard;
+  // The frequency output test, modal over the active window.
+  std::function<void()> runFrequencyOutputTest;
   // The Kavix initialisation wizard with its mode: 1 when it finished. May throw
   // std::IdException or another standard exception.
   std::function<int(int mode)> runKavixWizard;

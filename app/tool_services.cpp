@@ -4,14 +4,17 @@
 #include <QMainWindow>
 
 #include "app/shell_services.h"
+#include "comm/quorin_file_mgr.h"
 #include "comm/target_data_mgr.h"
 #include "comm/ui/target_diagnostics_service.h"
 #include "toolkit/prompt.h"
+#include "tools/flow_unit_table.h"
 #include "tools/ui/dlg_flow_rate_calibration.h"
 #include "tools/ui/kavix_config_sheet.h"
 #include "tools/ui/pwm_calib_wiz_sheet.h"
 #include "tools/ui/target_calib_sound_speed.h"
 #include "tools/ui/target_diag_sheet.h"
+#include "tools/ui/target_test_freq_out.h"
 
 namespace {
 
@@ -49,8 +52,18 @@ void InstallToolServices(ShellServices& services) {
     if (CTargetDataMgr* data = GetTargetDataMgr())
       RunCalibrationWizard(*data, static_cast<CalibrationKind>(kind), QApplication::activeWindow());
   };
+  services.runFrequencyOutputTest = [] {
+    if (CTargetDataMgr* data = GetTargetDataMgr())
+      RunFrequencyOutTest(*data, QApplication::activeWindow());
+  };
   SetTargetDiagnostics(MakeTargetDiagnostics(&MainWindow));
   services.runKavixWizard = [](int mode) { return RunKavixWizard(mode, MainWindow()); };
+  // The instrument's linearization tables take their unit factors from the flow-unit table
+  // whenever the program takes over the instrument's files.
+  SetLinearizationUnitsNormalizer(&NormalizeLinearizationUnits);
 }
 
-void RemoveToolServices() { SetTargetDiagnostics(nullptr); }
+void RemoveToolServices() {
+  SetLinearizationUnitsNormalizer({});
+  SetTargetDiagnostics(nullptr);
+}

@@ -1,6 +1,7 @@
 // The calibration, diagnostics and manufacturing tools behind the shell's commands: the
-// flow-rate, sound-speed and output calibrations, the target diagnostics window (made on
-// its first show with the main window as its owner) and the Kavix auto-initialization wizard.
+// flow-rate, sound-speed and output calibrations, the frequency output test, the target
+// diagnostics window (made on its first show with the main window as its owner) and the
+// Kavix auto-initialization wizard; and the linearization-unit check of the file manager.
 #pragma once
 
 struct ShellServices;

@@ -268,7 +268,9 @@ Response Instrument::WriteRegister(const Request& rq, std::int64_t now) {
     return rq.Exception(kExceptionIllegalValue);
   holding_[rq.first] = rq.second;
   if (rq.first == kRegManualOutput) measurement_.SetLoopOutput(rq.second, now);
-  if (rq.first == kRegPwmRaw || rq.first == kRegDacRaw) loopBackRegister_ = rq.first;
+  // Firmware before the DAC output has nothing behind register 9.
+  if (rq.first == kRegPwmRaw || (rq.first == kRegDacRaw && config_.unit.HasDacOutput()))
+    loopBackRegister_ = rq.first;
   Bytes echo{rq.address, rq.function};
   platform::AppendBe16(echo, rq.first);
   platform::AppendBe16(echo, rq.second);
@@ -293,6 +295,9 @@ Response Instrument::WriteFile(const Request& rq) {
   if (rq.data.size() < 2) return rq.Exception(kExceptionIllegalValue);
   const std::uint16_t id = rq.Arg();
   std::span<const std::uint8_t> record = rq.data.subspan(2);
+  // Firmware before the Kavix feature has no place for its record.
+  if (id == kKavixCfgFile.id && !config_.unit.HasKavix())
+    return rq.Exception(kExceptionIllegalAddress);
   RecordBytes altered;
   const bool alter = wrongWrites_ > 0 && IsIntactFileRecord(record);
   if (alter) {
@@ -602,6 +607,19 @@ A2dCapture Instrument::GetA2dCapture() const {
 double Instrument::LoopFlow(std::int64_t now) const {
   std::lock_guard lock(mutex_);
   return measurement_.LoopFlow(now);
+}
+
+std::optional<Instrument::FrequencyOutput> Instrument::FrequencyOutputNow() const {
+  std::lock_guard lock(mutex_);
+  const RecordBytes* record = files_.Find(kSysAuxConfigV1File.id);
+  if (!record || !IsIntactFileRecord(*record)) return std::nullopt;
+  const std::span<const std::uint8_t> payload = RecordPayload(*record);
+  if (payload.size() < kSysAuxConfigV1File.bytes || (*record)[2] != kSysAuxConfigV1File.version)
+    return std::nullopt;
+  const std::uint16_t mode = platform::ReadLe16(payload, 40);
+  const std::uint16_t period = platform::ReadLe16(payload, 44);
+  if ((mode & 1) == 0 || period == 0) return std::nullopt;
+  return FrequencyOutput{period, platform::ReadLe16(payload, 46)};
 }
 
 int Instrument::Restarts() const {

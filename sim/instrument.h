@@ -136,6 +136,16 @@ class Instrument {
   // run data's flow until register 4 is written).
   double LoopFlow(std::int64_t now) const;
 
+  // The frequency output: while file 4 (version 1) has its output test bit (word 40, bit 0)
+  // set, the output is a square wave of the period and high time in its words 44 and 46,
+  // counted in a 25 MHz clock. Empty while the bit is clear or the period is 0.
+  struct FrequencyOutput {
+    std::uint16_t periodCounts;
+    std::uint16_t highCounts;
+    double Hertz() const { return 25e6 / periodCounts; }
+  };
+  std::optional<FrequencyOutput> FrequencyOutputNow() const;
+
   // What the next self tests find (each run rebuilds file 3 from it); every test passes
   // until set.
   void SetSelfTestOutcome(const SelfTestOutcome& outcome);

@@ -54,8 +54,14 @@ struct UnitInfoConfig {
   std::uint32_t FirmwareDate() const {
     return static_cast<std::uint32_t>(firmwareYear) << 16 | firmwareMonthDay;
   }
-  // Instruments with firmware before 2005.1215 keep the first-generation file layout.
-  bool UsesFirstGenerationFiles() const { return FirmwareDate() < (2005u << 16 | 1215u); }
+  // Instruments with firmware before 2005.1215, or reporting data-file version 1, keep the
+  // first-generation file layout (file 4 version 1 holds the hardware words; no file 19).
+  bool UsesFirstGenerationFiles() const {
+    return FirmwareDate() < (2005u << 16 | 1215u) || generation == 1;
+  }
+  // Features of newer firmware: the DAC output (2008.1122) and the Kavix record (2008.0524).
+  bool HasDacOutput() const { return FirmwareDate() >= (2008u << 16 | 1122u); }
+  bool HasKavix() const { return FirmwareDate() >= (2008u << 16 | 524u); }
   void SetSerialNumber(std::uint32_t serial);
   std::uint32_t SerialNumber() const;
 };

@@ -140,6 +140,7 @@ void CGraphA2dData::ShowLiveRecord() {
     OnViewChanged(viewStart_, viewEnd_ < 1 ? count_ : viewEnd_);
     ShowRecordChannels(record);
     UpdateCorrelation(record);
+    UpdateDelayEstimate(record);
     update();
   } catch (const std::exception&) {
     // The chart keeps its previous lines.
@@ -166,6 +167,19 @@ void CGraphA2dData::UpdateCorrelation(const A2dRecord& live) {
   if (!showCorrelation_ || live.count <= 1) return;
   const std::vector<std::int32_t>& values = correlation_.Compute(live.upstream, live.downstream);
   SetChannelData(2, values.data(), values.size());
+}
+
+void CGraphA2dData::UpdateDelayEstimate(const A2dRecord& live) {
+  // Every capture with both directions is estimated, whether or not the correlation is shown.
+  if (live.count <= 1 || live.upstream.empty() || live.downstream.empty()) {
+    delayEstimate_ = {};
+    return;
+  }
+  estimator_.Correlate(live.upstream, live.downstream);
+  int reference = 0;
+  delayEstimate_.centroid = estimator_.EstimateDelay(reference, DelayMethod::kCentroid);
+  reference = 0;
+  delayEstimate_.balance = estimator_.EstimateDelay(reference, DelayMethod::kBalance);
 }
 
 void CGraphA2dData::OnViewChanged(int start, int end) {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "toolkit/a2d_correlation.h"
+#include "toolkit/correlation_estimator.h"
 #include "toolkit/db_notify.h"
 #include "toolkit/ui/graph_window.h"
 #include "toolkit/ui/startup_aware.h"
@@ -15,6 +17,13 @@
 
 struct A2dRecord;
 class QContextMenuEvent;
+
+// The delay between the two directions of the last live capture, by the lobe's centroid and
+// by its balance (units of 1000 / (12.5 x 4) per lag); empty without an estimate.
+struct A2dDelayEstimate {
+  std::optional<double> centroid;
+  std::optional<double> balance;
+};
 
 class CGraphA2dData : public CGraphWindow, public CDbNotify, public IStartupAware {
   Q_OBJECT
@@ -55,6 +64,7 @@ class CGraphA2dData : public CGraphWindow, public CDbNotify, public IStartupAwar
   double XSpan() const { return xSpan_; }
   int SampleCount() const { return count_; }
   const A2dCorrelation& Correlation() const { return correlation_; }
+  const A2dDelayEstimate& DelayEstimate() const { return delayEstimate_; }
   // The shared request; null before the chart subscribed or after it was destroyed.
   const std::shared_ptr<ScannerObj>& Scanner() const { return scanner_; }
 
@@ -70,6 +80,7 @@ class CGraphA2dData : public CGraphWindow, public CDbNotify, public IStartupAwar
   void ShowLiveRecord();
   void ShowRecordChannels(const A2dRecord& record);
   void UpdateCorrelation(const A2dRecord& live);
+  void UpdateDelayEstimate(const A2dRecord& live);
   void ApplyChannelSwitches();
   void SaveCsv();
   void SetOnScreen(bool onScreen);
@@ -82,6 +93,9 @@ class CGraphA2dData : public CGraphWindow, public CDbNotify, public IStartupAwar
   int viewStart_ = 0;
   int viewEnd_ = -1;
   A2dCorrelation correlation_;
+  // Oversampling 4 over lags -40 .. 40, upstream against downstream.
+  CorrelationEstimator estimator_{4, -40, 40};
+  A2dDelayEstimate delayEstimate_;
   std::shared_ptr<ScannerObj> scanner_;
   bool showCorrelation_ = false;
   bool subscribed_ = false;

@@ -155,6 +155,7 @@ TEST_F(MainFrameMenuTest, CommandsOfPartsNotInThisBuildAreThereAndDisabled) {
                           kCmdCalibratePwmOutput,
                           kCmdCalibrateDacOutput,
                           kCmdCalibrateAuxInput,
+                          kCmdTestFrequencyOutput,
                           kCmdCommSetup,
                           kCmdManufacturing,
                           kCmdAbout};
@@ -201,6 +202,7 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
       {kCmdKavixInitialization, [](ShellServices& s) { s.runKavixWizard = [](int) { return 0; }; }},
       {kCmdCalibrateDacOutput,
        [](ShellServices& s) { s.runOutputCalibrationWizard = [](int, const UnitInfo&) {}; }},
+      {kCmdTestFrequencyOutput, [](ShellServices& s) { s.runFrequencyOutputTest = [] {}; }},
   };
   ApplyFrameSettings({.expert = true});
   for (const Case& c : cases) {

@@ -223,15 +223,18 @@ TEST(InstrumentVariantTest, OlderInstrumentsAnswerTheirOwnWay) {
     std::size_t infoBytes;
     std::size_t file4Bytes;  // payload
     bool hasFile19;
+    std::uint16_t generation = 2;
   };
   const Case cases[] = {
       {"current", sim::UnitInfoForm::Current, 2010, 401, 52, 40, true},
       {"48-byte ORUN record", sim::UnitInfoForm::Old48Orun, 2010, 401, 48, 40, true},
       {"first generation firmware", sim::UnitInfoForm::Current, 2005, 1101, 52, 60, false},
+      {"data-file version 1", sim::UnitInfoForm::Current, 2010, 401, 52, 60, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::InstrumentConfig config = FixtureInstrument();
+    config.unit.generation = c.generation;
     config.unit.form = c.form;
     config.unit.firmwareYear = c.year;
     config.unit.firmwareMonthDay = c.monthDay;
@@ -241,6 +244,33 @@ TEST(InstrumentVariantTest, OlderInstrumentsAnswerTheirOwnWay) {
     const Bytes file4 = ReplyData(client.Exchange(LongFrame(kAddress, 0x01, Le16(4))));
     EXPECT_EQ(file4.size(), 2 + 10 + c.file4Bytes);
     EXPECT_EQ(sim.instrument().File(19).has_value(), c.hasFile19);
+  }
+}
+
+// Features of newer firmware: the DAC output (2008.1122) drives the aux input through the
+// loop-back, the Kavix record (2008.0524) can be written; older firmware has neither.
+TEST(InstrumentVariantTest, NewerFeaturesFollowTheFirmwareDate) {
+  struct Case {
+    std::uint16_t year, monthDay;
+    bool dac, kavix;
+  };
+  const Case cases[] = {{2008, 523, false, false},
+                        {2008, 524, false, true},
+                        {2008, 1121, false, true},
+                        {2008, 1122, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year * 10000 + c.monthDay);
+    sim::InstrumentConfig config = FixtureInstrument();
+    config.unit.firmwareYear = c.year;
+    config.unit.firmwareMonthDay = c.monthDay;
+    sim::PtySimulator sim(config, FixtureOptions());
+    PtyClient client(sim.DevicePath());
+    const Bytes dac = ModbusFrame(127, 6, sim::kRegDacRaw, 4095);
+    ASSERT_EQ(client.Exchange(dac), dac);
+    EXPECT_EQ(sim.instrument().InputRegister(10, platform::Now()) > 3000, c.dac);
+    const Bytes kavix = *sim.instrument().File(kKavixCfgFile.id);
+    const Bytes reply = client.Exchange(WriteRequest(kKavixCfgFile.id, kavix));
+    EXPECT_EQ(reply == ExceptionFrame(kAddress, 0x66, 2), !c.kavix);
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/byte_codec.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
@@ -48,6 +51,32 @@ TEST(RxReferenceCapture, CapturedAveragedAndDownloaded) {
   }
   EXPECT_LT(std::abs(sum / 1000), 2);
   EXPECT_GT(peak, 500);
+}
+
+// The captures carry noise of their own, so an average of several lies closer to the next
+// average than one capture to the next.
+TEST(RxReferenceCapture, AveragesOfCapturesConvergeThroughTheirNoise) {
+  ConnectedInstrument instrument(199);
+  sim::A2dCapture capture;
+  capture.amplitude = 1500;
+  instrument.Instrument().SetA2dCapture(capture);
+  ASSERT_TRUE(instrument.ConnectAndReadFiles());
+  RxReferenceCapture work(instrument.Data());
+  auto average = [&](int captures) {
+    work.Average().Clear();
+    for (int i = 0; i < captures; ++i) EXPECT_TRUE(work.Capture()) << i;
+    return RxReferenceSamples(work.Average().Record().get());
+  };
+  auto rms = [](const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(a.size(), 1)));
+  };
+  const double single = rms(average(1), average(1));
+  const double ofEight = rms(average(8), average(8));
+  EXPECT_GT(single, 2.0) << "each capture has noise of its own";
+  EXPECT_LT(ofEight, single / 1.8);
 }
 
 }  // namespace

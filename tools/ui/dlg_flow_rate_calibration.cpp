@@ -18,6 +18,7 @@
 #include "comm/target_data_mgr.h"
 #include "config/config_file_error.h"
 #include "config/linearization_table.h"
+#include "config/program_objects.h"
 #include "platform/byte_codec.h"
 #include "toolkit/id_exception.h"
 #include "toolkit/prompt.h"
@@ -25,6 +26,7 @@
 #include "toolkit/ui/file_dialog_zm.h"
 #include "toolkit/ui/zm_set_dir.h"
 #include "tools/flow_unit_table.h"
+#include "tools/ui/dlg_flow_rate_calibration_helper.h"
 
 namespace {
 
@@ -67,15 +69,18 @@ bool Guarded(Work work) {
 
 }  // namespace
 
-CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent)
+CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent,
+                                                 QuorinLinkCreateObjFn* features)
     : QDialog(parent), data_(target) {
   setWindowTitle(QStringLiteral("Flow Rate Calibration"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   units_ = new QComboBox(this);
-  for (std::size_t row = 0; row < 5; ++row)
-    units_->addItem(QString::fromLatin1(kFlowUnitTable[row].flowRateUnit.data(),
-                                        static_cast<int>(kFlowUnitTable[row].flowRateUnit.size())));
+  // Grams per minute only where the program offers mass units.
+  const std::size_t rows = QuerySpecialFeatures(features).enableMassUnits != 0 ? 6 : 5;
+  for (std::size_t row = 0; row < rows; ++row)
+    units_->addItem(QString::fromLocal8Bit(
+        MapFeatureText(std::string(kFlowUnitTable[row].flowRateUnit), features).c_str()));
   unitLabel_ = new QLabel(this);
   deltaT_ = new QLineEdit(this);
   flowRate_ = new QLineEdit(this);
@@ -86,8 +91,13 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget
   flowRow->addWidget(unitLabel_);
   form->addRow(QStringLiteral("Measured Flow Rate:"), flowRow);
   layout->addLayout(form);
+  auto* pointButtons = new QHBoxLayout;
+  auto* measure = new QPushButton(QStringLiteral("Measure..."), this);
   auto* addPoint = new QPushButton(QStringLiteral("Add Point"), this);
-  layout->addWidget(addPoint);
+  pointButtons->addWidget(measure);
+  pointButtons->addWidget(addPoint);
+  pointButtons->addStretch();
+  layout->addLayout(pointButtons);
   grid_ = new QTableWidget(0, 3, this);
   grid_->setHorizontalHeaderLabels(
       {Text(kIdsDeltaTColumn), Text(kIdsFlowRateColumn), Text(kIdsTravelTimeColumn)});
@@ -104,6 +114,7 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget
 
   connect(units_, &QComboBox::currentIndexChanged, this,
           [this] { unitLabel_->setText(units_->currentText()); });
+  connect(measure, &QPushButton::clicked, this, [this] { Measure(); });
   connect(addPoint, &QPushButton::clicked, this, [this] { AddPoint(); });
   connect(clear_, &QPushButton::clicked, this, [this] { Clear(); });
   connect(load, &QPushButton::clicked, this, [this] { Load(); });
@@ -118,7 +129,8 @@ CDlgFlowRateCalibration::CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget
     if (IsValidFileRecord(current) &&
         calibration_.Load({FileRecordPayload(current.get()), FileRecordPayloadBytes(current.get())},
                           row))
-      units_->setCurrentIndex(static_cast<int>(row));
+      // A unit the combo box does not offer (grams without mass units) selects the first.
+      units_->setCurrentIndex(static_cast<int>(row) < units_->count() ? static_cast<int>(row) : 0);
   }
   unitLabel_->setText(units_->currentText());
   RefreshGrid();
@@ -151,6 +163,16 @@ void CDlgFlowRateCalibration::ReadGrid() {
       *fields[static_cast<std::size_t>(c)] = v;
     }
   }
+}
+
+void CDlgFlowRateCalibration::Measure() {
+  const FlowUnit& unit =
+      kFlowUnitTable[static_cast<std::size_t>(std::max(0, units_->currentIndex()))];
+  CDlgFlowRateCalibrationHelper helper(data_, std::string(unit.flowRateUnit),
+                                       std::string(unit.totalUnit), this);
+  if (helper.exec() != QDialog::Accepted) return;
+  deltaT_->setText(QString::asprintf("%.2f", helper.GetDeltaT()));
+  flowRate_->setText(QString::asprintf("%.2f", helper.GetFlowRate(unit.secondsPerTimeUnit)));
 }
 
 void CDlgFlowRateCalibration::AddPoint() {

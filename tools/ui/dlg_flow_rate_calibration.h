@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "comm/flash_file_record.h"
+#include "config/quorin_link_objects.h"
 #include "tools/flow_rate_calibration.h"
 
 class CTargetDataMgr;
@@ -18,8 +19,10 @@ class QTableWidget;
 
 class CDlgFlowRateCalibration : public QDialog {
  public:
-  // Starts from the instrument's current file 11 record.
-  CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent = nullptr);
+  // Starts from the instrument's current file 11 record. The program's feature options
+  // (mass units) come from `features`, else from the program's own object factory.
+  CDlgFlowRateCalibration(CTargetDataMgr* target, QWidget* parent = nullptr,
+                          QuorinLinkCreateObjFn* features = nullptr);
 
   // The built record after Download (accepted), else null.
   const FlashFileRecordPtr& Result() const { return result_; }
@@ -27,6 +30,9 @@ class CDlgFlowRateCalibration : public QDialog {
   // The buttons' work, callable without the file dialogs. Errors are shown to the
   // operator; the dialog stays as it was.
   void AddPoint();
+  // The measuring run for the selected unit; after its OK its delta T and flow rate fill
+  // the edits.
+  void Measure();
   bool LoadFile(const std::filesystem::path& path);
   bool SaveFile(const std::filesystem::path& path);
   void Download();

@@ -16,6 +16,7 @@
 #include "comm/unit_info.h"
 #include "toolkit/prompt.h"
 #include "toolkit/translated_strings.h"
+#include "tools/ui/pwm_v1_calib_wiz_sheet.h"
 
 namespace {
 
@@ -433,10 +434,7 @@ int RunCalibrationWizard(CTargetDataMgr& data, CalibrationKind kind, QWidget* pa
       return 2;
     case CalibrationWizardChoice::kDacNotAvailable: MessageBoxById(kIdsDacTooOld); return 2;
     case CalibrationWizardChoice::kFirstGeneration:
-      MessageBoxText(
-          "The first-generation output calibration is not available for this instrument yet.",
-          MB_ICONINFORMATION);
-      return 2;
+      return PWMV1::RunFirstGenCalibrationWizard(data, parent);
     case CalibrationWizardChoice::kRun: break;
   }
   OutputCalibrationSession session(data, kind);

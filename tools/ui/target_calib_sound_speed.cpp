@@ -1,17 +1,43 @@
 #include "tools/ui/target_calib_sound_speed.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+
+#include "comm/instrument_files.h"
+#include "comm/quorin_file_mgr.h"
+#include "comm/target_data_mgr.h"
+#include "platform/byte_codec.h"
+#include "toolkit/hidden_features.h"
+#include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_helpers.h"
 #include "toolkit/ui/graph_window.h"
+
+namespace {
+
+// The instrument's sound speed as the run data last brought it; nothing without run data.
+std::optional<float> CurrentSoundSpeed(CTargetDataMgr& target) {
+  std::array<std::uint8_t, kRunTimeDataFile.bytes> run{};
+  const QuorinFileMgrPtr files = target.GetFileMgr();
+  if (!files || !files->ReadFile(kRunTimeDataFile, run.data(), run.size())) return std::nullopt;
+  return platform::ReadLeFloat(run, run_time_data::kSoundSpeed);
+}
+
+}  // namespace
 
 CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& target, int furtherCaptures,
                                                QWidget* parent)
-    : QDialog(parent), work_(target), remaining_(furtherCaptures > 0 ? furtherCaptures : -1) {
+    : QDialog(parent),
+      CZmWinDataExchange(this),
+      work_(target),
+      remaining_(furtherCaptures > 0 ? furtherCaptures : -1) {
   setWindowTitle(QStringLiteral("Sound Speed Calibration"));
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -26,6 +52,22 @@ CTargetCalibSoundSpeed::CTargetCalibSoundSpeed(CTargetDataMgr& target, int furth
   graph_->SetDivisions(4, 4);
   graph_->setMinimumSize(480, 240);
   layout->addWidget(graph_, 1);
+  // The current sound speed is a service field: shown only with the hidden features on.
+  soundSpeedRow_ = new QWidget(this);
+  auto* speedLayout = new QHBoxLayout(soundSpeedRow_);
+  speedLayout->setContentsMargins(0, 0, 0, 0);
+  auto* separator = new QFrame(soundSpeedRow_);
+  separator->setFrameShape(QFrame::VLine);
+  speedLayout->addWidget(separator);
+  speedLayout->addWidget(new QLabel(QStringLiteral("Current Sound Speed:"), soundSpeedRow_));
+  auto* soundSpeed = new QLineEdit(soundSpeedRow_);
+  SetControlId(soundSpeed, kIdSoundSpeed);
+  if (const std::optional<float> speed = CurrentSoundSpeed(target))
+    soundSpeed->setText(QString::number(static_cast<double>(*speed), 'f', 1));
+  speedLayout->addWidget(soundSpeed);
+  speedLayout->addStretch();
+  soundSpeedRow_->setVisible((GetHiddenFeatures() & 0xFFFF) != 0);
+  layout->addWidget(soundSpeedRow_);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   download_ = new QPushButton(QStringLiteral("Download"), this);
@@ -82,6 +124,11 @@ void CTargetCalibSoundSpeed::Capture() {
 }
 
 void CTargetCalibSoundSpeed::Download() {
+  // The field's value must read as a number (an empty field counts as none given).
+  double soundSpeed = 0;
+  if (!WindowText(FindControl(this, kIdSoundSpeed)).trimmed().isEmpty() &&
+      !DdxFloat(kIdSoundSpeed, soundSpeed, true))
+    return;
   // A failed download has been reported by the transfer; the dialog stays open.
   if (work_.Download()) accept();
 }

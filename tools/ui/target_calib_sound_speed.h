@@ -4,13 +4,16 @@
 
 #include <QDialog>
 
+#include "toolkit/ui/zm_win_data_exchange.h"
 #include "tools/rx_reference_capture.h"
 
 class CGraphWindow;
 class QPushButton;
 
-class CTargetCalibSoundSpeed : public QDialog {
+class CTargetCalibSoundSpeed : public QDialog, private CZmWinDataExchange {
  public:
+  enum : int { kIdSoundSpeed = 1101 };
+
   // With `furtherCaptures` above 0 the dialog takes that many captures after the first
   // and then downloads by itself.
   CTargetCalibSoundSpeed(CTargetDataMgr& target, int furtherCaptures, QWidget* parent = nullptr);
@@ -27,6 +30,7 @@ class CTargetCalibSoundSpeed : public QDialog {
   RxReferenceCapture work_;
   int remaining_;
   CGraphWindow* graph_;
+  QWidget* soundSpeedRow_;
   QPushButton* capture_;
   QPushButton* clear_;
   QPushButton* download_;

@@ -192,6 +192,26 @@ void ReadBack(const std::string& text, std::vector<int>& up, std::vector<int>& d
   }
 }
 
+// Every live capture gets its delay estimated, shown correlation or not: a burst two samples
+// later downstream is 2 lags of 20 units; a dead channel gives no estimate.
+TEST_F(A2dGraphTest, EachCaptureGetsItsDelayEstimated) {
+  auto burst = [](int shift) {
+    std::vector<std::int16_t> samples(400);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double t = static_cast<double>(i) - 200 - shift;
+      samples[i] = static_cast<std::int16_t>(1500 * std::exp(-t * t / 800) * std::cos(t / 4));
+    }
+    return samples;
+  };
+  Store(0, Header(2, 0), burst(0));
+  Store(1, Header(2, 0), burst(2));
+  ASSERT_TRUE(graph_.DelayEstimate().centroid && graph_.DelayEstimate().balance);
+  EXPECT_NEAR(*graph_.DelayEstimate().centroid, 40.0, 10.0);
+  EXPECT_NEAR(*graph_.DelayEstimate().balance, 40.0, 10.0);
+  Store(1, Header(2, 0), std::vector<std::int16_t>(400, 0));
+  EXPECT_FALSE(graph_.DelayEstimate().centroid);
+}
+
 TEST_F(A2dGraphTest, ExportReadsBackTheSignedSamples) {
   struct Row {
     const char* name;

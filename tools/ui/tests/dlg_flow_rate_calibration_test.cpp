@@ -11,6 +11,7 @@
 
 #include "comm/flash_file_transfer.h"
 #include "config/linearization_table.h"
+#include "config/tests/support/fake_program_factory.h"
 #include "platform/tests/support/temp_dir.h"
 #include "sim/testing/connected_instrument.h"
 
@@ -89,6 +90,36 @@ TEST(DlgFlowRateCalibration, CalibrationFilesSavedLoadedAndRefused) {
   ASSERT_TRUE(other.LoadFile(dir / "points.csv"));
   ASSERT_EQ(other.Calibration().Points().size(), 2u);
   EXPECT_FLOAT_EQ(other.Calibration().Points()[1].flowRate, 30);
+}
+
+// Grams per minute is offered only where the program offers mass units; a table stored in
+// grams opens on the first unit without them.
+TEST(DlgFlowRateCalibration, GramsPerMinuteOnlyWithMassUnits) {
+  ConnectedInstrument instrument(198);
+  ASSERT_TRUE(instrument.ConnectAndReadFiles());
+  FakeHost::features = {};
+  FakeHost::features.enableMassUnits = 1;
+  CDlgFlowRateCalibration withMass(&instrument.Data(), nullptr, &FakeHost::CreateObjImpl);
+  ASSERT_EQ(withMass.UnitBox()->count(), 6);
+  EXPECT_EQ(withMass.UnitBox()->itemText(5), "g/m");
+  withMass.UnitBox()->setCurrentIndex(5);
+  Enter(withMass, "2", "20");
+  withMass.Download();
+  ASSERT_TRUE(withMass.Result());
+  instrument.Data().GetFileMgr()->SetRecord(kLinearTableFileId, withMass.Result());
+
+  FakeHost::features.enableMassUnits = 0;
+  CDlgFlowRateCalibration without(&instrument.Data(), nullptr, &FakeHost::CreateObjImpl);
+  EXPECT_EQ(without.UnitBox()->count(), 5);
+  EXPECT_EQ(without.UnitBox()->currentIndex(), 0);
+  EXPECT_EQ(without.Calibration().Points().size(), 2u);
+  CDlgFlowRateCalibration reopened(&instrument.Data(), nullptr,
+                                   [](std::int32_t type, IQuorinLinkObjBase** out) {
+                                     FakeHost::features.enableMassUnits = 1;
+                                     return FakeHost::CreateObjImpl(type, out);
+                                   });
+  EXPECT_EQ(reopened.UnitBox()->currentIndex(), 5);
+  FakeHost::features = {};
 }
 
 }  // namespace

@@ -15,20 +15,11 @@
 #include "platform/tests/support/test_artifacts.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
+#include "support/tool_dialog_test_support.h"
 
 namespace {
 
 double Model(int raw) { return sim::kLoopBackOffset + sim::kLoopBackGain * raw; }
-
-bool RunUntil(const std::function<bool()>& done,
-              std::chrono::seconds timeout = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 QRadioButton* RadioNamed(QWidget* page, const QString& text) {
   for (auto* radio : page->findChildren<QRadioButton*>())

@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <chrono>
 
+#include "comm/quorin_file_mgr.h"
 #include "sim/instrument.h"
 #include "sim/testing/connected_instrument.h"
+#include "toolkit/hidden_features.h"
+#include "toolkit/ui/dialog_controls.h"
+#include "toolkit/ui/dialog_helpers.h"
 
 namespace {
 
@@ -31,6 +35,30 @@ TEST(TargetCalibSoundSpeed, FurtherCapturesAreTakenAndDownloadedByThemselves) {
   ASSERT_TRUE(stored);
   EXPECT_NE(stored, before);
   EXPECT_EQ(stored->size(), 800u * 2 + 10 + 10);
+}
+
+// The current sound speed is a service field: hidden unless the hidden features are on,
+// then filled from the run data, and a value that does not read keeps the dialog open.
+TEST(TargetCalibSoundSpeed, TheSoundSpeedFieldShowsWithTheHiddenFeaturesAndIsChecked) {
+  ConnectedInstrument instrument(197);
+  ASSERT_TRUE(instrument.ConnectAndReadFiles());
+  ASSERT_TRUE(instrument.DrainUntil(
+      [&] { return instrument.Data().GetFileMgr()->GetRecord(kRunTimeDataFile.id) != nullptr; }));
+  for (const std::uint32_t features : {0u, 1u}) {
+    ASSERT_TRUE(SetHiddenFeatures(features));
+    CTargetCalibSoundSpeed dialog(instrument.Data(), 0);
+    dialog.show();
+    QWidget* field = FindControl(&dialog, CTargetCalibSoundSpeed::kIdSoundSpeed);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->isVisible(), features != 0) << features;
+    EXPECT_TRUE(WindowText(field).toDouble() > 0);
+    const auto before = instrument.Instrument().File(13);
+    SetWindowText(field, QStringLiteral("fast"));
+    dialog.Download();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(instrument.Instrument().File(13), before) << "nothing downloaded";
+  }
+  SetHiddenFeatures(0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "comm/unit_info.h"
 #include "config/quorin_hmi_plugin.h"
 #include "config/quorin_link_objects.h"
+#include "config/tests/support/fake_program_factory.h"
 #include "platform/com.h"
 
 class FakeHmiData final : public IQuorinHmiData {
@@ -72,34 +73,4 @@ class FakeHmiData final : public IQuorinHmiData {
   std::uint8_t optionFlag = 0;
   std::function<bool(FakeHmiData&)> load;
   int saves = 0;
-};
-
-// The program's factory as the plug-in's tests want it: type 3 answers `FakeHost::features`.
-struct FakeHost {
-  static inline QuorinSpecialFeatureSet features{};
-  static inline bool available = true;
-
-  class Features final : public platform::RefCountedImpl<IQuorinSpecialFeatures> {
-   public:
-    HRESULT GetSpecialFeatures(QuorinSpecialFeatureSet* set) override {
-      if (!set) return E_FAIL;
-      *set = features;
-      return S_OK;
-    }
-    HRESULT GetFeatureText(const char* text, char* buffer, std::uint32_t size) override {
-      if (!text || !buffer || size == 0) return E_POINTER;
-      std::strncpy(buffer, text, size - 1);
-      buffer[size - 1] = '\0';
-      return S_OK;
-    }
-  };
-
-  static HRESULT CreateObjImpl(std::int32_t type, IQuorinLinkObjBase** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (type != kQuorinLinkObjSpecialFeatures) return E_INVALIDARG;
-    if (!available) return E_OUTOFMEMORY;
-    *out = new Features;
-    return S_OK;
-  }
 };
