@@ -51,9 +51,12 @@ FlashFileRecord* CQuorinLinkObjTxWaveform::CreateTxWaveform(std::int32_t frequen
   return last_.get();
 }
 
-FlashFileRecord* CQuorinLinkObjTxWaveform::EditTxWaveform(const FlashFileRecord*) {
+FlashFileRecord* CQuorinLinkObjTxWaveform::EditTxWaveform(const FlashFileRecord* start) {
   last_.reset();
-  return nullptr;
+  const std::shared_ptr<ShellServices> services = GetShellServices();
+  if (!services || !services->editTxWaveform) return nullptr;
+  last_ = services->editTxWaveform(start);
+  return last_.get();
 }
 
 HRESULT CQuorinLinkObjTxWaveform::FreeBuffer(void** buffer) {

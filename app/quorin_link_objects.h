@@ -16,8 +16,8 @@ class CQuorinLinkObjComm final : public platform::RefCountedImpl<IQuorinLinkObjC
 };
 
 // Building a transmit waveform gives the default bursts at the frequency asked for; editing
-// one needs the transmit waveform editor, and until the program has it answers null, the
-// result of a cancelled edit.
+// one runs the transmit waveform sheet over the active window (null when cancelled, or in
+// a build without the sheet).
 class CQuorinLinkObjTxWaveform final : public platform::RefCountedImpl<IQuorinLinkObjTxWaveform> {
  public:
   FlashFileRecord* CreateTxWaveform(std::int32_t waveformType) override;

@@ -49,7 +49,11 @@ struct ShellServices {
   // --- calibration and manufacturing ------------------------------------------------------
   // Opens the modeless manufacturing dialog; it lives until the operator closes it.
   std::function<void()> openManufacturingDialog;
+  // The transmit waveform sheet over the active window, its result downloaded.
   std::function<void()> runTxWaveformSheet;
+  // The transmit waveform sheet on a copy of `start` (null: the instrument's record): the
+  // edited record after OK, null after Cancel.
+  std::function<FlashFileRecordPtr(const FlashFileRecord* start)> editTxWaveform;
   // The sound-speed calibration with its mode: IDOK when the operator finished it.
   std::function<int(int mode)> runSoundSpeedCalibration;
   std::function<std::unique_ptr<IFlowRateCalibration>()> createFlowRateCalibration;

@@ -1,13 +1,17 @@
-// The delay estimate of two 2000-sample captures (lags -40 to 40, four-fold oversampling)
-// and a transmit burst pair synthesised into its record, as the tools do on every change.
+// The delay estimate of two 2000-sample captures (lags -40 to 40, four-fold oversampling),
+// a transmit burst pair synthesised into its record, and what the transmit waveform page
+// does on every keystroke: the burst synthesised again and its autocorrelation for the
+// chart (40 us, the longest burst the page creates, and the longest import, 2000 samples).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "toolkit/a2d_correlation.h"
 #include "toolkit/correlation_estimator.h"
 #include "tools/tx_waveform.h"
+#include "tools/tx_waveform_editor.h"
 
 namespace {
 
@@ -38,6 +42,22 @@ void BM_TxWaveformSynthesisAndRecord(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(CreateDefaultTxWaveformRecord(1000));
 }
 BENCHMARK(BM_TxWaveformSynthesisAndRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_TxWaveformPageRefresh(benchmark::State& state) {
+  TxBurst burst;
+  burst.params = DefaultCoarseParams(1000);
+  burst.params.durationUs = 40;
+  burst.params.source = state.range(0) == 0 ? 0 : 1;
+  burst.imported.assign(static_cast<std::size_t>(state.range(0)), 127);
+  for (std::size_t i = 0; i < burst.imported.size(); i += 7) burst.imported[i] = 254;
+  A2dCorrelation correlation(128);
+  for (auto _ : state) {
+    burst.Synthesize();
+    benchmark::DoNotOptimize(correlation.Compute(burst.Current(), burst.Current()));
+  }
+  state.SetLabel(std::to_string(burst.Current().size()) + " samples");
+}
+BENCHMARK(BM_TxWaveformPageRefresh)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

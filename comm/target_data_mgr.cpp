@@ -355,12 +355,21 @@ bool CTargetDataMgr::WriteHoldingRegister(std::size_t index, std::uint16_t value
                                               kWriteRate));
 }
 
-bool CTargetDataMgr::WriteCoil(std::size_t index, bool on) {
+ScanItemPtr CTargetDataMgr::CoilWriteItem(std::size_t index, bool on) {
   const RegisterBlockPtr& image = image_.Registers()[kCoilWriteBlock];
-  if (!image->Set(index, on ? kCoilOn : kCoilOff)) return false;
-  return Enqueue(MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnWriteSingleCoil,
-                                              static_cast<std::uint16_t>(index), image,
-                                              kWriteRate));
+  if (!image->Set(index, on ? kCoilOn : kCoilOff)) return nullptr;
+  return MakeScanItem<ScanItemModbus>(kConfiguredAddress, kFnWriteSingleCoil,
+                                      static_cast<std::uint16_t>(index), image, kWriteRate);
+}
+
+bool CTargetDataMgr::WriteCoil(std::size_t index, bool on) {
+  const ScanItemPtr item = CoilWriteItem(index, on);
+  return item && Enqueue(item);
+}
+
+bool CTargetDataMgr::WriteCoilAndWait(std::size_t index, bool on, int timeoutMs) {
+  const ScanItemPtr item = CoilWriteItem(index, on);
+  return item && SubmitAndWait(item, timeoutMs);
 }
 
 // --- texts and values from the files ---------------------------------------------------------

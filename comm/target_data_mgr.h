@@ -128,6 +128,9 @@ class CTargetDataMgr final : public ITargetDataSink {
   bool WriteHoldingRegister(std::size_t index, std::uint16_t value);
   // The same for a coil (function 5, 0xFF00 on, 0 off).
   bool WriteCoil(std::size_t index, bool on);
+  // The coil write sent ahead of what is queued and waited for, for a switch that must
+  // reach the instrument before what follows: true when it was done within the time.
+  bool WriteCoilAndWait(std::size_t index, bool on, int timeoutMs);
   const RegisterBlockPtr& GetRegisterBlock(TargetRegisterBlock block) const {
     return image_.Registers()[block];
   }
@@ -188,6 +191,8 @@ class CTargetDataMgr final : public ITargetDataSink {
 
  private:
   void ShowOldFirmwareWarning(const UnitInfo& unit);
+  // The write of a coil's new state in the write image; null for a coil outside it.
+  ScanItemPtr CoilWriteItem(std::size_t index, bool on);
   // File 4 in the version-2 layout, whatever the instrument's generation.
   std::optional<std::array<std::uint8_t, kSysAuxConfigFile.bytes>> ReadAuxConfig() const;
   // The display-quantity code of file 6 (0 without one).

@@ -1,5 +1,7 @@
 #include "comm/target_data_services.h"
 
+#include <atomic>
+
 namespace {
 
 ServiceSlot<ITargetDataServices>& Slot() {
@@ -7,7 +9,13 @@ ServiceSlot<ITargetDataServices>& Slot() {
   return slot;
 }
 
+std::atomic<bool> manufacturingDialogOpen{false};
+
 }  // namespace
+
+bool ITargetDataServices::IsManufacturingDialogOpen() { return manufacturingDialogOpen.load(); }
+
+void SetManufacturingDialogOpen(bool open) { manufacturingDialogOpen.store(open); }
 
 std::shared_ptr<ITargetDataServices> SetTargetDataServices(
     std::shared_ptr<ITargetDataServices> services) {

@@ -17,8 +17,8 @@ class ITargetDataServices {
  public:
   virtual ~ITargetDataServices() = default;
 
-  // True while a manufacturing dialog is open.
-  virtual bool IsManufacturingDialogOpen() { return false; }
+  // True while a manufacturing dialog is open (by default: the process-wide flag below).
+  virtual bool IsManufacturingDialogOpen();
   // After every reply that carries file 0: its 48-byte run-time payload, for the unit the
   // data object holds. Called on the communication worker thread.
   virtual void LogRunData(const UnitInfo& /*unit*/, std::span<const std::uint8_t> /*runTimeData*/) {
@@ -33,5 +33,8 @@ std::shared_ptr<ITargetDataServices> SetTargetDataServices(
     std::shared_ptr<ITargetDataServices> services);
 // The installed services, or the default; never null.
 std::shared_ptr<ITargetDataServices> GetTargetDataServices();
+
+// The process-wide "a manufacturing dialog exists" flag: the dialog sets it while it lives.
+void SetManufacturingDialogOpen(bool open);
 
 using TargetDataServicesScope = ServiceScope<ITargetDataServices, &SetTargetDataServices>;

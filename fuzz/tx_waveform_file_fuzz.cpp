@@ -1,6 +1,7 @@
 // Transmit waveform files (.qtw) and burst import files as they come from disk. A file
 // that loads holds a valid record whose bursts lie inside it, and saves and loads again
-// unchanged; a file that does not gives the one load message.
+// unchanged; a file that does not gives the one load message. The editor takes what
+// loads, synthesises its blocks anew and builds a valid record or refuses with its message.
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "support/scratch_file.h"
 #include "toolkit/id_exception.h"
 #include "tools/tx_waveform.h"
+#include "tools/tx_waveform_editor.h"
 #include "tools/tx_waveform_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(kTxSamplesOffset + 2 * samples <= FileRecordPayloadBytes(record.get()));
       const FlashFileRecordPtr rebuilt = BuildTxWaveformRecord(*set);
       FUZZ_CHECK(IsValidFileRecord(rebuilt));
+    }
+    TxWaveformEditor editor;
+    if (editor.Apply(record.get())) {
+      for (TxBurstIndex which : {kCoarseBurst, kFineBurst}) editor.Burst(which).Synthesize();
+      try {
+        FUZZ_CHECK(IsValidFileRecord(editor.Build()));
+      } catch (const IdException& e) {
+        FUZZ_CHECK(e.TextId() == 18278);  // bursts too long for one record
+      }
     }
     const auto again = fuzz::ScratchDir() / "again.qtw";
     SaveTxWaveformFile(again, record);

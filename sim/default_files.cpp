@@ -15,6 +15,10 @@ namespace {
 class Payload {
  public:
   explicit Payload(std::size_t size) : bytes_(size, 0) {}
+  Payload& U8(std::size_t offset, std::uint8_t v) {
+    bytes_[offset] = v;
+    return *this;
+  }
   Payload& U16(std::size_t offset, std::uint16_t v) {
     platform::WriteLe16(bytes_, offset, v);
     return *this;
@@ -50,6 +54,26 @@ Payload Burst(std::size_t samples, double cycles, double amplitude) {
     const double v = amplitude * std::exp(-x * x) *
                      std::sin(2 * std::numbers::pi * cycles * i / static_cast<double>(samples));
     p.I16(2 * i, static_cast<std::int16_t>(std::lround(v)));
+  }
+  return p;
+}
+
+// The transmit waveform record as it leaves the factory: the tag, a coarse FM Barker13
+// and a fine plain burst at 1 MHz (their parameter blocks) and their samples, centred on
+// 127 at the 60 ns sample period.
+Payload TxWaveform() {
+  constexpr std::size_t kCoarse = 133;
+  constexpr std::size_t kFine = 200;
+  constexpr double kSamplesPerCycle = 16.6666666666666668;
+  Payload p(68 + 2 * (kCoarse + kFine));
+  p.U16(0, 12738);
+  p.U8(2 + 1, 8).U16(2 + 2, 1000).U8(2 + 4, 5).F32(2 + 6, 15.0f);  // coarse block
+  p.U8(32 + 1, 12).U16(32 + 2, 1000);                              // fine block
+  p.U16(64, kCoarse).U16(66, kFine);
+  for (std::size_t i = 0; i < kCoarse + kFine; ++i) {
+    const std::size_t k = i < kCoarse ? i : i - kCoarse;
+    const double s = std::sin(2 * std::numbers::pi * static_cast<double>(k) / kSamplesPerCycle);
+    p.I16(68 + 2 * i, static_cast<std::int16_t>((s + 1) * 127));
   }
   return p;
 }
@@ -191,7 +215,7 @@ std::map<int, RecordBytes> DefaultFiles(const UnitInfoConfig& unit) {
   put(kUserData1File, UserData());
   put(kSysParamFile, SysParam());
   put(kLinearTableFile, LinearTable());
-  put(kTransmitWaveformFile, Burst(64, 8, 2000));
+  put(kTransmitWaveformFile, TxWaveform());
   put(kRxRefWaveformFile, Burst(128, 10, 1500));
   put(kCalcDataFile, CalcData());
   put(kKavixCfgFile, KavixCfg());

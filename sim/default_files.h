@@ -28,6 +28,8 @@ struct SelfTestOutcome {
   std::array<std::uint16_t, 4> loopbacks = {1000, 1800, 2900, 3500};
   float signalStrength = 78.0f;
   float limit = 20.0f;
+  // A module whose test memory is broken: the test runs, its record (file 3) is gone.
+  bool keepsRecord = true;
 };
 // The record payload of an outcome; the result word is 1 when every test passed.
 std::vector<std::uint8_t> SelfTestPayload(const SelfTestOutcome& outcome);

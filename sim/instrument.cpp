@@ -176,6 +176,10 @@ Response Instrument::HandleShort(const Request& rq, std::int64_t now) {
       return rq.Ack();
     case quorin::kSubSelfTest: {
       ++selfTests_;
+      if (!selfTestOutcome_.keepsRecord) {
+        files_.Remove(kMfcTestDataFile.id);
+        return rq.Ack();
+      }
       std::vector<std::uint8_t> payload = SelfTestPayload(selfTestOutcome_);
       platform::WriteLe16(payload, mfc_test_data::kSelfTestCount,
                           static_cast<std::uint16_t>(selfTests_));
@@ -474,6 +478,12 @@ void Instrument::SetUnit(const UnitInfoConfig& unit) {
   std::lock_guard lock(mutex_);
   config_.unit = unit;
   files_.SetLayout(LayoutOf(unit));
+}
+
+void Instrument::SwapModule(std::uint32_t serialNumber, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  config_.unit.SetSerialNumber(serialNumber);
+  RestartLocked(now);
 }
 
 std::vector<std::uint8_t> Instrument::UnitInfoBytes() const {

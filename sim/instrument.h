@@ -95,6 +95,10 @@ class Instrument {
   // New unit information (the memory classes follow; the files stay).
   void SetUnit(const UnitInfoConfig& unit);
   std::vector<std::uint8_t> UnitInfoBytes() const;
+  // Another module plugged in at the station's port: the unit information reports the new
+  // serial number (a new identity) and the instrument starts afresh, its temporary files
+  // lost. Safe while the program talks to it.
+  void SwapModule(std::uint32_t serialNumber, std::int64_t now);
   void SetAbsentFileReply(AbsentFileReply reply);
 
   RunData RunDataAt(std::int64_t now) const;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "sim/boot_code_image.h"
 #include "sim/pty_simulator.h"
 
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "Plays a QuorinLink flowmeter (application firmware) on a pseudo-terminal.\n"
     "Prints the device path of the pseudo-terminal on one line when it is ready, then\n"
     "serves until SIGINT or SIGTERM (with --stdin also until standard input ends).\n"
+    "SIGUSR1 swaps the module: the next serial number, as a new module at the port.\n"
     "\n"
     "  --address N        instrument address, 1 to 126 (default 1; 127 is always answered)\n"
     "  --baud N           reply pacing in baud, 10 bits a byte (default 19200; 0: none)\n"
@@ -122,12 +124,20 @@ std::string ParseArguments(int argc, char** argv, Options& options, bool& help) 
   return {};
 }
 
-// Blocks until SIGINT, SIGTERM or (when asked) the end of standard input.
-void WaitForStop(int signals, bool watchStdin) {
+// Blocks until SIGINT, SIGTERM or (when asked) the end of standard input; SIGUSR1 swaps
+// the module on the way.
+void WaitForStop(int signals, bool watchStdin, sim::PtySimulator& simulator) {
   for (;;) {
     pollfd fds[2] = {{signals, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (::poll(fds, watchStdin ? 2 : 1, -1) < 0) continue;
-    if (fds[0].revents) return;
+    if (fds[0].revents) {
+      signalfd_siginfo info{};
+      if (::read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
+      if (info.ssi_signo != SIGUSR1) return;
+      sim::Instrument& instrument = simulator.instrument();
+      instrument.SwapModule(instrument.Unit().SerialNumber() + 1, platform::Now());
+      continue;
+    }
     if (watchStdin && fds[1].revents) {
       char buffer[256];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -165,6 +175,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   const int signals = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
@@ -176,7 +187,7 @@ int main(int argc, char** argv) {
   try {
     sim::PtySimulator simulator(options.instrument, options.simulator);
     std::cout << simulator.DevicePath() << std::endl;  // the ready line
-    WaitForStop(signals, options.stopOnStdinEnd);
+    WaitForStop(signals, options.stopOnStdinEnd, simulator);
     simulator.Stop();
   } catch (const std::exception& e) {
     std::cerr << "quorin-sim: " << e.what() << "\n";

@@ -47,7 +47,7 @@ const std::vector<std::int32_t>& A2dCorrelation::Compute(std::span<const std::in
   for (std::int64_t c : sums_) peak = std::max(peak, c < 0 ? -c : c);
   scaled_.resize(n);
   // The scaling in floating point: c / (2h) is a fraction below 1.
-  const double factor = peak > 0 ? 2.0 * kHalfRange / (2.0 * static_cast<double>(peak)) : 1.0;
+  const double factor = peak > 0 ? 2.0 * halfRange_ / (2.0 * static_cast<double>(peak)) : 1.0;
   for (std::size_t k = 0; k < n; ++k)
     scaled_[k] = static_cast<std::int32_t>(std::trunc(static_cast<double>(sums_[k]) * factor));
   return scaled_;

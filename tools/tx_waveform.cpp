@@ -192,3 +192,23 @@ FlashFileRecordPtr CreateDefaultTxWaveformRecord(int frequencyKHz) {
   SynthesizeTxWaveform(set.fine, kTxSampleRateKHz, set.fineSamples);
   return BuildTxWaveformRecord(set);
 }
+
+void TxWaveformForDisplay(CQuorinFileMgr& files, std::vector<std::int16_t>& samples) {
+  samples.clear();
+  std::array<std::uint8_t, kSysParamFile.bytes> sysParam{};
+  if (!files.ReadFile(kSysParamFile, sysParam.data(), sysParam.size())) return;
+  const std::size_t length = platform::ReadLe16(sysParam, 2);
+  const FlashFileRecordPtr record = files.GetRecord(kTxWaveformFileId);
+  if (length == 0 || !IsValidFileRecord(record)) return;
+  const std::optional<TxWaveformSet> set = ReadTxWaveformRecord(record.get());
+  if (!set) return;
+  // The samples the instrument sends; a record without them shows the synthesis of its
+  // block.
+  std::vector<std::int16_t> burst = set->coarseSamples;
+  if (burst.empty()) SynthesizeTxWaveform(set->coarse, kTxSampleRateKHz, burst);
+  if (burst.empty()) return;
+  const std::size_t shown = std::min(burst.size(), length);
+  samples.assign(length, 0);
+  const std::size_t first = (length - shown) / 2;
+  for (std::size_t i = 0; i < shown; ++i) samples[first + i] = TxDisplaySample(burst[i]);
+}

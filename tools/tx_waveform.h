@@ -17,6 +17,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/instrument_files.h"
+#include "comm/quorin_file_mgr.h"
 
 constexpr int kTxWaveformFileId = kTransmitWaveformFile.id;
 constexpr int kTxWaveformVersion = kTransmitWaveformFile.version;
@@ -90,6 +91,12 @@ TxWaveformParams DefaultFineParams(int frequencyKHz);
 constexpr std::int16_t TxDisplaySample(std::int16_t sample) {
   return static_cast<std::int16_t>((sample - 127) * 12);
 }
+
+// The transmit burst as the A/D data chart shows it in place of the downstream waveform:
+// as many samples as the A/D capture holds (the 16-bit value at byte 2 of file 10), the
+// instrument's coarse burst (file 12) centred among them through TxDisplaySample, zeros
+// around it. Empty when the manager holds no such burst or the capture length is 0.
+void TxWaveformForDisplay(CQuorinFileMgr& files, std::vector<std::int16_t>& samples);
 
 // The two bursts of a record.
 struct TxWaveformSet {

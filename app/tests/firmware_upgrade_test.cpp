@@ -1,7 +1,6 @@
 // "Upgrade Software..." as the program runs it: the bridge binds the built loader library,
 // hands it the open port of the worker and answers its callbacks through the worker, and
 // the unattended load leaves the simulator's flash equal to the code file.
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,34 +9,15 @@
 #include "platform/registry.h"
 #include "sim/boot_code_image.h"
 #include "sim/testing/connected_instrument.h"
-#include "sim/testing/private_registry.h"
+#include "sim/testing/loader_registry.h"
 #include "support/app_test_application.h"
 #include "toolkit/code_file.h"
 #include "toolkit/id_exception.h"
 
 namespace {
 
-// The loader library keeps its own settings store: it finds the test's file by the
-// environment, so the variable is set before the library is first loaded.
-class LoaderRegistryEnvironment : public PrivateRegistryEnvironment {
- public:
-  LoaderRegistryEnvironment() : PrivateRegistryEnvironment("quorin-firmware-upgrade") {}
-  void SetUp() override {
-    PrivateRegistryEnvironment::SetUp();
-    ::setenv("QUORIN_REGISTRY", (Dir() / "registry.reg").c_str(), 1);
-    platform::HKEY key = nullptr;
-    platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Lumaric\\QuorinLoader", 0,
-                             platform::KEY_ALL_ACCESS, &key);
-    const DWORD shortErase = 1;  // 10 ms a sector instead of 2 s
-    platform::RegSetValueEx(key, "PrgEraseTimeout", platform::REG_DWORD, &shortErase,
-                            sizeof shortErase);
-    platform::RegCloseKey(key);
-    platform::Registry::Flush();
-  }
-};
-
 [[maybe_unused]] ::testing::Environment* const kRegistry =
-    ::testing::AddGlobalTestEnvironment(new LoaderRegistryEnvironment);
+    ::testing::AddGlobalTestEnvironment(new LoaderRegistryEnvironment("quorin-firmware-upgrade"));
 
 constexpr int kComPort = 41;
 // The copy of the library in the tests' own folder (libraries load only from there).

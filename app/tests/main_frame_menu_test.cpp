@@ -191,6 +191,7 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
        [](ShellServices& s) {
          s.createSoftwareUpgrade = [] { return std::unique_ptr<ISoftwareUpgrade>(); };
        }},
+      {kCmdTransmitWaveform, [](ShellServices& s) { s.runTxWaveformSheet = [] {}; }},
       {kCmdLinearizationTable,
        [](ShellServices& s) {
          s.createFlowRateCalibration = [] { return std::unique_ptr<IFlowRateCalibration>(); };
@@ -203,8 +204,9 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
       {kCmdCalibrateDacOutput,
        [](ShellServices& s) { s.runOutputCalibrationWizard = [](int, const UnitInfo&) {}; }},
       {kCmdTestFrequencyOutput, [](ShellServices& s) { s.runFrequencyOutputTest = [] {}; }},
+      {kCmdManufacturing, [](ShellServices& s) { s.openManufacturingDialog = [] {}; }},
   };
-  ApplyFrameSettings({.expert = true});
+  ApplyFrameSettings({.expert = true, .manufacturing = true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandId);
     auto services = std::make_shared<ShellServices>();
@@ -212,7 +214,9 @@ TEST_F(MainFrameMenuTest, ACommandIsEnabledOnceItsPartIsConnected) {
     const ShellServicesScope scope(services);
     CMainFrame frame(TestFrameOptions());
     for (QMenu* menu : frame.findChildren<QMenu*>()) emit menu->aboutToShow();
-    for (QAction* item : MenuItemsOf(frame, c.commandId)) EXPECT_TRUE(item->isEnabled());
+    const QList<QAction*> items = MenuItemsOf(frame, c.commandId);
+    EXPECT_FALSE(items.isEmpty());
+    for (QAction* item : items) EXPECT_TRUE(item->isEnabled());
   }
 }
 

@@ -38,6 +38,8 @@ TEST(ToolServices, CommandsGetTheirToolsAndTakenOverTablesTheirUnits) {
   EXPECT_TRUE(services.createFlowRateCalibration);
   EXPECT_TRUE(services.runOutputCalibrationWizard);
   EXPECT_TRUE(services.runFrequencyOutputTest);
+  EXPECT_TRUE(services.runTxWaveformSheet);
+  EXPECT_TRUE(services.editTxWaveform);
 
   const QuorinFileMgrPtr taken = CQuorinFileMgr::CreateBlankFileMgr();
   ASSERT_TRUE(SyncFileMgr(*FilesWithTable("gpm", 1.0f), *taken));

@@ -3,6 +3,7 @@
 // of the branded main window goes to build/artifacts/launcher_main_window.png).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <filesystem>
@@ -29,7 +30,8 @@ const fs::path kLauncher = kBinDir / "QuorinPlResRyk";
 
 // An installation folder with a copy of the launcher in it.
 fs::path Install(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / name;
+  // Per process: test runs of other checkouts on this machine use the same temporary folder.
+  const fs::path dir = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kLauncher, dir / "QuorinPlResRyk");

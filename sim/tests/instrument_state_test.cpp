@@ -8,6 +8,7 @@
 #include "comm/instrument_files.h"
 #include "comm/quorin_protocol.h"
 #include "platform/byte_codec.h"
+#include "platform/clock.h"
 #include "sim/default_files.h"
 #include "support/simulator_fixture.h"
 
@@ -213,6 +214,24 @@ TEST_F(InstrumentStateTest, SelfTestAndUpgradePreparationAreAcknowledged) {
   EXPECT_EQ(platform::ReadLe16(file3, 2 + 8 + mfc_test_data::kSelfTestResult), 1);
   EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x7D)), ShortFrame(kAddress, 0x7D));
   EXPECT_TRUE(instrument().UpgradePrepared());
+}
+
+// A module swapped at the station: a new identity on the line, its temporary files gone;
+// a module whose test memory is broken loses its record with each self test.
+TEST_F(InstrumentStateTest, ASwappedModuleAndALostSelfTestRecord) {
+  const auto temp14 = sim::BuildFileRecord(14, 1, Payload(8, 0x01), /*temporary=*/true);
+  ASSERT_EQ(Exchange(WriteRequest(14, temp14)), LongFrame(kAddress, 0x02, Le16(14)));
+  instrument().SwapModule(0x00C0FFEE, platform::Now());
+  ASSERT_TRUE(AnswersAgain());
+  EXPECT_EQ(platform::ReadLe32(ShortData(0x7F), 17), 0x00C0FFEEu);
+  const Bytes dir = LongData(0x03);
+  EXPECT_THAT(std::span(dir).subspan(8 * 14, 8), ::testing::Each(0xFF));
+
+  sim::SelfTestOutcome broken;
+  broken.keepsRecord = false;
+  instrument().SetSelfTestOutcome(broken);
+  EXPECT_EQ(Exchange(ShortFrame(kAddress, 0x72)), ShortFrame(kAddress, 0x72));
+  EXPECT_FALSE(instrument().File(3));
 }
 
 TEST(InstrumentVariantTest, OlderInstrumentsAnswerTheirOwnWay) {

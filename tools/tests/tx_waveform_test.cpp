@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/byte_codec.h"
+#include "platform/tests/support/olefile_streams.h"
 #include "platform/tests/support/temp_dir.h"
 #include "toolkit/id_exception.h"
 #include "tools/tx_waveform_file.h"
@@ -155,18 +156,10 @@ TEST(TxWaveformFile, SavedFileHoldsOnlyTheWaveformStreamAndLoadsBack) {
   EXPECT_TRUE(std::equal(FileRecordBlock(back.get()).begin(), FileRecordBlock(back.get()).end(),
                          FileRecordBlock(record.get()).begin(),
                          FileRecordBlock(record.get()).end()));
-  if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") != 0) return;
-  const std::string command =
-      "/usr/bin/python3 -c 'import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-      "print(\" \".join(\"/\".join(p) for p in o.listdir()))' " +
-      path.string();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  char line[256] = {};
-  const char* got = std::fgets(line, sizeof line, pipe);
-  ::pclose(pipe);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::string(line), "QuorinFile_12\n");
+  // python3-olefile, an independent reader, finds the one stream.
+  if (const std::optional<std::string> streams = OlefileStreams(path)) {
+    EXPECT_EQ(*streams, "QuorinFile_12");
+  }
 }
 
 TEST(TxWaveformFile, DamagedFilesGiveTheLoadMessage) {
