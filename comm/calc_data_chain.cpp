@@ -24,7 +24,7 @@ std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(
 
 std::optional<SetpointRange> FindSetpointRange(std::span<const std::uint8_t> payload) {
   const auto block = FindCalcDataBlock(payload, kCalcDataPidBlockType);
-  if (!block || block->size() < kPidBlockRangeLowerOffset + 4) return std::nullopt;
-  return SetpointRange{platform::ReadLeFloat(*block, kPidBlockRangeUpperOffset),
-                       platform::ReadLeFloat(*block, kPidBlockRangeLowerOffset)};
+  if (!block || block->size() < calc_data::kPidSetpointLower + 4) return std::nullopt;
+  return SetpointRange{platform::ReadLeFloat(*block, calc_data::kPidSetpointUpper),
+                       platform::ReadLeFloat(*block, calc_data::kPidSetpointLower)};
 }

@@ -8,10 +8,9 @@
 #include <optional>
 #include <span>
 
-constexpr std::uint16_t kCalcDataPidBlockType = 1;
-// Offsets inside the type-1 block: the set-point range as two 32-bit floats.
-constexpr std::size_t kPidBlockRangeUpperOffset = 24;
-constexpr std::size_t kPidBlockRangeLowerOffset = 28;
+#include "comm/instrument_files.h"
+
+inline constexpr std::uint16_t kCalcDataPidBlockType = calc_data::kPidBlockType;
 
 // The first whole block of `type`; nothing when the chain ends first or a block's length
 // runs past the payload (or is shorter than its own header).

@@ -89,6 +89,10 @@ void SealFileRecord(FlashFileRecord* record);
 // Sets or clears the temporary bit and reseals, under the same condition as SealFileRecord.
 void SetFileRecordTemporary(FlashFileRecord* record, bool temporary);
 
+// How long a written file lasts on the instrument: a temporary one (its temporary bit set)
+// holds until the next restart, a permanent one is kept in flash.
+enum class Persistence { kPermanent, kTemporary };
+
 // The stored check word (u16 at 8 + 2n); 0 when the block does not hold it. Two records
 // with the same check word are taken as the same contents.
 std::uint16_t FileRecordCheckWord(const FlashFileRecord* record);

@@ -115,7 +115,12 @@ inline constexpr std::size_t kMaxFlow = 36;        // f32, "FlowMax"
 inline constexpr std::size_t kLowFlowCutoff = 40;  // f32, "FlowLowFlowCutoff"
 }  // namespace sys_config
 
-namespace sys_output {                              // file 7
+namespace sys_output {  // file 7
+// Firmware up to 2006.1103 keeps the set-point range here; the record must hold
+// kSetpointRangeBytes for it.
+inline constexpr std::size_t kSetpointLower = 4;  // f32
+inline constexpr std::size_t kSetpointUpper = 8;  // f32
+inline constexpr std::size_t kSetpointRangeBytes = 16;
 inline constexpr std::size_t kDigitalOutputs = 20;  // two entries of kDigitalOutputBytes
 inline constexpr std::size_t kDigitalOutputBytes = 12;
 inline constexpr std::size_t kOutputMode = 0;         // u16, within an entry
@@ -131,6 +136,22 @@ inline constexpr std::size_t kWindowStart = 0;     // u16, minutes after local m
 inline constexpr std::size_t kWindowDuration = 2;  // u16, seconds
 inline constexpr std::size_t kWindowSetpoint = 4;  // f64, in engineering units
 }  // namespace setpoint_schedule
+
+namespace calc_data {  // file 15: a chain of blocks (comm/calc_data_chain.h)
+// The PID block (type 1); offsets from the block's start, its header included.
+inline constexpr std::uint16_t kPidBlockType = 1;
+inline constexpr std::size_t kPidBlockBytes = 36;
+inline constexpr std::size_t kPidFlags = 4;            // u32, see the bits below
+inline constexpr std::size_t kPidP = 8;                // f32
+inline constexpr std::size_t kPidI = 12;               // f32
+inline constexpr std::size_t kPidICorrection = 16;     // f32
+inline constexpr std::size_t kPidD = 20;               // f32
+inline constexpr std::size_t kPidSetpointUpper = 24;   // f32
+inline constexpr std::size_t kPidSetpointLower = 28;   // f32
+inline constexpr std::uint32_t kPidSourceMask = 0x3;   // set-point source
+inline constexpr std::uint32_t kPidSourceProgram = 1;  // entered from this program
+inline constexpr std::uint32_t kPidEnabled = 0x4;
+}  // namespace calc_data
 
 namespace kavix_cfg {                                // file 18
 inline constexpr std::size_t kFlags = 0;             // u16, bit 0: Kavix enabled

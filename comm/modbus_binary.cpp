@@ -5,31 +5,31 @@
 #include "comm/crc16.h"
 #include "toolkit/ui_hooks.h"
 
-std::string_view TransactErrorText(int result) {
-  switch (result) {
-    case kTransactTxError: return "Err-> TX\n";
-    case kTransactTxOverflow: return "Err-> TX_BUFOVFLOW\n";
-    case kTransactRxTimeout: return "Err-> RX_TIMEOUT\n";
-    case kTransactRxCrc: return "Err-> RX_CRC\n";
-    case kTransactRxOverflow: return "Err-> RX_BUFOVFLOW\n";
-    default: return "Err-> Unknown\n";
+std::string_view TransactErrorText(TransactError error) {
+  switch (error) {
+    case TransactError::kTx: return "Err-> TX\n";
+    case TransactError::kTxOverflow: return "Err-> TX_BUFOVFLOW\n";
+    case TransactError::kRxTimeout: return "Err-> RX_TIMEOUT\n";
+    case TransactError::kRxCrc: return "Err-> RX_CRC\n";
+    case TransactError::kRxOverflow: return "Err-> RX_BUFOVFLOW\n";
   }
+  return "Err-> Unknown\n";
 }
 
-int CheckFrame(const std::uint8_t* buffer, std::size_t length) {
-  if (length < 3) return kTransactRxTimeout;
-  if (Crc16(buffer, length) != 0) return kTransactRxCrc;
-  return static_cast<int>(length) - 2;
+TransactResult CheckFrame(const std::uint8_t* buffer, std::size_t length) {
+  if (length < 3) return TransactError::kRxTimeout;
+  if (Crc16(buffer, length) != 0) return TransactError::kRxCrc;
+  return length - 2;
 }
 
 namespace {
 
-// Appends the CRC; the frame length, or a negative result.
-int AppendFrameCrc(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
-  if (length < 2) return kTransactTxError;
-  if (capacity < 2 || length >= capacity - 2) return kTransactTxOverflow;
+// Appends the CRC: the frame length, or why the frame cannot go out.
+TransactResult AppendFrameCrc(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+  if (length < 2) return TransactError::kTx;
+  if (capacity < 2 || length >= capacity - 2) return TransactError::kTxOverflow;
   AppendCrc16(buffer, length + 2);
-  return static_cast<int>(length + 2);
+  return length + 2;
 }
 
 }  // namespace
@@ -37,42 +37,43 @@ int AppendFrameCrc(std::uint8_t* buffer, std::size_t length, std::size_t capacit
 CModbusBinary::CModbusBinary(std::shared_ptr<ITransport> transport, MicrosecondClock clock)
     : transport_(std::move(transport)), clock_(clock) {}
 
-int CModbusBinary::Transact(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
-  const int frame = AppendFrameCrc(buffer, length, capacity);
-  if (frame < 0) {
-    CountFailure(frame);
+TransactResult CModbusBinary::Transact(std::uint8_t* buffer, std::size_t length,
+                                       std::size_t capacity) {
+  const TransactResult frame = AppendFrameCrc(buffer, length, capacity);
+  if (!frame.Ok()) {
+    CountFailure(frame.Error());
     return frame;
   }
   clock_.WaitUntil(lastEnd_, kFrameGapMicros);
-  const int result = Exchange(buffer, static_cast<std::size_t>(frame), capacity);
+  const TransactResult result = Exchange(buffer, frame.Length(), capacity);
   lastEnd_ = clock_.Now();
   if (int suppressed = suppressCount_.load(); suppressed > 0) {
     suppressCount_.store(std::min(suppressed, 100) - 1);
     return result;
   }
-  lastOk_.store(result > 0);
-  if (result > 0) Add(stats_.messagesReceived, 1);
-  if (result < 0) CountFailure(result);
+  lastOk_.store(result.HasReply());
+  if (result.HasReply()) Add(stats_.messagesReceived, 1);
+  if (!result.Ok()) CountFailure(result.Error());
   return result;
 }
 
-void CModbusBinary::CountFailure(int result) {
-  switch (result) {
-    case kTransactTxError:
-    case kTransactTxOverflow: Add(stats_.txErrors, 1); break;
-    case kTransactRxTimeout: Add(stats_.timeouts, 1); break;
-    case kTransactRxCrc: Add(stats_.crcErrors, 1); break;
-    case kTransactRxOverflow: Add(stats_.overflows, 1); break;
-    default: break;
+void CModbusBinary::CountFailure(TransactError error) {
+  switch (error) {
+    case TransactError::kTx:
+    case TransactError::kTxOverflow: Add(stats_.txErrors, 1); break;
+    case TransactError::kRxTimeout: Add(stats_.timeouts, 1); break;
+    case TransactError::kRxCrc: Add(stats_.crcErrors, 1); break;
+    case TransactError::kRxOverflow: Add(stats_.overflows, 1); break;
   }
 }
 
-int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
+TransactResult CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length,
+                                       std::size_t capacity) {
   // A late reply to an earlier request must not be read as the answer to this one.
   transport_->PurgeRx();
   std::size_t written = 0;
   if (FAILED(transport_->Write(buffer, length, &written)) || written < length)
-    return kTransactTxError;
+    return TransactError::kTx;
   stats_.port.store(transport_->GetPort(), std::memory_order_relaxed);
   Add(stats_.framesSent, 1);
   Add(stats_.bytesSent, static_cast<std::int32_t>(length));
@@ -82,7 +83,7 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
   int emptyPasses = 0;
   // The frame check of the bytes so far, computed once per new count: its CRC pass over
   // the whole reply is the most costly step of an exchange.
-  int checked = 0;
+  TransactResult checked = TransactError::kRxTimeout;
   std::size_t checkedTotal = capacity + 1;
   auto check = [&] {
     if (checkedTotal != total) {
@@ -104,7 +105,7 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
     }
     if (got == 0) {
       if (++emptyPasses >= kMaxEmptyPasses) break;
-      if (check() > 0) break;  // nothing more is coming: take it
+      if (check().HasReply()) break;  // nothing more is coming: take it
       continue;
     }
     emptyPasses = 0;
@@ -112,13 +113,13 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
     if (!transport_->NeedMoreData(buffer, total)) {
       if (transport_->CompleteFramesAreChecked()) {
         // The transport checked the CRC of exactly these bytes: once is enough.
-        checked = static_cast<int>(total) - 2;
+        checked = TransactResult(total - 2);
         checkedTotal = total;
         break;
       }
-      if (check() > 0) break;
+      if (check().HasReply()) break;
     }
-    if (total >= capacity) return kTransactRxOverflow;
+    if (total >= capacity) return TransactError::kRxOverflow;
   }
   Add(stats_.messagesReceived, 1);
   Add(stats_.bytesReceived, static_cast<std::int32_t>(total));
@@ -126,9 +127,9 @@ int CModbusBinary::Exchange(std::uint8_t* buffer, std::size_t length, std::size_
 }
 
 bool CModbusBinary::Reconnect(std::uint8_t* buffer, std::size_t length, std::size_t capacity) {
-  const int frame = AppendFrameCrc(buffer, length, capacity);
-  if (frame <= 0) return false;
-  return transport_->AutoDetect(buffer, static_cast<std::size_t>(frame)) == S_OK;
+  const TransactResult frame = AppendFrameCrc(buffer, length, capacity);
+  if (!frame.Ok()) return false;
+  return transport_->AutoDetect(buffer, frame.Length()) == S_OK;
 }
 
 int CModbusBinary::SetReadTimeout(int ms) { return transport_->SetReadTimeout(ms); }

@@ -9,32 +9,57 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "comm/microsecond_clock.h"
 #include "comm/transport.h"
 
-// Negative results of a transaction.
-constexpr int kTransactTxError = -1;     // frame shorter than 2 bytes, or write failed/short
-constexpr int kTransactTxOverflow = -2;  // no room for the CRC
-constexpr int kTransactRxTimeout = -3;   // reply shorter than 3 bytes
-constexpr int kTransactRxCrc = -4;       // CRC over the reply not 0
-constexpr int kTransactRxOverflow = -5;  // reply filled the buffer without completing
+// Why a transaction brought no reply. Nothing stores or sends these: the serial monitor
+// shows their texts, the statistics count them.
+enum class TransactError {
+  kTx,          // frame shorter than 2 bytes, or write failed/short
+  kTxOverflow,  // no room for the CRC
+  kRxTimeout,   // reply shorter than 3 bytes
+  kRxCrc,       // CRC over the reply not 0
+  kRxOverflow,  // reply filled the buffer without completing
+};
 
-// The trace text of a negative result ("Err-> Unknown\n" for values outside -1..-5).
-std::string_view TransactErrorText(int result);
+// The serial monitor's text of an error ("Err-> Unknown\n" for a value outside the list).
+std::string_view TransactErrorText(TransactError error);
+
+// What one transaction brought: the reply length without its CRC (0 for a broadcast, which
+// is not answered), or why there is no reply.
+class TransactResult {
+ public:
+  constexpr TransactResult(std::size_t length) : length_(length) {}
+  constexpr TransactResult(TransactError error) : error_(error) {}
+
+  constexpr bool Ok() const { return !error_; }
+  // A reply of at least one byte came.
+  constexpr bool HasReply() const { return Ok() && length_ > 0; }
+  constexpr std::size_t Length() const { return length_; }
+  // Only when !Ok().
+  constexpr TransactError Error() const { return *error_; }
+
+  constexpr bool operator==(const TransactResult&) const = default;
+
+ private:
+  std::size_t length_ = 0;
+  std::optional<TransactError> error_;
+};
 
 // The link counters, copied out as one block in this order.
 struct CommStatistics {
   std::int32_t port = 0;  // port number of the last write
   std::int32_t framesSent = 0;
   std::int32_t bytesSent = 0;
-  std::int32_t txErrors = 0;          // results -1 and -2
+  std::int32_t txErrors = 0;          // kTx and kTxOverflow
   std::int32_t messagesReceived = 0;  // +1 per read phase, +1 more per counted reply
   std::int32_t bytesReceived = 0;
-  std::int32_t timeouts = 0;   // -3
-  std::int32_t crcErrors = 0;  // -4
-  std::int32_t overflows = 0;  // -5
+  std::int32_t timeouts = 0;   // kRxTimeout
+  std::int32_t crcErrors = 0;  // kRxCrc
+  std::int32_t overflows = 0;  // kRxOverflow
 };
 static_assert(sizeof(CommStatistics) == 36);
 
@@ -46,10 +71,8 @@ class CModbusBinary {
   explicit CModbusBinary(std::shared_ptr<ITransport> transport,
                          MicrosecondClock clock = MicrosecondClock::Instance());
 
-  // Sends buffer[0..length) with its CRC and reads the reply into the same buffer:
-  // the reply length without CRC (0 for a broadcast to address 0, which is not answered)
-  // or a negative result.
-  int Transact(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
+  // Sends buffer[0..length) with its CRC and reads the reply into the same buffer.
+  TransactResult Transact(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
   // Finds the instrument again with this request as the probe (CRC appended here): true
   // when the automatic port found it, or a fixed port opened again. No gap, no statistics.
   bool Reconnect(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
@@ -71,8 +94,8 @@ class CModbusBinary {
   const std::shared_ptr<ITransport>& Transport() const { return transport_; }
 
  private:
-  int Exchange(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
-  void CountFailure(int result);
+  TransactResult Exchange(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
+  void CountFailure(TransactError error);
   // Adds delta to one counter; the counters are read by other threads without a lock.
   static void Add(std::atomic<std::int32_t>& counter, std::int32_t delta) {
     counter.fetch_add(delta, std::memory_order_relaxed);
@@ -90,5 +113,6 @@ class CModbusBinary {
   std::int64_t lastEnd_ = 0;
 };
 
-// -3 for fewer than 3 bytes, -4 when the CRC over them is not 0, else length - 2.
-int CheckFrame(const std::uint8_t* buffer, std::size_t length);
+// kRxTimeout for fewer than 3 bytes, kRxCrc when the CRC over them is not 0, else the
+// length without the CRC.
+TransactResult CheckFrame(const std::uint8_t* buffer, std::size_t length);

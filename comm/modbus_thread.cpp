@@ -36,10 +36,10 @@ std::string OpenFailedText(int port) {
   return FormatChecked(format, {static_cast<long long>(port)}).value_or(format);
 }
 
-std::int32_t OutcomeOf(int result) {
-  switch (result) {
-    case kTransactRxTimeout: return kExchangeTimeout;
-    case kTransactRxCrc: return kExchangeCrcError;
+std::int32_t OutcomeOf(TransactError error) {
+  switch (error) {
+    case TransactError::kRxTimeout: return kExchangeTimeout;
+    case TransactError::kRxCrc: return kExchangeCrcError;
     default: return kExchangeOtherError;
   }
 }
@@ -205,11 +205,22 @@ bool CModbusThread::SubmitAndWait(const ScanItemPtr& item, int timeoutMs) {
     const int state = item->State();
     return state == kScanItemQueued || state == kScanItemRunning || item->IsInWorker();
   };
-  const int steps = std::max(timeoutMs, 0) / kSubmitPollMs;
-  for (int i = 0; i < steps && pending() && !IsMainWindowGone(); ++i) {
+  const int waitMs = std::max(timeoutMs, 0) / kSubmitPollMs * kSubmitPollMs;
+  const std::int64_t deadline = clock_.Now() + std::int64_t{waitMs} * 1000;
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  auto over = [&] { return !pending() || clock_.Now() >= deadline; };
+  {
     std::unique_lock lock(doneMutex_);
     DoneWaiter waiter(doneWaiters_);
-    done_.wait_for(lock, std::chrono::milliseconds(kSubmitPollMs), [&] { return !pending(); });
+    // Each step looks whether the main window went; a test's clock moves only when the test
+    // moves it, and Wake then makes the wait read it again.
+    while (!over() && !IsMainWindowGone()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= latest) break;
+      submitWaits_.fetch_add(1);
+      done_.wait_until(lock, std::min(latest, now + std::chrono::milliseconds(kSubmitPollMs)),
+                       over);
+    }
   }
   if (pending()) {
     // Given up: it must not run later unasked, nor be retried by the worker.
@@ -251,6 +262,12 @@ int CModbusThread::SetPolling(int polling) {
   const int previous = polling_.exchange(polling);
   Kick();
   return previous;
+}
+
+void CModbusThread::Wake() {
+  Kick();
+  { std::lock_guard lock(doneMutex_); }
+  done_.notify_all();
 }
 
 void CModbusThread::Kick() {
@@ -379,23 +396,23 @@ bool CModbusThread::Transact(ScanItem& item, CModbusBinary& link) {
   }
   if (n <= 0) return true;  // nothing to send counts as done
   n = std::min<int>(n, static_cast<int>(buffer.size()));
-  Trace("TX-> ", frame_.data(), n);
+  Trace("TX-> ", frame_.data(), static_cast<std::size_t>(n));
 
   const int timeout = item.ReplyTimeout();
   int previousTimeout = 0;
   if (timeout > 0) previousTimeout = link.SetReadTimeout(timeout);
-  const int r = link.Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
+  const TransactResult r = link.Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
   if (timeout > 0) link.SetReadTimeout(previousTimeout);
   Trace("RX-> ", frame_.data(), r);
 
-  if (r < 0) {
+  if (!r.Ok()) {
     consecutiveErrors_.fetch_add(1);
-    DbNotifyPost(kDbNotifyExchange, OutcomeOf(r));
-    item.OnError(r);
+    DbNotifyPost(kDbNotifyExchange, OutcomeOf(r.Error()));
+    item.OnError(r.Error());
   } else {
     bool accepted = false;
     try {
-      accepted = item.ParseReply(std::span<const std::uint8_t>(frame_.data(), r));
+      accepted = item.ParseReply(std::span<const std::uint8_t>(frame_.data(), r.Length()));
     } catch (const std::exception& e) {
       ReportThreadWarning(std::string("Modbus: reply not taken: ") + e.what());
     }
@@ -408,22 +425,23 @@ bool CModbusThread::Transact(ScanItem& item, CModbusBinary& link) {
     }
   }
 
-  if (r == kTransactTxError || consecutiveErrors_.load() > kReconnectAfterErrors) {
+  if (r == TransactError::kTx || consecutiveErrors_.load() > kReconnectAfterErrors) {
     ScanItemQuorin probe(item.Address(), quorin::kCmdIdentify, 1, 0);
     const int length = probe.BuildRequest(buffer);
     if (length > 0) link.Reconnect(frame_.data(), static_cast<std::size_t>(length), frame_.size());
   }
-  return r >= 0;
+  return r.Ok();
 }
 
-void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes, int count) {
+void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes,
+                          const TransactResult& shown) {
   if (!IsSerialMonitorHeld()) return;
   platform::BaseT<IMonitorWindow2> monitor = OpenSerialMonitor();
   if (!monitor) return;
-  if (count < 0)
-    monitor->Puts(std::string(TransactErrorText(count)).c_str());
+  if (!shown.Ok())
+    monitor->Puts(std::string(TransactErrorText(shown.Error())).c_str());
   else
-    monitor->PutData(prefix, bytes, count);
+    monitor->PutData(prefix, bytes, static_cast<int>(shown.Length()));
 }
 
 HRESULT CModbusThread::QueryInterface(const IID& iid, void** out) {

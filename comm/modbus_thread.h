@@ -73,9 +73,10 @@ class CModbusThread final : public IScanRemoteControl {
   void AddCyclic(const ScanItemPtr& item);
   // A new ScanItemQuorin for the configured address, enqueued with normal priority.
   ScanItemPtr EnqueueCommand(std::uint16_t command, std::uint16_t rate, std::uint32_t argument);
-  // Runs the item with high priority and waits up to timeoutMs (in 50 ms steps) for it to
-  // finish; true when it was done. An item given up on is taken off the queue (or, if it
-  // is running, tried no more): it never runs again unasked. Below 50 ms it does not wait.
+  // Runs the item with high priority and waits up to timeoutMs (whole 50 ms steps) on the
+  // worker's clock for it to finish, and never longer in real time; true when it was done.
+  // An item given up on is taken off the queue (or, if it is running, tried no more): it
+  // never runs again unasked. Below 50 ms it does not wait.
   bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
   bool SetCyclicEnabled(bool enabled);
 
@@ -91,8 +92,12 @@ class CModbusThread final : public IScanRemoteControl {
   // How often the worker has found nothing to do and begun to wait; a test that advances
   // the worker's clock sees by it that the worker looked at its queue again.
   std::uint64_t IdlePasses() const { return idlePasses_.load(); }
-  // Makes a waiting worker look at its clock and queue at once.
-  void Wake() { Kick(); }
+  // How often a caller of SubmitAndWait has begun or gone on waiting; a test that moves the
+  // worker's clock sees by it that a caller is waiting.
+  std::uint64_t SubmitWaits() const { return submitWaits_.load(); }
+  // Makes a waiting worker, and a caller waiting in SubmitAndWait, look at the clock (and the
+  // worker at its queue) at once.
+  void Wake();
   ScanQueue& Queue() { return queue_; }
   std::shared_ptr<CModbusBinary> Link() const;
   const std::shared_ptr<ITransport>& Transport() const { return transport_; }
@@ -120,7 +125,8 @@ class CModbusThread final : public IScanRemoteControl {
   bool Transact(ScanItem& item, CModbusBinary& link);
   // Wakes SubmitAndWait and WaitUntilIdle, when any of them waits.
   void NotifyDone();
-  void Trace(const char* prefix, const std::uint8_t* bytes, int count);
+  // Shows the bytes of a frame, or the text of a failed transaction, in the serial monitor.
+  void Trace(const char* prefix, const std::uint8_t* bytes, const TransactResult& shown);
   // Waits on the wake event until `ms` have passed on the worker's clock; wakes early on
   // stop, or when `early` says so. A kick makes it read the clock again.
   void Wait(std::uint32_t ms, const std::function<bool()>& early);
@@ -136,6 +142,7 @@ class CModbusThread final : public IScanRemoteControl {
   std::atomic<int> busy_{0};
   std::atomic<int> consecutiveErrors_{0};
   std::atomic<std::uint64_t> idlePasses_{0};
+  std::atomic<std::uint64_t> submitWaits_{0};
   // Held by the worker for a whole exchange and by Open while it reopens the port; timed,
   // so that Open waits for it with a deadline.
   std::timed_mutex portMutex_;

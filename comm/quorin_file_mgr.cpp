@@ -192,7 +192,8 @@ bool CQuorinFileMgr::ReadFileData(int fileId, int version, std::size_t defaultSi
 }
 
 bool CQuorinFileMgr::WriteFileData(int fileId, int version, std::size_t defaultSize,
-                                   const std::uint8_t* data, bool temporary, std::size_t size) {
+                                   const std::uint8_t* data, Persistence persistence,
+                                   std::size_t size) {
   CheckFileId(fileId);
   if (size == 0) size = defaultSize;
   std::lock_guard lock(ClassLock());
@@ -204,7 +205,7 @@ bool CQuorinFileMgr::WriteFileData(int fileId, int version, std::size_t defaultS
                                   ? CopyFileRecord(current.get())
                                   : CreateFileRecord(fileId, size, version);
   if (size > 0) std::memcpy(FileRecordPayload(record.get()), data, size);
-  SetFileRecordTemporary(record.get(), temporary);
+  SetFileRecordTemporary(record.get(), persistence == Persistence::kTemporary);
   SetRecord(fileId, std::move(record));
   return true;
 }
@@ -287,7 +288,7 @@ bool SyncFileMgr(CQuorinFileMgr& source, CQuorinFileMgr& target) {
     std::vector<std::uint8_t> payload(bytes);
     if (normalizer && target.ReadFile(kLinearTableFile, payload.data(), payload.size()) &&
         normalizer(payload)) {
-      target.WriteFile(kLinearTableFile, payload.data(), false, payload.size());
+      target.WriteFile(kLinearTableFile, payload.data(), Persistence::kPermanent, payload.size());
     }
   }
   return converted;
@@ -303,7 +304,7 @@ bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   std::memcpy(v2 + 8, v1 + 8, 20);  // floats 8 to 24
   std::memcpy(v2 + 28, v1 + 48, 4);
   std::memcpy(v2 + 32, v1 + 52, 4);
-  if (!target.WriteFile(kSysAuxConfigFile, v2, false, sizeof v2)) return false;
+  if (!target.WriteFile(kSysAuxConfigFile, v2, Persistence::kPermanent, sizeof v2)) return false;
 
   std::uint8_t hardware[kHrdwrCfgFile.bytes] = {};
   const std::uint16_t flags = platform::ReadLe16(v1, 40);
@@ -311,7 +312,7 @@ bool ConvertToGeneration2(CQuorinFileMgr& source, CQuorinFileMgr& target) {
       hardware, 12, static_cast<std::uint16_t>(((flags >> 1) & 0x1) | ((flags >> 2) & 0x1F) << 1));
   platform::WriteLe16(hardware, 14, platform::ReadLe16(v1, 42));
   platform::WriteLe16(hardware, 16, PeriodWord(platform::ReadLe16(v1, 44)));
-  return target.WriteFile(kHrdwrCfgFile, hardware, false, sizeof hardware);
+  return target.WriteFile(kHrdwrCfgFile, hardware, Persistence::kPermanent, sizeof hardware);
 }
 
 bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
@@ -334,7 +335,7 @@ bool ConvertToGeneration1(CQuorinFileMgr& source, CQuorinFileMgr& target) {
   platform::WriteLe16(v1, 42, platform::ReadLe16(hardware, 14));
   platform::WriteLe16(v1, 44,
                       PeriodWord(static_cast<std::int16_t>(platform::ReadLe16(hardware, 16))));
-  if (!target.WriteFile(kSysAuxConfigV1File, v1, false, sizeof v1)) return false;
+  if (!target.WriteFile(kSysAuxConfigV1File, v1, Persistence::kPermanent, sizeof v1)) return false;
 
   for (int id : {kCalcDataFile.id, kHrdwrCfgFile.id}) {
     if (FlashFileRecordPtr record = source.GetRecord(id)) target.SetRecord(id, std::move(record));

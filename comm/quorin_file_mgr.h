@@ -69,19 +69,19 @@ class CQuorinFileMgr {
 
   // Typed access. Readers zero-fill (buffer, size) first (size 0 = the file's default
   // size) and return false when the file is absent or invalid. Writers install the data as
-  // a record of that version (size 0 = the default size) with the given temporary flag.
+  // a record of that version (size 0 = the default size), temporary or permanent as asked.
   bool ReadFileData(int fileId, int version, std::size_t defaultSize, std::uint8_t* buffer,
                     std::size_t size);
   bool WriteFileData(int fileId, int version, std::size_t defaultSize, const std::uint8_t* data,
-                     bool temporary, std::size_t size);
+                     Persistence persistence, std::size_t size);
 
   // The same for a file of the catalogue, in its version and at its default size.
   bool ReadFile(const InstrumentFile& file, std::uint8_t* buffer, std::size_t size = 0) {
     return ReadFileData(file.id, file.version, file.bytes, buffer, size);
   }
-  bool WriteFile(const InstrumentFile& file, const std::uint8_t* data, bool temporary,
+  bool WriteFile(const InstrumentFile& file, const std::uint8_t* data, Persistence persistence,
                  std::size_t size = 0) {
-    return WriteFileData(file.id, file.version, file.bytes, data, temporary, size);
+    return WriteFileData(file.id, file.version, file.bytes, data, persistence, size);
   }
 
   int Generation() const { return generation_; }

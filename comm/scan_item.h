@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 
+enum class TransactError;
+
 // Item states, in the order an item goes through them.
 enum ScanItemState : int {
   kScanItemNew = 0,
@@ -32,8 +34,8 @@ class ScanItem {
   virtual int BuildRequest(std::span<std::uint8_t> buffer) { return BuildRequestImpl(buffer); }
   // Takes the reply (CRC already checked and left off); true when accepted.
   virtual bool ParseReply(std::span<const std::uint8_t> reply) { return ParseReplyImpl(reply); }
-  // Called with the negative transaction result of a failed exchange.
-  virtual void OnError(int result) = 0;
+  // Called with the reason of a failed exchange.
+  virtual void OnError(TransactError error) = 0;
 
   // The address on the wire: the stored one, or the setting "ComPortAddress" for 127.
   std::uint8_t TargetAddress() const;

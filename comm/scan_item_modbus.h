@@ -17,7 +17,7 @@ class ScanItemModbus : public ScanItem {
   ScanItemModbus(std::uint16_t address, std::uint8_t function, std::uint16_t reg,
                  RegisterBlockPtr block, std::uint16_t rate);
 
-  void OnError(int) override {}
+  void OnError(TransactError) override {}
 
   std::uint16_t StartRegister() const { return start_; }
   std::uint16_t RegisterCount() const { return count_; }

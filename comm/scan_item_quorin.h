@@ -27,7 +27,7 @@ class ScanItemQuorin : public ScanItem {
 
   int BuildRequest(std::span<std::uint8_t> buffer) override;
   bool ParseReply(std::span<const std::uint8_t> reply) override;
-  void OnError(int) override {}
+  void OnError(TransactError) override {}
 
   const std::shared_ptr<ScanItemNotifier>& Notifier() const { return notifier_; }
 

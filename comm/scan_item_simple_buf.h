@@ -16,7 +16,7 @@ class ScanItemSimpleBuf : public ScanItem {
   // The request bytes without CRC (address first); replies longer than maxReply are refused.
   ScanItemSimpleBuf(std::span<const std::uint8_t> request, std::size_t maxReply);
 
-  void OnError(int) override {}
+  void OnError(TransactError) override {}
 
   // The reply (without CRC) once the item is done; empty before.
   std::vector<std::uint8_t> Reply() const;

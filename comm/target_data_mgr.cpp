@@ -459,9 +459,10 @@ bool CTargetDataMgr::ReadSysOutput(std::uint8_t* buffer, std::size_t size) const
   return manager && manager->ReadFile(kSysOutputFile, buffer, size);
 }
 
-bool CTargetDataMgr::WriteCalcData(const std::uint8_t* data, bool temporary, std::size_t size) {
+bool CTargetDataMgr::WriteCalcData(const std::uint8_t* data, Persistence persistence,
+                                   std::size_t size) {
   QuorinFileMgrPtr manager = GetFileMgr();
-  return manager && manager->WriteFile(kCalcDataFile, data, temporary, size);
+  return manager && manager->WriteFile(kCalcDataFile, data, persistence, size);
 }
 
 FlashFileRecordPtr CTargetDataMgr::SysOutputRecord() const {

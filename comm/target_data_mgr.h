@@ -166,7 +166,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   bool ReadAuxData(std::uint8_t* buffer, std::size_t size = 0) const;
   bool ReadSysOutput(std::uint8_t* buffer, std::size_t size = 0) const;
   // File 15 "CalcData", version 2 (2 bytes by default).
-  bool WriteCalcData(const std::uint8_t* data, bool temporary, std::size_t size = 0);
+  bool WriteCalcData(const std::uint8_t* data, Persistence persistence, std::size_t size = 0);
   // The valid record of file 7 and of file 18, or null.
   FlashFileRecordPtr SysOutputRecord() const;
   FlashFileRecordPtr KavixCfgRecord() const;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -44,11 +46,11 @@ constexpr bool WriteBytes(std::span<std::uint8_t> bytes, std::size_t offset, std
   return true;
 }
 
-template <std::size_t N, bool BigEndian>
-void AppendBytes(std::vector<std::uint8_t>& out, std::uint64_t value) {
+template <std::size_t N, bool BigEndian, typename Buffer>
+void AppendBytes(Buffer& out, std::uint64_t value) {
   for (std::size_t i = 0; i < N; ++i) {
     const std::size_t shift = BigEndian ? 8 * (N - 1 - i) : 8 * i;
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
+    out.push_back(static_cast<typename Buffer::value_type>(value >> shift));
   }
 }
 
@@ -100,11 +102,20 @@ inline bool WriteLeDouble(std::span<std::uint8_t> bytes, std::size_t offset, dou
   return WriteLe64(bytes, offset, std::bit_cast<std::uint64_t>(value));
 }
 
+// The bytes of a text buffer that holds raw bytes (a registry value, a whole file read into a
+// string).
+inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Appends at the end of a growing buffer.
 inline void AppendLe16(std::vector<std::uint8_t>& out, std::uint16_t value) {
   detail::AppendBytes<2, false>(out, value);
 }
 inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  detail::AppendBytes<4, false>(out, value);
+}
+inline void AppendLe32(std::string& out, std::uint32_t value) {
   detail::AppendBytes<4, false>(out, value);
 }
 inline void AppendLeFloat(std::vector<std::uint8_t>& out, float value) {

@@ -19,6 +19,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -202,13 +203,8 @@ class LayoutReader {
   static constexpr std::size_t kEntrySize = 128;
   static constexpr std::size_t kHeaderFatEntries = 109;
 
-  std::uint16_t U16(std::size_t at) const {
-    return static_cast<std::uint16_t>(Byte(at) | Byte(at + 1) << 8);
-  }
-  std::uint32_t U32(std::size_t at) const {
-    return static_cast<std::uint32_t>(U16(at)) | static_cast<std::uint32_t>(U16(at + 2)) << 16;
-  }
-  std::uint32_t Byte(std::size_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
+  std::uint16_t U16(std::size_t at) const { return ReadLe16(AsBytes(bytes_), at); }
+  std::uint32_t U32(std::size_t at) const { return ReadLe32(AsBytes(bytes_), at); }
 
   // The offset of a sector that lies wholly inside the file, or 0.
   std::size_t SectorOffset(std::uint32_t sector) const {

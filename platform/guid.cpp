@@ -1,6 +1,9 @@
 #include "platform/guid.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/byte_codec.h"
 
 namespace platform {
 
@@ -15,19 +18,19 @@ std::string FormatGuid(const GUID& g) {
 
 std::array<std::uint8_t, 16> GuidToBytes(const GUID& g) {
   std::array<std::uint8_t, 16> b{};
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(g.Data1 >> (8 * i));
-  for (int i = 0; i < 2; ++i) b[4 + i] = static_cast<std::uint8_t>(g.Data2 >> (8 * i));
-  for (int i = 0; i < 2; ++i) b[6 + i] = static_cast<std::uint8_t>(g.Data3 >> (8 * i));
-  for (int i = 0; i < 8; ++i) b[8 + i] = g.Data4[i];
+  WriteLe32(b, 0, g.Data1);
+  WriteLe16(b, 4, g.Data2);
+  WriteLe16(b, 6, g.Data3);
+  std::copy(std::begin(g.Data4), std::end(g.Data4), b.begin() + 8);
   return b;
 }
 
 GUID GuidFromBytes(std::span<const std::uint8_t, 16> b) {
   GUID g{};
-  for (int i = 3; i >= 0; --i) g.Data1 = (g.Data1 << 8) | b[i];
-  g.Data2 = static_cast<std::uint16_t>(b[4] | (b[5] << 8));
-  g.Data3 = static_cast<std::uint16_t>(b[6] | (b[7] << 8));
-  for (int i = 0; i < 8; ++i) g.Data4[i] = b[8 + i];
+  g.Data1 = ReadLe32(b, 0);
+  g.Data2 = ReadLe16(b, 4);
+  g.Data3 = ReadLe16(b, 6);
+  std::copy(b.begin() + 8, b.end(), std::begin(g.Data4));
   return g;
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/byte_codec.h"
 #include "platform/paths.h"
 #include "platform/registry_tree.h"
 
@@ -559,9 +560,7 @@ DWORD RegGetDword(HKEY root, std::string_view subKey, std::string_view name, DWO
   DWORD r = GetTyped(root, subKey, name, REG_DWORD, &bytes);
   if (r != ERROR_SUCCESS) return r;
   if (bytes.size() != 4) return ERROR_INVALID_DATA;
-  DWORD v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-  *out = v;
+  *out = ReadLe32(AsBytes(bytes), 0);
   return ERROR_SUCCESS;
 }
 

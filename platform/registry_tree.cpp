@@ -1,5 +1,6 @@
 #include "platform/registry_tree.h"
 
+#include "platform/byte_codec.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -71,9 +72,7 @@ void AppendValue(std::string& out, const RegistryValue& v) {
   if (v.type == kTypeString && FitsQuotedForm(v.data)) {
     AppendQuoted(out, std::string_view(v.data).substr(0, v.data.size() - 1));
   } else if (v.type == kTypeDword && v.data.size() == 4) {
-    DWORD d = 0;
-    for (int i = 3; i >= 0; --i) d = (d << 8) | static_cast<unsigned char>(v.data[i]);
-    out += "dword:" + FormatHexNumber(d, 8);
+    out += "dword:" + FormatHexNumber(ReadLe32(AsBytes(v.data), 0), 8);
   } else if (v.type == kTypeBinary) {
     out += "hex:";
     AppendHex(out, v.data);
@@ -359,7 +358,7 @@ bool RegistryTree::Parse(std::string_view text, RegistryTree* out, std::string* 
     } else if (StartsWithNoCase(rest, "dword:")) {
       auto v = ParseHexNumber(Trim(rest.substr(6)), 8);
       if (!v) return fail(reader.number, "bad dword value");
-      for (int i = 0; i < 4; ++i) data += static_cast<char>((*v >> (8 * i)) & 0xFF);
+      AppendLe32(data, static_cast<std::uint32_t>(*v));
       type = kTypeDword;
     } else if (StartsWithNoCase(rest, "hex")) {
       rest.remove_prefix(3);

@@ -55,11 +55,12 @@ std::optional<AuxSystemPayload> AuxSystemOutput::ReadCached() const {
   return payload;
 }
 
-FlashFileRecordPtr AuxSystemOutput::Store(std::span<const std::uint8_t> payload, bool temporary) {
+FlashFileRecordPtr AuxSystemOutput::Store(std::span<const std::uint8_t> payload,
+                                          Persistence persistence) {
   const QuorinFileMgrPtr files = data_.GetFileMgr();
   if (!files || payload.size() < kAuxSystemBytes) return nullptr;
   try {
-    if (!files->WriteFile(kSysAuxConfigV1File, payload.data(), temporary, kAuxSystemBytes))
+    if (!files->WriteFile(kSysAuxConfigV1File, payload.data(), persistence, kAuxSystemBytes))
       return nullptr;
   } catch (const std::exception&) {
     return nullptr;

@@ -31,9 +31,9 @@ class AuxSystemOutput {
   // The 60 bytes of the cached record; empty when the cache holds no valid version-1 file 4
   // (then nothing may be written: zeros would replace the instrument's settings).
   std::optional<AuxSystemPayload> ReadCached() const;
-  // Installs the bytes as the cached file 4 (temporary: held in the instrument's RAM only)
-  // and as the record the writes send; that record, or null when it could not be made.
-  FlashFileRecordPtr Store(std::span<const std::uint8_t> payload, bool temporary);
+  // Installs the bytes as the cached file 4 (a temporary one is held in the instrument's RAM
+  // only) and as the record the writes send; that record, or null when it could not be made.
+  FlashFileRecordPtr Store(std::span<const std::uint8_t> payload, Persistence persistence);
   // The cyclic write of the cached file 4 on or off. The item is made once per worker and
   // stays in its cyclic list, switched off between runs.
   void SetStreaming(bool on);

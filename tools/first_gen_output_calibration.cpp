@@ -32,7 +32,7 @@ bool FirstGenOutputCalibration::Start() {
   restore_ = *cached;
   started_ = true;
   // The stream starts from this run's record, never from an earlier run's.
-  if (!output_.Store(payload_, false)) return started_ = false;
+  if (!output_.Store(payload_, Persistence::kPermanent)) return started_ = false;
   output_.SetStreaming(true);
   return true;
 }
@@ -69,7 +69,7 @@ void FirstGenOutputCalibration::ApplyOutput(bool active) {
   platform::WriteLe16(
       payload_, kModeOffset,
       static_cast<std::uint16_t>(active ? mode | kOutputTestBit : mode & ~kOutputTestBit));
-  output_.Store(payload_, active);
+  output_.Store(payload_, active ? Persistence::kTemporary : Persistence::kPermanent);
   if (!active) {
     output_.WriteOnce();
     restore_ = payload_;

@@ -26,14 +26,14 @@ bool FrequencyOutTest::SetFrequency(int kHz) {
   AuxSystemPayload next = payload_;
   if (!ApplyFrequencyOutTest(next, kHz)) return false;
   payload_ = next;
-  return output_.Store(payload_, true) != nullptr;
+  return output_.Store(payload_, Persistence::kTemporary) != nullptr;
 }
 
 bool FrequencyOutTest::Stop(bool download) {
   if (!running_) return false;
   running_ = false;
   EndFrequencyOutTest(payload_, original_);
-  const FlashFileRecordPtr record = output_.Store(payload_, false);
+  const FlashFileRecordPtr record = output_.Store(payload_, Persistence::kPermanent);
   output_.SetStreaming(false);
   if (!download || !record) return !download;
   const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(false);

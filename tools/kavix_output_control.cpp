@@ -21,9 +21,9 @@ constexpr std::size_t kSysConfigBytes = kSysConfigFile.bytes;
 constexpr std::size_t kMaxFlowOffset = sys_config::kMaxFlow;
 constexpr std::size_t kLowFlowCutoffOffset = sys_config::kLowFlowCutoff;
 constexpr std::uint16_t kOverrideBit = 0x2000;
-constexpr std::uint16_t kControllerBit = 0x0004;
-constexpr std::size_t kControlFlagsOffset = 4;
-constexpr std::size_t kControlMaxOffset = 24;
+constexpr std::uint16_t kControllerBit = calc_data::kPidEnabled;
+constexpr std::size_t kControlFlagsOffset = calc_data::kPidFlags;
+constexpr std::size_t kControlMaxOffset = calc_data::kPidSetpointUpper;
 constexpr std::size_t kOutputRegister = 4;
 constexpr int kDownloadWaitMs = 3000;
 
@@ -83,7 +83,8 @@ void KavixOutputControl::SetOverride(bool on) {
   const std::uint16_t word = platform::ReadLe16(aux, 0);
   platform::WriteLe16(aux, 0,
                       static_cast<std::uint16_t>(on ? word | kOverrideBit : word & ~kOverrideBit));
-  if (files_->WriteFile(kSysAuxConfigFile, aux.data(), on, aux.size()))
+  if (files_->WriteFile(kSysAuxConfigFile, aux.data(),
+                        on ? Persistence::kTemporary : Persistence::kPermanent, aux.size()))
     SendFile(kAuxConfigFileId, false);
 }
 
@@ -106,13 +107,14 @@ void KavixOutputControl::SetControlBlock(bool restore) {
   std::copy(block.begin(), block.end(),
             payload.begin() + static_cast<std::ptrdiff_t>(*controlOffset_));
   if (files_->WriteFileData(kCalcDataFileId, kCalcDataVersion, payload.size(), payload.data(),
-                            !restore, payload.size()))
+                            restore ? Persistence::kPermanent : Persistence::kTemporary,
+                            payload.size()))
     SendFile(kCalcDataFileId, false);
 }
 
 bool KavixOutputControl::DownloadRecord(const KavixInitRecord& record) {
   if (!files_->WriteFileData(kKavixFileId, kKavixFileVersion, kKavixRecordBytes,
-                             record.bytes().data(), false, kKavixRecordBytes))
+                             record.bytes().data(), Persistence::kPermanent, kKavixRecordBytes))
     return false;
   if (!SendFile(kKavixFileId, true)) return false;
   // The data object's copy (the status bar, page 1) follows what the instrument now holds.

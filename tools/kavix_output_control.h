@@ -23,7 +23,7 @@ inline constexpr const char* kKavixNoAuxConfigText =
 
 class KavixOutputControl {
  public:
-  static constexpr std::size_t kControlBlockBytes = 36;
+  static constexpr std::size_t kControlBlockBytes = calc_data::kPidBlockBytes;
   static constexpr std::size_t kAuxConfigBytes = 40;
 
   explicit KavixOutputControl(CTargetDataMgr& target);

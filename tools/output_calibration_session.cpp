@@ -97,7 +97,8 @@ void OutputCalibrationSession::RequestAuxInput() {
 bool OutputCalibrationSession::Finish() {
   const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(true);
   const QuorinFileMgrPtr files = data_.GetFileMgr();
-  if (!files || !files->WriteFile(kHrdwrCfgFile, payload_.data(), false, payload_.size()))
+  if (!files ||
+      !files->WriteFile(kHrdwrCfgFile, payload_.data(), Persistence::kPermanent, payload_.size()))
     return false;
   transfer->QueueFileDownload(kHardwareConfigFileId, files->GetRecord(kHardwareConfigFileId), true);
   return transfer->Finish();

@@ -50,10 +50,10 @@ constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5",  "1.0",  
                                          "50",   "100",  "500", "1000", "5000", "10000"};
 constexpr int kInitialScaleIndex = 7;  // "50"
 constexpr std::uint16_t kPidDataCommand = 0x660F;
-constexpr std::uint32_t kPidDataKey = 2;
+constexpr std::uint32_t kPidDataKey = pid_block::kKey;
 constexpr std::uint16_t kWriteFileCommand = 0x6602;
 constexpr std::uint32_t kTemporaryOptionSince = 2006u << 16 | 1214u;
-constexpr std::size_t kRunDataFlowOffset = 8;
+constexpr std::size_t kRunDataFlowOffset = run_time_data::kFlowRate;
 
 constexpr std::array<const char*, CCtrlPanelPid::kTraceCount> kTraceNames{
     "Setpoint", "FlowRate", "Error", "OutP", "OutI", "OutD", "Out"};
@@ -358,6 +358,8 @@ void CCtrlPanelPid::OnDbNotify(std::uint32_t id, std::int32_t key) {
     if (id != kDbNotifyKeyedBlock || key != static_cast<std::int32_t>(kPidDataKey)) return;
     if (freeze_->isChecked()) return;
     ShowLiveData();
+    // The first block's set point is what makes the field editable: not one block later.
+    UpdateSetpointEditState();
   } catch (const std::exception&) {
     // A damaged block leaves the fields as they were.
   }
@@ -453,7 +455,7 @@ bool CCtrlPanelPid::OnPopupValue(int controlId, const std::string& text) {
       default: {
         SetFieldText(controlId, Fixed2(*value));
         const std::optional<PidParameterRecord> fields = ReadParameterFields();
-        if (fields && !(*fields == parameters_)) Download(*fields, true);
+        if (fields && !(*fields == parameters_)) Download(*fields, Persistence::kTemporary);
         return true;
       }
     }
@@ -501,11 +503,11 @@ std::optional<PidParameterRecord> CCtrlPanelPid::ReadParameterFields() const {
   return record;
 }
 
-bool CCtrlPanelPid::Download(const PidParameterRecord& parameters, bool temporary) {
+bool CCtrlPanelPid::Download(const PidParameterRecord& parameters, Persistence persistence) {
   CTargetDataMgr* target = GetTargetDataMgr();
   const FlashFileRecordPtr current = ownFiles_->GetRecord(kPidFileId);
   if (!target || !current) return false;
-  const FlashFileRecordPtr next = WithPidParameters(*current, parameters, temporary);
+  const FlashFileRecordPtr next = WithPidParameters(*current, parameters, persistence);
   if (!next) return false;
   // Its own manager for this download, so that a later one cannot change what is sent.
   QuorinFileMgrPtr sent = CQuorinFileMgr::CreateBlankFileMgr();
@@ -531,7 +533,7 @@ void CCtrlPanelPid::RestoreFields() { ShowParameters(); }
 void CCtrlPanelPid::OnEnablePidClicked() {
   EnableParameterControls();
   if (const std::optional<PidParameterRecord> fields = ReadParameterFields())
-    Download(*fields, true);
+    Download(*fields, Persistence::kTemporary);
 }
 
 void CCtrlPanelPid::OnTemporaryClicked() {
@@ -542,7 +544,7 @@ void CCtrlPanelPid::OnTemporaryClicked() {
                        this) != IDYES)
       return;
     if (const std::optional<PidParameterRecord> fields = ReadParameterFields())
-      Download(*fields, false);
+      Download(*fields, Persistence::kPermanent);
     return;
   }
   if (target && target->IsUnitValid() &&

@@ -110,7 +110,7 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   // not read as a number.
   std::optional<PidParameterRecord> ReadParameterFields() const;
   // Sends the parameters as file 15; false (reported) when the instrument did not take them.
-  bool Download(const PidParameterRecord& parameters, bool temporary);
+  bool Download(const PidParameterRecord& parameters, Persistence persistence);
   // Writes one register and waits for the instrument; false (reported, the field restored
   // from the instrument) when the write failed.
   bool WriteRegister(std::uint16_t reg, std::uint16_t value, int restoreId);

@@ -13,12 +13,15 @@ namespace {
 
 constexpr std::uint32_t kFile15RangeAfter = 2006u << 16 | 1103u;
 constexpr int kSysOutputFileId = kSysOutputFile.id;
-constexpr std::size_t kSysOutputBytes = 16;
 
 }  // namespace
 
-std::uint32_t PidParameterRecord::Flags() const { return platform::ReadLe32(bytes, 4); }
-void PidParameterRecord::SetFlags(std::uint32_t flags) { platform::WriteLe32(bytes, 4, flags); }
+std::uint32_t PidParameterRecord::Flags() const {
+  return platform::ReadLe32(bytes, calc_data::kPidFlags);
+}
+void PidParameterRecord::SetFlags(std::uint32_t flags) {
+  platform::WriteLe32(bytes, calc_data::kPidFlags, flags);
+}
 float PidParameterRecord::Float(std::size_t at) const { return platform::ReadLeFloat(bytes, at); }
 void PidParameterRecord::SetFloat(std::size_t at, float value) {
   platform::WriteLeFloat(bytes, at, value);
@@ -47,7 +50,8 @@ std::optional<PidParameterRecord> ReadPidParameters(const FlashFileRecord* file1
 }
 
 FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
-                                     const PidParameterRecord& parameters, bool temporary) {
+                                     const PidParameterRecord& parameters,
+                                     Persistence persistence) {
   FlashFileRecordPtr copy = CopyFileRecord(&file15);
   if (!copy) return nullptr;
   std::uint8_t* payload = FileRecordPayload(copy.get());
@@ -55,7 +59,7 @@ FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
       PidBlockOffset(std::span<const std::uint8_t>(payload, FileRecordPayloadBytes(copy.get())));
   if (!at) return nullptr;
   std::copy(parameters.bytes.begin(), parameters.bytes.end(), payload + *at);
-  SetFileRecordTemporary(copy.get(), temporary);
+  SetFileRecordTemporary(copy.get(), persistence == Persistence::kTemporary);
   SealFileRecord(copy.get());
   return copy;
 }
@@ -88,12 +92,13 @@ SetpointRange GetSetpointRange(const CTargetDataMgr& data) {
         .value_or(SetpointRange{});
   }
   const FlashFileRecordPtr sysOut = data.SysOutputRecord();
-  if (!sysOut || FileRecordPayloadBytes(sysOut.get()) < kSysOutputBytes ||
+  if (!sysOut || FileRecordPayloadBytes(sysOut.get()) < sys_output::kSetpointRangeBytes ||
       sysOut->FileId() != kSysOutputFileId)
     throw IdException(kTextNoSysOut);
   const std::span<const std::uint8_t> payload(FileRecordPayload(sysOut.get()),
                                               FileRecordPayloadBytes(sysOut.get()));
-  return {.upper = platform::ReadLeFloat(payload, 8), .lower = platform::ReadLeFloat(payload, 4)};
+  return {.upper = platform::ReadLeFloat(payload, sys_output::kSetpointUpper),
+          .lower = platform::ReadLeFloat(payload, sys_output::kSetpointLower)};
 }
 
 std::optional<std::uint16_t> SetpointRegisterValue(double setpoint, const SetpointRange& range) {

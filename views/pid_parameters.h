@@ -17,27 +17,27 @@ class CTargetDataMgr;
 
 inline constexpr int kPidFileId = kCalcDataFile.id;
 
-// The 36-byte type-1 sub-record of file 15.
+// The 36-byte type-1 sub-record of file 15 (its fields in comm/instrument_files.h).
 struct PidParameterRecord {
-  static constexpr std::size_t kBytes = 36;
-  static constexpr std::uint32_t kSourceMask = 0x3;   // setpoint source
-  static constexpr std::uint32_t kSourceProgram = 1;  // entered from this program
-  static constexpr std::uint32_t kPidEnabled = 0x4;
+  static constexpr std::size_t kBytes = calc_data::kPidBlockBytes;
+  static constexpr std::uint32_t kSourceMask = calc_data::kPidSourceMask;
+  static constexpr std::uint32_t kSourceProgram = calc_data::kPidSourceProgram;
+  static constexpr std::uint32_t kPidEnabled = calc_data::kPidEnabled;
 
   std::array<std::uint8_t, kBytes> bytes{};
 
   std::uint32_t Flags() const;
   void SetFlags(std::uint32_t flags);
-  float P() const { return Float(8); }
-  float I() const { return Float(12); }
-  float ICorrection() const { return Float(16); }
-  float D() const { return Float(20); }
-  float SetpointMax() const { return Float(kPidBlockRangeUpperOffset); }
-  float SetpointMin() const { return Float(kPidBlockRangeLowerOffset); }
-  void SetP(float v) { SetFloat(8, v); }
-  void SetI(float v) { SetFloat(12, v); }
-  void SetICorrection(float v) { SetFloat(16, v); }
-  void SetD(float v) { SetFloat(20, v); }
+  float P() const { return Float(calc_data::kPidP); }
+  float I() const { return Float(calc_data::kPidI); }
+  float ICorrection() const { return Float(calc_data::kPidICorrection); }
+  float D() const { return Float(calc_data::kPidD); }
+  float SetpointMax() const { return Float(calc_data::kPidSetpointUpper); }
+  float SetpointMin() const { return Float(calc_data::kPidSetpointLower); }
+  void SetP(float v) { SetFloat(calc_data::kPidP, v); }
+  void SetI(float v) { SetFloat(calc_data::kPidI, v); }
+  void SetICorrection(float v) { SetFloat(calc_data::kPidICorrection, v); }
+  void SetD(float v) { SetFloat(calc_data::kPidD, v); }
   bool PidEnabled() const { return (Flags() & kPidEnabled) != 0; }
   std::uint32_t SetpointSource() const { return Flags() & kSourceMask; }
 
@@ -54,7 +54,7 @@ std::optional<PidParameterRecord> ReadPidParameters(const FlashFileRecord* file1
 // A new file-15 record: a copy of `file15` with the sub-record replaced and the temporary
 // flag as given, sealed. Null when `file15` holds no sub-record.
 FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
-                                     const PidParameterRecord& parameters, bool temporary);
+                                     const PidParameterRecord& parameters, Persistence persistence);
 
 // The nine floats of the live block.
 struct PidData {

@@ -21,7 +21,8 @@ QuorinFileMgrPtr FilesWithTable(const char* unit, float factor) {
   platform::WriteLe16(payload, 64, 1);
   platform::WriteLeFloat(payload, 72, factor);
   const QuorinFileMgrPtr files = CQuorinFileMgr::CreateBlankFileMgr();
-  EXPECT_TRUE(files->WriteFile(kLinearTableFile, payload.data(), false, payload.size()));
+  EXPECT_TRUE(
+      files->WriteFile(kLinearTableFile, payload.data(), Persistence::kPermanent, payload.size()));
   return files;
 }
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -275,8 +275,17 @@ TEST_F(AsyncOnPty, AutomaticPortFindsTheInstrumentAndKeepsSearchingAfterAFailedR
   const std::size_t seen = instrument.RequestCount();
   EXPECT_EQ(port.AutoDetect(probe.data(), probe.size()), S_OK);
   EXPECT_EQ(port.GetPort(), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(instrument.RequestCount(), seen);
+  // The line keeps its order: had a probe gone out, the instrument would see it before
+  // this next request.
+  Bytes next(CModbusThread::kFrameBufferBytes);
+  next.resize(static_cast<std::size_t>(
+      ScanItemQuorin(127, kCmdReadDirectory, 0, 0).BuildRequest(std::span<std::uint8_t>(next))));
+  next = WithCrc(next);
+  std::size_t written = 0;
+  ASSERT_TRUE(SUCCEEDED(port.Write(next.data(), next.size(), &written)));
+  ASSERT_TRUE(instrument.WaitForRequests(seen + 1, std::chrono::seconds(2)));
+  EXPECT_EQ(instrument.RequestCount(), seen + 1);
+  EXPECT_EQ(instrument.Traffic().back().request, next);
 
   echo.Stop();
   instrument.Stop();

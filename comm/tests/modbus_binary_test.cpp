@@ -1,6 +1,7 @@
 #include "comm/modbus_binary.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,14 @@
 #include "comm/crc16.h"
 #include "comm/quorin_protocol.h"
 #include "support/link_test_support.h"
+
+// Shows a result as the serial monitor would, or as its length.
+void PrintTo(const TransactResult& result, std::ostream* out) {
+  if (result.Ok())
+    *out << "reply of " << result.Length() << " bytes";
+  else
+    *out << TransactErrorText(result.Error());
+}
 
 namespace {
 
@@ -24,7 +33,7 @@ class ModbusBinaryTest : public ::testing::Test {
   }
 
   // Sends a read of 10 holding registers and returns the result.
-  int SendReadRequest() {
+  TransactResult SendReadRequest() {
     buffer_.assign(kCapacity, 0);
     const Bytes request{0x01, 0x03, 0x00, 0x00, 0x00, 0x0A};
     std::copy(request.begin(), request.end(), buffer_.begin());
@@ -45,17 +54,17 @@ TEST_F(ModbusBinaryTest, ClassifiesRepliesAndCountsEachKind) {
   struct Case {
     std::string name;
     FakeReply reply;
-    int result;
+    TransactResult result;
   } cases[] = {
-      {"good frame", FakeReply::Of(good), static_cast<int>(good.size()) - 2},
-      {"two bytes", FakeReply::Of({0x01, 0x03}), kTransactRxTimeout},
-      {"silence", FakeReply::Silence(), kTransactRxTimeout},
-      {"bad crc", FakeReply::Of(badCrc), kTransactRxCrc},
+      {"good frame", FakeReply::Of(good), good.size() - 2},
+      {"two bytes", FakeReply::Of({0x01, 0x03}), TransactError::kRxTimeout},
+      {"silence", FakeReply::Silence(), TransactError::kRxTimeout},
+      {"bad crc", FakeReply::Of(badCrc), TransactError::kRxCrc},
       {"split in three",
        FakeReply{{Bytes(good.begin(), good.begin() + 2), Bytes(good.begin() + 2, good.begin() + 4),
                   Bytes(good.begin() + 4, good.end())}},
-       static_cast<int>(good.size()) - 2},
-      {"overflow", FakeReply::Of(overflow), kTransactRxOverflow},
+       good.size() - 2},
+      {"overflow", FakeReply::Of(overflow), TransactError::kRxOverflow},
   };
   for (const Case& c : cases) {
     transport_->QueueReply(c.reply);
@@ -76,13 +85,14 @@ TEST_F(ModbusBinaryTest, ClassifiesRepliesAndCountsEachKind) {
 
 TEST_F(ModbusBinaryTest, RequestsThatCannotBeSentAreTransmitErrors) {
   Bytes buffer(kCapacity, 0x01);
-  EXPECT_EQ(link_.Transact(buffer.data(), 1, buffer.size()), kTransactTxError);
-  EXPECT_EQ(link_.Transact(buffer.data(), kCapacity - 2, buffer.size()), kTransactTxOverflow);
+  EXPECT_EQ(link_.Transact(buffer.data(), 1, buffer.size()), TransactError::kTx);
+  EXPECT_EQ(link_.Transact(buffer.data(), kCapacity - 2, buffer.size()),
+            TransactError::kTxOverflow);
   transport_->shortWrites = true;
-  EXPECT_EQ(SendReadRequest(), kTransactTxError);
+  EXPECT_EQ(SendReadRequest(), TransactError::kTx);
   transport_->shortWrites = false;
   transport_->failWrites = true;
-  EXPECT_EQ(SendReadRequest(), kTransactTxError);
+  EXPECT_EQ(SendReadRequest(), TransactError::kTx);
   EXPECT_EQ(link_.GetStatistics().txErrors, 4);
   EXPECT_EQ(link_.GetStatistics().framesSent, 0);
 }
@@ -92,14 +102,14 @@ TEST_F(ModbusBinaryTest, BroadcastReturnsAtOnceWithoutReading) {
   Bytes buffer(kCapacity, 0);
   const Bytes request{0x00, 0x06, 0x00, 0x0A, 0x00, 0x03};
   std::copy(request.begin(), request.end(), buffer.begin());
-  EXPECT_EQ(link_.Transact(buffer.data(), request.size(), buffer.size()), 0);
+  EXPECT_EQ(link_.Transact(buffer.data(), request.size(), buffer.size()), std::size_t{0});
   EXPECT_EQ(link_.GetStatistics().messagesReceived, 0);
   EXPECT_EQ(link_.GetStatistics().framesSent, 1);
 }
 
 TEST_F(ModbusBinaryTest, SilentPeerCostsSixReadTimeouts) {
   const std::int64_t start = clock_.Now();
-  EXPECT_EQ(SendReadRequest(), kTransactRxTimeout);
+  EXPECT_EQ(SendReadRequest(), TransactError::kRxTimeout);
   EXPECT_EQ(clock_.Now() - start, 6 * 100'000);
 }
 
@@ -122,7 +132,7 @@ TEST_F(ModbusBinaryTest, LateReplyOfAnEarlierRequestIsNotTakenAsTheAnswer) {
   // The reply to a request that timed out arrives while the next one is being sent.
   transport_->InjectStale(WithCrc({0x01, 0x03, 0x02, 0xDE, 0xAD}));
   transport_->QueueReply(FakeReply::Of(WithCrc({0x01, 0x03, 0x02, 0x12, 0x34})));
-  ASSERT_EQ(SendReadRequest(), 5);
+  ASSERT_EQ(SendReadRequest(), std::size_t{5});
   EXPECT_EQ(buffer_[3], 0x12);
   EXPECT_EQ(buffer_[4], 0x34);
 }
@@ -140,15 +150,15 @@ TEST_F(ModbusBinaryTest, LongReplyIsNotCutWhereAPrefixHappensToCheck) {
   ASSERT_EQ(Crc16(frame.data(), 20), 0);
   transport_->QueueReply(FakeReply{
       {Bytes(frame.begin(), frame.begin() + 20), Bytes(frame.begin() + 20, frame.end())}});
-  EXPECT_EQ(SendReadRequest(), static_cast<int>(frame.size()) - 2);
+  EXPECT_EQ(SendReadRequest(), frame.size() - 2);
 }
 
 TEST_F(ModbusBinaryTest, SuppressedTransactionsAreNotCounted) {
   link_.SetSuppressCount(2);
-  EXPECT_EQ(SendReadRequest(), kTransactRxTimeout);
-  EXPECT_EQ(SendReadRequest(), kTransactRxTimeout);
+  EXPECT_EQ(SendReadRequest(), TransactError::kRxTimeout);
+  EXPECT_EQ(SendReadRequest(), TransactError::kRxTimeout);
   EXPECT_EQ(link_.GetStatistics().timeouts, 0);
-  EXPECT_EQ(SendReadRequest(), kTransactRxTimeout);
+  EXPECT_EQ(SendReadRequest(), TransactError::kRxTimeout);
   EXPECT_EQ(link_.GetStatistics().timeouts, 1);
 }
 
@@ -166,12 +176,12 @@ TEST_F(ModbusBinaryTest, ReconnectHandsTheProbeWithItsCrcToTheTransport) {
 }
 
 TEST(TransactErrorText, NamesEachResult) {
-  EXPECT_EQ(TransactErrorText(-1), "Err-> TX\n");
-  EXPECT_EQ(TransactErrorText(-2), "Err-> TX_BUFOVFLOW\n");
-  EXPECT_EQ(TransactErrorText(-3), "Err-> RX_TIMEOUT\n");
-  EXPECT_EQ(TransactErrorText(-4), "Err-> RX_CRC\n");
-  EXPECT_EQ(TransactErrorText(-5), "Err-> RX_BUFOVFLOW\n");
-  EXPECT_EQ(TransactErrorText(-9), "Err-> Unknown\n");
+  EXPECT_EQ(TransactErrorText(TransactError::kTx), "Err-> TX\n");
+  EXPECT_EQ(TransactErrorText(TransactError::kTxOverflow), "Err-> TX_BUFOVFLOW\n");
+  EXPECT_EQ(TransactErrorText(TransactError::kRxTimeout), "Err-> RX_TIMEOUT\n");
+  EXPECT_EQ(TransactErrorText(TransactError::kRxCrc), "Err-> RX_CRC\n");
+  EXPECT_EQ(TransactErrorText(TransactError::kRxOverflow), "Err-> RX_BUFOVFLOW\n");
+  EXPECT_EQ(TransactErrorText(static_cast<TransactError>(99)), "Err-> Unknown\n");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "comm/modbus_thread.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -57,6 +56,17 @@ class ModbusThreadTest : public ::testing::Test {
       worker_->Wake();
       return worker_->IdlePasses() >= passes + 2;
     }));
+  }
+
+  // Moves the worker's clock on by `micros` once a caller waits in SubmitAndWait. It runs on
+  // a thread of its own: the caller's thread is blocked in the wait.
+  std::jthread AdvanceWhenSubmitWaits(std::int64_t micros) {
+    const std::uint64_t waits = worker_->SubmitWaits();
+    return std::jthread([this, waits, micros] {
+      if (!WaitFor([&] { return worker_->SubmitWaits() > waits; })) return;
+      clock_.Advance(micros);
+      worker_->Wake();
+    });
   }
 
   bool Settled(const ScanItemPtr& item) const {
@@ -254,7 +264,10 @@ TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
   // Paused: the wait runs out, and the item is taken off the queue for good.
   worker_->SetPolling(kPollingPaused);
   ScanItemPtr given = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
-  EXPECT_FALSE(worker_->SubmitAndWait(given, 100));
+  {
+    std::jthread clock = AdvanceWhenSubmitWaits(100'000);
+    EXPECT_FALSE(worker_->SubmitAndWait(given, 100));
+  }
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
   EXPECT_EQ(given->State(), kScanItemFailed);
   EXPECT_FALSE(worker_->SubmitAndWait(given, 20));  // below one step: no wait at all
@@ -266,29 +279,41 @@ TEST_F(ModbusThreadTest, SubmitAndWaitGivesUpCleanly) {
 
 TEST_F(ModbusThreadTest, ASubmissionRepeatedWhileTheItemRunsDoesNotRunItTwice) {
   std::atomic<int> calls{0};
+  std::atomic<bool> firstWaitOver{false};
+  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
   Start([&](const Bytes& request) {
     if (CommandOf(request) != kCmdEraseFlash) return FakeReply::Silence();
     if (calls.fetch_add(1) == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));  // a slow first attempt
+      // A slow first attempt: the first wait runs out during it, and the item is submitted
+      // again before it ends.
+      clock_.Advance(250'000);
+      worker_->Wake();
+      WaitFor([&] { return firstWaitOver.load() && !erase->IsAbandoned(); });
       return FakeReply::Silence();
     }
     return FakeReply::Of(QuorinFrame(127, kCmdEraseFlash, {}));
   });
-  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
   EXPECT_FALSE(worker_->SubmitAndWait(erase, 100));  // gives up during the first attempt
-  EXPECT_TRUE(worker_->SubmitAndWait(erase, 2000));  // the running item answers
+  firstWaitOver = true;
+  // The running item answers, once the silent attempt's reads (six read time-outs on the
+  // fake line's clock) are through.
+  EXPECT_TRUE(worker_->SubmitAndWait(erase, 20'000));
   LetASecondPass();
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 2);
   EXPECT_EQ(worker_->Queue().PendingCount(), 0);
 }
 
 TEST_F(ModbusThreadTest, AbandonedItemIsNotRetried) {
-  Start([](const Bytes& request) {
-    if (CommandOf(request) == kCmdEraseFlash)
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
+  Start([&](const Bytes& request) {
+    if (CommandOf(request) == kCmdEraseFlash) {
+      // A slow attempt: the wait runs out during it.
+      clock_.Advance(150'000);
+      worker_->Wake();
+      WaitFor([&] { return erase->IsAbandoned(); });
+    }
     return FakeReply::Silence();
   });
-  ScanItemPtr erase = MakeScanItem<ScanItemQuorin>(127, kCmdEraseFlash, 0, 0);
   EXPECT_FALSE(worker_->SubmitAndWait(erase, 50));
   ASSERT_TRUE(WaitFor([&] { return Settled(erase); }));
   EXPECT_EQ(WritesOf(kCmdEraseFlash), 1);
@@ -319,7 +344,9 @@ TEST_F(ModbusThreadTest, PortIsReopenedOnlyAfterTheRunningExchangeEnded) {
   Start([&](const Bytes& request) {
     if (CommandOf(request) == kCmdReadFile) {
       inExchange = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The exchange lasts until Open has waited for the port at least once (it repeats
+      // its abort of the read after each slice of the wait).
+      WaitFor([&] { return transport_->AbortCount() >= 2; });
       inExchange = false;
     }
     return FakeReply::Silence();

@@ -190,12 +190,13 @@ TEST(QuorinFileMgr, ReadersZeroFillAndCopyAtMostThePayload) {
 TEST(QuorinFileMgr, WritersReplaceTheRecordAndKeepALongerTail) {
   const QuorinFileMgrPtr mgr = CQuorinFileMgr::CreateBlankFileMgr();
   const Bytes table = Pattern(84, 0);
-  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, table.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, table.data(), Persistence::kPermanent));
   const FlashFileRecordPtr held = mgr->GetRecord(11);
   EXPECT_EQ(PayloadOf(held), table);
 
   const Bytes shorter(76, 0x55);
-  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, shorter.data(), true, shorter.size()));
+  ASSERT_TRUE(
+      mgr->WriteFile(kLinearTableFile, shorter.data(), Persistence::kTemporary, shorter.size()));
   const FlashFileRecordPtr now = mgr->GetRecord(11);
   Bytes expected = shorter;
   expected.insert(expected.end(), table.begin() + 76, table.end());
@@ -206,14 +207,15 @@ TEST(QuorinFileMgr, WritersReplaceTheRecordAndKeepALongerTail) {
 
   // A longer write needs a larger record.
   const Bytes longer(100, 0x66);
-  ASSERT_TRUE(mgr->WriteFile(kLinearTableFile, longer.data(), false, longer.size()));
+  ASSERT_TRUE(
+      mgr->WriteFile(kLinearTableFile, longer.data(), Persistence::kPermanent, longer.size()));
   EXPECT_EQ(PayloadOf(mgr->GetRecord(11)), longer);
 }
 
 TEST(QuorinFileMgr, Generation1ReadsAndWritesTheVersion2Layout) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr mgr = Generation1();
-  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), Persistence::kPermanent));
 
   Bytes v2(40, 0xAA);
   ASSERT_TRUE(mgr->ReadFile(kSysAuxConfigFile, v2.data()));
@@ -229,7 +231,7 @@ TEST(QuorinFileMgr, Generation1ReadsAndWritesTheVersion2Layout) {
   edited[6] = 0x42;
   edited[7] = 0x99;  // not carried by generation 1
   edited[37] = 0x99;
-  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigFile, edited.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigFile, edited.data(), Persistence::kPermanent));
   const FlashFileRecordPtr own = mgr->GetRecord(4);
   ASSERT_EQ(own->Version(), 1);
   const Bytes v1 = PayloadOf(own);
@@ -257,8 +259,9 @@ TEST(QuorinFileMgr, Generation2ConvertsToGeneration1) {
   const QuorinFileMgrPtr source = CQuorinFileMgr::CreateBlankFileMgr();
   Bytes hardware = aux.ExpectedHardware();
   Put16(hardware, 16, 0xF000);  // negative as a signed word
-  ASSERT_TRUE(source->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
-  ASSERT_TRUE(source->WriteFile(kHrdwrCfgFile, hardware.data(), false));
+  ASSERT_TRUE(
+      source->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), Persistence::kPermanent));
+  ASSERT_TRUE(source->WriteFile(kHrdwrCfgFile, hardware.data(), Persistence::kPermanent));
   source->SetRecord(15, Record(15, 2, Pattern(8, 9)));
 
   const QuorinFileMgrPtr target = Generation1();
@@ -278,20 +281,21 @@ TEST(QuorinFileMgr, Generation2ConvertsToGeneration1) {
 
   // Without file 19 there is nothing to convert from.
   const QuorinFileMgrPtr lacking = CQuorinFileMgr::CreateBlankFileMgr();
-  ASSERT_TRUE(lacking->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
+  ASSERT_TRUE(
+      lacking->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), Persistence::kPermanent));
   EXPECT_FALSE(SyncFileMgr(*lacking, *Generation1()));
 }
 
 TEST(QuorinFileMgr, WritesRefusedByVersionOrFirmware) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr second = CQuorinFileMgr::CreateBlankFileMgr();
-  EXPECT_FALSE(second->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false))
+  EXPECT_FALSE(second->WriteFile(kSysAuxConfigV1File, aux.v1.data(), Persistence::kPermanent))
       << "below the expected version";
   EXPECT_FALSE(second->GetRecord(4));
   EXPECT_THROW(second->WriteConverted(6, 3, aux.v1.data(), 10), HResultError);
 
   const QuorinFileMgrPtr old = Generation1(2004);
-  EXPECT_FALSE(old->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), false));
+  EXPECT_FALSE(old->WriteFile(kSysAuxConfigFile, aux.ExpectedV2().data(), Persistence::kPermanent));
   EXPECT_FALSE(old->StoreRecord(6, Record(6, 1, Pattern(160, 0))));
   EXPECT_FALSE(old->GetRecord(6));
 }
@@ -310,7 +314,8 @@ TEST(QuorinFileMgr, ReadsThatCannotBeServed) {
   // Generation word 0: a manager whose conversions fail.
   const QuorinFileMgrPtr zero =
       CQuorinFileMgr::CreateFileMgr(MakeUnitInfo({.generation = 0, .year = 2009, .monthDay = 101}));
-  ASSERT_TRUE(zero->WriteFile(kSysAuxConfigV1File, AuxConfigFixture().v1.data(), false));
+  ASSERT_TRUE(
+      zero->WriteFile(kSysAuxConfigV1File, AuxConfigFixture().v1.data(), Persistence::kPermanent));
   EXPECT_FALSE(SyncFileMgr(*zero, *CQuorinFileMgr::CreateBlankFileMgr()));
 }
 
@@ -343,7 +348,7 @@ TEST(QuorinFileMgr, NeedsRestart) {
 TEST(QuorinFileMgr, CloneIsIndependent) {
   const AuxConfigFixture aux;
   const QuorinFileMgrPtr mgr = Generation1();
-  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), false));
+  ASSERT_TRUE(mgr->WriteFile(kSysAuxConfigV1File, aux.v1.data(), Persistence::kPermanent));
   mgr->SetRecord(6, Record(6, 1, Pattern(160, 3)));
 
   const QuorinFileMgrPtr clone = mgr->CloneFileMgr();

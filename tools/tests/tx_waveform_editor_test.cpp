@@ -141,7 +141,7 @@ class TxWaveformDisplay : public testing::Test {
   void SetLength(std::uint16_t length) {
     std::array<std::uint8_t, kSysParamFile.bytes> sysParam{};
     platform::WriteLe16(sysParam, 2, length);
-    ASSERT_TRUE(files_->WriteFile(kSysParamFile, sysParam.data(), false));
+    ASSERT_TRUE(files_->WriteFile(kSysParamFile, sysParam.data(), Persistence::kPermanent));
   }
   void SetBurst(std::vector<std::int16_t> samples) {
     TxWaveformSet set;

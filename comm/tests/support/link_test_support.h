@@ -4,6 +4,7 @@
 // own (see the .cpp), so no test reads or writes the user's settings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -73,9 +74,10 @@ class FakeTransport : public ITransport {
   HRESULT Open(int port, int baudRate) override;
   void Close() override;
   bool IsOpen() const override;
-  void AbortRead() override {}
+  void AbortRead() override { aborts_.fetch_add(1); }
 
   int ReadTimeout() const;
+  int AbortCount() const { return aborts_.load(); }
 
  private:
   mutable std::mutex mutex_;
@@ -90,6 +92,7 @@ class FakeTransport : public ITransport {
   int writeCalls_ = 0;
   int purges_ = 0;
   int opens_ = 0;
+  std::atomic<int> aborts_{0};
   int readTimeout_ = 1500;
   int port_ = -1;
   bool open_ = false;
