@@ -25,7 +25,7 @@ std::int32_t ToInt32(double v) {
   return static_cast<std::int32_t>(std::lround(std::clamp(v, lo, hi)));
 }
 
-// A small deterministic noise in [-1, 1] for sample i of a capture taken in time slot s.
+// A small deterministic noise in [-1, 1] for sample i of a capture taken at time s.
 double Noise(std::uint64_t i, std::uint64_t s) {
   std::uint64_t x = (i + 1) * 0x9E3779B97F4A7C15ull ^ (s + 7) * 0xC2B2AE3D27D4EB4Full;
   x ^= x >> 29;
@@ -164,7 +164,9 @@ std::vector<std::uint8_t> Measurement::A2dData(std::uint16_t selector, std::int6
                          : std::clamp(std::lround(v.travelTime - n / 2.0 / mhz), 0L, 0xFFFL);
   const double amplitude =
       c.amplitude >= 0 ? c.amplitude : std::clamp(18.0 * v.signalStrength, 0.0, 2000.0);
-  const auto slot = static_cast<std::uint64_t>(now / 100'000);  // a new capture every 0.1 s
+  // Every read is a fresh capture with noise of its own: the program keeps at least 10 ms
+  // between exchanges, so two reads never share a microsecond.
+  const auto slot = static_cast<std::uint64_t>(now);
   const double width = c.envelopeMicros > 0 ? c.envelopeMicros : 1.0;
 
   // One burst centred in the window; the downstream copy is the same burst, later.
