@@ -8,6 +8,7 @@
 
 namespace {
 constexpr std::uint16_t kCaptureParameter = 0;
+constexpr int kCoilTimeoutMs = 3000;
 }  // namespace
 
 void RxReferenceCapture::LoadStoredReference() {
@@ -35,7 +36,9 @@ bool RxReferenceCapture::Capture() {
 bool RxReferenceCapture::Download() {
   const FlashFileRecordPtr record = average_.RecordToDownload();
   if (!IsValidFileRecord(record)) return false;
-  data_.WriteCoil(kReferenceCoil, true);
+  // The instrument takes the new reference only after the coil: a queued coil write would
+  // reach it after the transfer, whose requests go ahead of the queue.
+  if (!data_.WriteCoilAndWait(kReferenceCoil, true, kCoilTimeoutMs)) return false;
   FlashFileTransfer transfer(data_, false, false, false);
   transfer.QueueFileDownload(kRxReferenceFileId, record, true);
   return transfer.DownloadFiles(true);
