@@ -59,11 +59,12 @@ IpcServerNames IpcServerNames::FromEnvironment() {
   return WithSuffix(suffix ? suffix : "");
 }
 
-CQuorinLinkIpcServer::CQuorinLinkIpcServer(IpcServerNames names)
+CQuorinLinkIpcServer::CQuorinLinkIpcServer(IpcServerNames names, platform::IClock& clock)
     : CZmThread(0, false, "IpcServer"),
       names_(std::move(names)),
       requests_(names_.requests),
-      answers_(names_.answers) {}
+      answers_(names_.answers),
+      clock_(clock) {}
 
 CQuorinLinkIpcServer::~CQuorinLinkIpcServer() { End(); }
 
@@ -166,7 +167,7 @@ void CQuorinLinkIpcServer::Run(std::int32_t) {
 }
 
 void CQuorinLinkIpcServer::EndPauseWhenDue(CTargetDataMgr& data) {
-  if (holdEnd_ && std::chrono::steady_clock::now() >= *holdEnd_) {
+  if (holdEnd_ && clock_.Now() >= *holdEnd_) {
     holdEnd_.reset();
     data.SetPolling(true);
   }
@@ -270,7 +271,7 @@ std::optional<std::size_t> CQuorinLinkIpcServer::PausePolling(CTargetDataMgr& da
     holdEnd_.reset();
     data.SetPolling(true);
   } else {
-    holdEnd_ = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+    holdEnd_ = clock_.Now() + std::int64_t{*seconds} * 1'000'000;
     data.SetPolling(false);
   }
   return request.data.size();

@@ -19,6 +19,7 @@
 #include "comm/auto_start_end.h"
 #include "comm/ipc_command_host.h"
 #include "comm/ipc_message.h"
+#include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
 #include "toolkit/zm_thread.h"
@@ -46,7 +47,9 @@ class CQuorinLinkIpcServer final : public CZmThread, public CAutoStartEnd {
   // How often the thread looks for the data object before there is one.
   static constexpr std::uint32_t kNoDataWaitMs = 100;
 
-  explicit CQuorinLinkIpcServer(IpcServerNames names = IpcServerNames::FromEnvironment());
+  // The clock times the polling pauses of command 2.
+  explicit CQuorinLinkIpcServer(IpcServerNames names = IpcServerNames::FromEnvironment(),
+                                platform::IClock& clock = platform::SystemClock());
   ~CQuorinLinkIpcServer() override;
 
   // The program's operations behind commands 5, 6, 7, 9, 10 and 100 (none: those answer
@@ -92,8 +95,9 @@ class CQuorinLinkIpcServer final : public CZmThread, public CAutoStartEnd {
   platform::NamedMutex serving_;
   // Every request and its answer; the answer's data is built in place.
   std::array<std::uint8_t, ipc::kMaxMessageBytes> buffer_{};
-  // When a polling pause ends (command 2); only the server thread touches it.
-  std::optional<std::chrono::steady_clock::time_point> holdEnd_;
+  platform::IClock& clock_;
+  // When a polling pause ends (command 2), on clock_; only the server thread touches it.
+  std::optional<std::int64_t> holdEnd_;
   std::map<int, std::uint16_t> rememberedCheckWords_;
   mutable std::mutex mutex_;  // guards host_ and reason_
   std::shared_ptr<IIpcCommandHost> host_;

@@ -79,6 +79,7 @@ class CModbusThread final : public IScanRemoteControl {
   // never runs again unasked. Below 50 ms it does not wait.
   bool SubmitAndWait(const ScanItemPtr& item, int timeoutMs);
   bool SetCyclicEnabled(bool enabled);
+  bool IsCyclicEnabled() const { return queue_.IsCyclicEnabled(); }
 
   // The polling word (1 run, 0 paused, -1 one step); Set returns the previous value.
   int Polling() const { return polling_.load(); }

@@ -18,6 +18,7 @@
 
 #include "comm/flash_file_record.h"
 #include "comm/ipc_server.h"
+#include "comm/modbus_thread.h"
 #include "platform/byte_codec.h"
 #include "platform/named_object.h"
 #include "platform/paths.h"
@@ -143,11 +144,22 @@ class IpcServerTest : public ::testing::Test {
     return polls;
   }
 
+  bool Polling() { return link_.Data().Worker()->IsCyclicEnabled(); }
+
+  // Moves the server's clock on, then lets the server go twice round its loop (each answer
+  // comes from one pass), so it has looked at the clock since it moved.
+  void LetTheServerSeeTheClockAt(std::int64_t micros) {
+    clock_.Advance(micros);
+    EXPECT_EQ(One("100:AA"), "100 1 AA");
+    EXPECT_EQ(One("100:AA"), "100 1 AA");
+  }
+
   NotificationRecorder notes_;
   ConnectedInstrument link_{kComPort};
   IpcServerNames names_ = IpcServerNames::WithSuffix("_test" + std::to_string(::getpid()));
   std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
-  CQuorinLinkIpcServer server_{names_};
+  platform::ManualClock clock_{1'000'000};
+  CQuorinLinkIpcServer server_{names_, clock_};
 };
 
 TEST_F(IpcServerTest, EchoesAndIgnoresCommandsItDoesNotHave) {
@@ -258,16 +270,18 @@ TEST_F(IpcServerTest, PassesRawRequestsThroughAndNeverMixesUpLateReplies) {
 
 TEST_F(IpcServerTest, PausesPollingAndResumes) {
   ASSERT_EQ(One("2:0200"), "2 2 0200");  // two seconds
-  std::this_thread::sleep_for(300ms);    // a running exchange ends
-  const std::int64_t paused = platform::Now();
-  std::this_thread::sleep_for(1000ms);
-  EXPECT_EQ(PollsSince(paused), 0u);
-  EXPECT_TRUE(link_.DrainUntil([&] { return PollsSince(paused) > 0; }, 4s))
-      << "polling resumes after its hold";
+  EXPECT_FALSE(Polling()) << "the hold stops polling";
+  LetTheServerSeeTheClockAt(1'900'000);
+  EXPECT_FALSE(Polling()) << "a hold of two seconds still holds after 1.9";
+  LetTheServerSeeTheClockAt(100'000);
+  EXPECT_TRUE(Polling()) << "polling resumes after its hold";
+  const std::int64_t resumedAfterHold = platform::Now();
+  EXPECT_TRUE(link_.DrainUntil([&] { return PollsSince(resumedAfterHold) > 0; }, 4s));
 
   ASSERT_EQ(One("2:1E00"), "2 2 1E00");  // thirty seconds, ended at once by s = 0
-  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(Polling());
   ASSERT_EQ(One("2:0000"), "2 2 0000");
+  EXPECT_TRUE(Polling());
   const std::int64_t resumed = platform::Now();
   EXPECT_TRUE(link_.DrainUntil([&] { return PollsSince(resumed) > 0; }, 2s));
 }
