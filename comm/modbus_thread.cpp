@@ -266,8 +266,7 @@ int CModbusThread::SetPolling(int polling) {
 
 void CModbusThread::Wake() {
   Kick();
-  { std::lock_guard lock(doneMutex_); }
-  done_.notify_all();
+  NotifyDone();  // a caller in SubmitAndWait reads the clock again
 }
 
 void CModbusThread::Kick() {
