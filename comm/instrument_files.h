@@ -173,7 +173,17 @@ inline constexpr std::size_t kMaxTotal = 16;  // i32
 inline constexpr std::size_t kSetpoint = 20;  // f32
 }  // namespace max_total_block
 
-namespace pid_block {  // keyed block 2
+namespace pid_block {  // keyed block 2: the control loop's live values, f32 each
 inline constexpr std::uint16_t kKey = 2;
 inline constexpr std::size_t kBytes = 40;
+inline constexpr std::size_t kSetpoint = 0;
+inline constexpr std::size_t kFlowRate = 4;
+inline constexpr std::size_t kError = 8;
+inline constexpr std::size_t kOutputP = 12;
+inline constexpr std::size_t kOutputI = 16;
+inline constexpr std::size_t kOutputD = 20;
+inline constexpr std::size_t kRawOutput = 24;
+inline constexpr std::size_t kOutput = 28;
+inline constexpr std::size_t kSaturationError = 32;  // raw output minus output
+inline constexpr std::size_t kValueCount = 9;        // then 4 spare bytes
 }  // namespace pid_block

@@ -32,8 +32,6 @@ constexpr MissingFileBit kMissingFileBits[] = {
 };
 constexpr std::uint32_t kHardwareConfigMissing = 0x00400000;
 
-constexpr std::size_t kPidBlockBytes = 36;
-constexpr std::uint16_t kPidBlockType = 1;
 constexpr std::int64_t kMinHistoryPeriodMicros = 20'000;
 // The high-speed stream: raw delta T (history kind 0), one sample a millisecond.
 constexpr std::uint16_t kHighSpeedKind = 0;
@@ -356,9 +354,9 @@ Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
   } else if (key == pid_block::kKey) {
     PidGains gains;
     if (auto pid = PidParameters()) {
-      gains.p = platform::ReadLeFloat(*pid, 8);
-      gains.i = platform::ReadLeFloat(*pid, 12);
-      gains.d = platform::ReadLeFloat(*pid, 20);
+      gains.p = platform::ReadLeFloat(*pid, calc_data::kPidP);
+      gains.i = platform::ReadLeFloat(*pid, calc_data::kPidI);
+      gains.d = platform::ReadLeFloat(*pid, calc_data::kPidD);
     }
     block = measurement_.PidBlock(SetpointLocked(), gains, now);
   } else {
@@ -431,9 +429,9 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   for (std::size_t at = 0; at + 4 <= payload.size();) {
     const std::size_t words = platform::ReadLe16(payload, at);
     if (words == 0) break;
-    if (platform::ReadLe16(payload, at + 2) == kPidBlockType &&
-        at + kPidBlockBytes <= payload.size())
-      return payload.subspan(at, kPidBlockBytes);
+    if (platform::ReadLe16(payload, at + 2) == calc_data::kPidBlockType &&
+        at + calc_data::kPidBlockBytes <= payload.size())
+      return payload.subspan(at, calc_data::kPidBlockBytes);
     at += 2 * words;
   }
   return std::nullopt;
