@@ -105,6 +105,13 @@ inline constexpr std::size_t kDeltaTZeroOffset = 16;      // f32
 inline constexpr std::size_t kDeltaTAutoZeroOffset = 20;  // f32, added to the one above
 }  // namespace sys_aux_config
 
+namespace sys_aux_config_v1 {                   // file 4, version 1: the first generation's output
+inline constexpr std::size_t kOutputMode = 40;  // u16: bit 0 test, bits 2-7 range index
+inline constexpr std::size_t kOutputMinimum = 42;    // u16; 0 in the frequency test
+inline constexpr std::size_t kOutputMaximum = 44;    // u16; the frequency test's period
+inline constexpr std::size_t kOutputTestValue = 46;  // u16; the frequency test's high time
+}  // namespace sys_aux_config_v1
+
 namespace sys_config {                          // file 6
 inline constexpr std::size_t kFlowUnit = 8;     // text, zero-ended within kUnitTextBytes
 inline constexpr std::size_t kHistKind = 78;    // u16, display-quantity code of the history

@@ -440,8 +440,8 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
 float Instrument::SetpointLocked() const {
   float low = 0, high = 100;
   if (auto pid = PidParameters()) {
-    high = platform::ReadLeFloat(*pid, 24);
-    low = platform::ReadLeFloat(*pid, 28);
+    high = platform::ReadLeFloat(*pid, calc_data::kPidSetpointUpper);
+    low = platform::ReadLeFloat(*pid, calc_data::kPidSetpointLower);
   }
   return low + (high - low) * static_cast<float>(holding_[kRegSetpoint]) / 65535.0f;
 }
@@ -625,10 +625,10 @@ std::optional<Instrument::FrequencyOutput> Instrument::FrequencyOutputNow() cons
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   if (payload.size() < kSysAuxConfigV1File.bytes || (*record)[2] != kSysAuxConfigV1File.version)
     return std::nullopt;
-  const std::uint16_t mode = platform::ReadLe16(payload, 40);
-  const std::uint16_t period = platform::ReadLe16(payload, 44);
+  const std::uint16_t mode = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMode);
+  const std::uint16_t period = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMaximum);
   if ((mode & 1) == 0 || period == 0) return std::nullopt;
-  return FrequencyOutput{period, platform::ReadLe16(payload, 46)};
+  return FrequencyOutput{period, platform::ReadLe16(payload, sys_aux_config_v1::kOutputTestValue)};
 }
 
 int Instrument::Restarts() const {
