@@ -395,14 +395,16 @@ bool CModbusThread::Transact(ScanItem& item, CModbusBinary& link) {
   }
   if (n <= 0) return true;  // nothing to send counts as done
   n = std::min<int>(n, static_cast<int>(buffer.size()));
-  Trace("TX-> ", frame_.data(), static_cast<std::size_t>(n));
+  // The serial monitor is asked once per exchange whether it is there.
+  const bool traced = IsSerialMonitorHeld();
+  if (traced) Trace("TX-> ", frame_.data(), static_cast<std::size_t>(n));
 
   const int timeout = item.ReplyTimeout();
   int previousTimeout = 0;
   if (timeout > 0) previousTimeout = link.SetReadTimeout(timeout);
   const TransactResult r = link.Transact(frame_.data(), static_cast<std::size_t>(n), frame_.size());
   if (timeout > 0) link.SetReadTimeout(previousTimeout);
-  Trace("RX-> ", frame_.data(), r);
+  if (traced) Trace("RX-> ", frame_.data(), r);
 
   if (!r.Ok()) {
     consecutiveErrors_.fetch_add(1);

@@ -1,28 +1,23 @@
 // A process-wide, replaceable service (the user-interface dispatcher, the prompt service):
-// one guarded pointer, and a scope that installs a service and puts the previous one back.
+// one atomic pointer, and a scope that installs a service and puts the previous one back.
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 template <class Service>
 class ServiceSlot {
  public:
-  std::shared_ptr<Service> Get() const {
-    std::lock_guard lock(mutex_);
-    return current_;
-  }
+  // Read on every post to the user-interface thread: an atomic pointer, no lock.
+  std::shared_ptr<Service> Get() const { return current_.load(); }
   // Installs the service (empty removes it) and returns the previous one.
   std::shared_ptr<Service> Set(std::shared_ptr<Service> service) {
-    std::lock_guard lock(mutex_);
-    std::swap(current_, service);
-    return service;
+    return current_.exchange(std::move(service));
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::shared_ptr<Service> current_;
+  std::atomic<std::shared_ptr<Service>> current_;
 };
 
 // Installs a service through `Install` for the life of the object.
