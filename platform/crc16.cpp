@@ -1,6 +1,8 @@
 #include "platform/crc16.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -19,12 +21,14 @@ constexpr std::array<std::uint16_t, 256> MakeTable() {
 
 constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
 
-// The tables for four bytes at a time ("slicing by four"): kSlices[k][i] is the CRC of byte
-// i followed by k zero bytes, so that four independent look-ups replace four dependent steps.
-constexpr std::array<std::array<std::uint16_t, 256>, 4> MakeSlices() {
-  std::array<std::array<std::uint16_t, 256>, 4> slices{};
+// The tables for eight bytes at a time ("slicing by eight"): kSlices[k][i] is the CRC of
+// byte i followed by k zero bytes, so that eight independent look-ups replace eight
+// dependent steps.
+constexpr std::size_t kSliceBytes = 8;
+constexpr std::array<std::array<std::uint16_t, 256>, kSliceBytes> MakeSlices() {
+  std::array<std::array<std::uint16_t, 256>, kSliceBytes> slices{};
   slices[0] = kTable;
-  for (std::size_t k = 1; k < 4; ++k)
+  for (std::size_t k = 1; k < kSliceBytes; ++k)
     for (unsigned i = 0; i < 256; ++i) {
       const std::uint16_t previous = slices[k - 1][i];
       slices[k][i] = static_cast<std::uint16_t>((previous >> 8) ^ kTable[previous & 0xFFu]);
@@ -43,12 +47,15 @@ inline std::uint16_t Step(std::uint16_t crc, std::uint8_t byte) {
 std::uint16_t Crc16(const std::uint8_t* bytes, std::size_t length) {
   std::uint16_t crc = 0xFFFF;
   std::size_t i = 0;
-  for (; i + 4 <= length; i += 4) {
-    const std::uint32_t x = (crc ^ bytes[i] ^ (std::uint32_t{bytes[i + 1]} << 8)) |
-                            (std::uint32_t{bytes[i + 2]} << 16) |
-                            (std::uint32_t{bytes[i + 3]} << 24);
-    crc = static_cast<std::uint16_t>(kSlices[3][x & 0xFFu] ^ kSlices[2][(x >> 8) & 0xFFu] ^
-                                     kSlices[1][(x >> 16) & 0xFFu] ^ kSlices[0][x >> 24]);
+  for (; i + kSliceBytes <= length; i += kSliceBytes) {
+    std::uint64_t x;
+    std::memcpy(&x, bytes + i, sizeof x);
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    x ^= crc;
+    crc = static_cast<std::uint16_t>(kSlices[7][x & 0xFFu] ^ kSlices[6][(x >> 8) & 0xFFu] ^
+                                     kSlices[5][(x >> 16) & 0xFFu] ^ kSlices[4][(x >> 24) & 0xFFu] ^
+                                     kSlices[3][(x >> 32) & 0xFFu] ^ kSlices[2][(x >> 40) & 0xFFu] ^
+                                     kSlices[1][(x >> 48) & 0xFFu] ^ kSlices[0][x >> 56]);
   }
   for (; i < length; ++i) crc = Step(crc, bytes[i]);
   return crc;

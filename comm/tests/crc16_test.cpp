@@ -19,14 +19,14 @@ TEST(Crc16, KnownVectorIsAppendedLowByteFirstAndChecksToZero) {
 
 // The whole-buffer CRC takes four bytes at a step; byte by byte must give the same at every
 // length and alignment.
-TEST(Crc16, FourBytesAtATimeMatchesByteByByteAtEveryLengthAndOffset) {
+TEST(Crc16, SlicedComputationMatchesByteByByteAtEveryLengthAndOffset) {
   Bytes bytes(80);
   std::uint32_t seed = 12345;
   for (std::uint8_t& b : bytes) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(seed >> 16);
   }
-  for (std::size_t offset = 0; offset < 4; ++offset) {
+  for (std::size_t offset = 0; offset < 8; ++offset) {
     for (std::size_t length = 0; length + offset <= bytes.size(); ++length) {
       Crc16Accumulator oneByOne;
       for (std::size_t i = 0; i < length; ++i) oneByOne.AddBytes(bytes.data() + offset + i, 1);
