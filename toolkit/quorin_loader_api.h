@@ -71,9 +71,12 @@ struct IQuorinLoader2Callback {
 inline constexpr int kLoaderMessageError = 1;
 inline constexpr std::int32_t kNoColour = -1;
 
+// Whether the operator may cancel during a phase; a bool at the library interface.
+enum class CancelButton : bool { kDisabled, kEnabled };
+
 // How a programming job reports its phases and progress.
 struct IVevevidaDigitalNotify : IQuorinLoader2Callback {
-  virtual int SetStatus(bool cancelEnabled, int phase, const char* text, std::int32_t colour) = 0;
+  virtual int SetStatus(CancelButton cancel, int phase, const char* text, std::int32_t colour) = 0;
   virtual int SetProgress(int percent) = 0;
   virtual int Step() = 0;
   virtual int SetMarquee(int on, int intervalMs) = 0;
