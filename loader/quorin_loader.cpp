@@ -176,7 +176,8 @@ int CQuorinLoader2::OnProgress(int value, int cancelEnabled) {
   return cb ? cb->OnProgress(value, cancelEnabled) : 0;
 }
 
-int CQuorinLoader2::SetStatus(bool cancelEnabled, int phase, const char*, std::int32_t) {
+int CQuorinLoader2::SetStatus(CancelButton cancel, int phase, const char*, std::int32_t) {
+  const bool cancelEnabled = cancel == CancelButton::kEnabled;
   cancelEnabled_ = cancelEnabled;
   if (OnStatus(phase, cancelEnabled ? 1 : 0) == 1) throw 1;
   return 0;

@@ -35,7 +35,7 @@ class CQuorinLoader2 final : public utilobj::BaseT<IQuorinLoader2>, private IVev
   int OnMessage(const char* text, int kind) override;
   int OnStatus(int phase, int cancelEnabled) override;
   int OnProgress(int value, int cancelEnabled) override;
-  int SetStatus(bool cancelEnabled, int phase, const char* text, std::int32_t colour) override;
+  int SetStatus(CancelButton cancel, int phase, const char* text, std::int32_t colour) override;
   int SetProgress(int percent) override;
   int Step() override;
   int SetMarquee(int on, int intervalMs) override;
