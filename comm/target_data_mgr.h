@@ -38,6 +38,7 @@
 class CModbusThread;
 class CNamedSharedMemory;
 class FlashFileTransfer;
+enum class HardwareConfig;
 
 // An object that sees file and history data before the data object stores it (and also
 // while storing is held). Called on the worker thread, outside the data object's locks;
@@ -171,7 +172,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   FlashFileRecordPtr SysOutputRecord() const;
   FlashFileRecordPtr KavixCfgRecord() const;
   // A transfer over this object's manager, downloading what is selected when it ends.
-  std::unique_ptr<FlashFileTransfer> CreateTransfer(bool includeHardwareConfig);
+  std::unique_ptr<FlashFileTransfer> CreateTransfer(HardwareConfig hardwareConfig);
 
   // --- taps ----------------------------------------------------------------------------------
   void AddTap(ITargetDataTap* tap);
