@@ -794,7 +794,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (CModbusThread* worker = target->Worker(); worker && !target->IsOffline())
       worker->WaitUntilQueueTaken(kCloseWriteWait);
     target->SetHold(true);
-    target->SetWorkerEnabled(kPollingPaused, true);
+    target->SetWorkerEnabled(kPollingPaused, PauseWait::kUntilIdle);
   }
   stateTimer_.stop();
   stateRefreshSoon_.stop();

@@ -108,7 +108,7 @@ bool CTargetDataMgr::SetHold(bool hold) {
 
 bool CTargetDataMgr::SetPolling(bool enabled) { return workers_.SetCyclicEnabled(enabled); }
 
-int CTargetDataMgr::SetWorkerEnabled(int value, bool wait) {
+int CTargetDataMgr::SetWorkerEnabled(int value, PauseWait wait) {
   return workers_.SetPolling(value, wait);
 }
 

@@ -90,8 +90,8 @@ class CTargetDataMgr final : public ITargetDataSink {
   // Switches the worker's cyclic list; returns whether it was on (false without worker).
   bool SetPolling(bool enabled);
   // Stores the worker's polling word (1 run, 0 paused) and returns the old one. Pausing
-  // with `wait` waits up to 2 s for a running exchange to end.
-  int SetWorkerEnabled(int value, bool wait);
+  // with kUntilIdle waits up to 2 s for a running exchange to end.
+  int SetWorkerEnabled(int value, PauseWait wait);
   // The worker, for its status and statistics; null before StartCommunication.
   CModbusThread* Worker() const;
 

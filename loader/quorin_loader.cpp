@@ -67,7 +67,8 @@ HRESULT CreateLoaderObject(int type, void** out, int build) {
 int CQuorinLoader::CheckVersion(int value) { return value == kLoaderInterfaceVersion ? 0 : 1; }
 
 HRESULT CQuorinLoader::UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info,
-                                       bool unattended) {
+                                       UpgradeRun run) {
+  const bool unattended = run == UpgradeRun::kUnattended;
   if (!info) return E_INVALIDARG;
   SetHostPort(info->portHandle);
   ReloadSysCfg();  // the settings of this run mode

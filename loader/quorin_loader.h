@@ -18,7 +18,7 @@ HRESULT CreateLoaderObject(int type, void** out, int build);
 class CQuorinLoader final : public utilobj::BaseT<IQuorinLoader> {
  public:
   int CheckVersion(int value) override;
-  HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, bool unattended) override;
+  HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, UpgradeRun run) override;
   HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) override;
 };
 

@@ -93,9 +93,13 @@ struct LoaderLoadParams {
   IQuorinLoader2Callback* callback = nullptr;  // may be null
 };
 
+// Whether an upgrade runs with the loader's dialog or unattended (on a lent port); a bool
+// at the library interface.
+enum class UpgradeRun : bool { kWithDialog, kUnattended };
+
 struct IQuorinLoader : IUtilObjBase {
   virtual int CheckVersion(int value) = 0;  // 0 when value is kLoaderInterfaceVersion
-  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, bool unattended) = 0;
+  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, UpgradeRun run) = 0;
   virtual HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) = 0;
 };
 
