@@ -92,7 +92,7 @@ CDlgPreferencesHiddenRYK::CDlgPreferencesHiddenRYK(QWidget* parent)
   layout->addWidget(CheckBox(this, kEnableGrams, kTextEnableGrams));
   AddOkCancelButtons(this, layout);
 
-  GetHiddenFeatures(false);
+  GetHiddenFeatures(HiddenFeaturesRead::kCached);
   CSysSettings& settings = GetSysSettings();
   int progSetpoint = settings.specFeaturesProgSetpoint ? 1 : 0;
   int enableGrams = settings.specFeaturesEnableGrams ? 1 : 0;

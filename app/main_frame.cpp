@@ -533,7 +533,7 @@ void CMainFrame::UpdateCommandStates() {
 void CMainFrame::LoadConfiguration() {
   CQuorinHmiData hmiData(nullptr);
   if (!hmiData.LoadFromFile(nullptr)) return;
-  hmiData.DownloadToModule(true, true);
+  hmiData.DownloadToModule(DownloadForce::kAlways, FlashErase::kEraseFirst);
   for (int index = 0; index < kFileIdCount; ++index) DbNotifySend(kDbNotifyFileRefreshed, index);
 }
 
@@ -627,7 +627,7 @@ void CMainFrame::RunConfigEditor() {
   CQuorinHmiData hmiData(binding.module);
   if (binding.RunConfig(this, &hmiData) == 0) {
     hmiData.RefreshChecksums();
-    hmiData.DownloadToModule(false, false);
+    hmiData.DownloadToModule(DownloadForce::kIfChanged, FlashErase::kKeep);
   }
 }
 
@@ -645,14 +645,14 @@ void CMainFrame::RunConfigWizard() {
   CQuorinHmiData hmiData(binding.module);
   if (binding.RunWizard(this, &hmiData) == 0) {
     hmiData.RefreshChecksums();
-    hmiData.DownloadToModule(true, false);
+    hmiData.DownloadToModule(DownloadForce::kAlways, FlashErase::kKeep);
   }
 }
 
 void CMainFrame::EditLinearizationTable() {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) return;
-  std::unique_ptr<FlashFileTransfer> transfer = target->CreateTransfer(false);
+  std::unique_ptr<FlashFileTransfer> transfer = target->CreateTransfer(HardwareConfig::kProtected);
   transfer->UploadFiles(kLinearTableFileId);
   const std::unique_ptr<IFlowRateCalibration> dialog =
       GetShellServices()->createFlowRateCalibration();
@@ -661,8 +661,8 @@ void CMainFrame::EditLinearizationTable() {
   for (;;) {
     const FlashFileRecordPtr table = dialog->Run();
     if (!table) return;
-    transfer->QueueFileDownload(kLinearTableFileId, table, true);
-    if (transfer->DownloadFiles(true)) return;
+    transfer->QueueFileDownload(kLinearTableFileId, table, DownloadForce::kAlways);
+    if (transfer->DownloadFiles(TransferProgress::kShown)) return;
     MessageBoxById(kTextLinearizationFailed);
   }
 }
@@ -801,7 +801,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (CModbusThread* worker = target->Worker(); worker && !target->IsOffline())
       worker->WaitUntilQueueTaken(kCloseWriteWait);
     target->SetHold(true);
-    target->SetWorkerEnabled(kPollingPaused, true);
+    target->SetWorkerEnabled(kPollingPaused, PauseWait::kUntilIdle);
   }
   stateTimer_.stop();
   stateRefreshSoon_.stop();

@@ -91,7 +91,7 @@ std::string LogFileName(std::string_view directory, const UnitInfo& unit, const 
                         std::string_view extension) {
   if (directory.empty()) return {};
   // The Windows program relied on "<Not Valid>" being no file name; here it would be one.
-  const std::string serial = UnitSerialText(unit, false);
+  const std::string serial = UnitSerialText(unit, SerialTextForm::kShort);
   if (serial == kNotValidSerialText) return {};
   char day[32];
   std::snprintf(day, sizeof day, ".%04d_%02d%02d", date.year, date.month, date.day);

@@ -39,7 +39,7 @@ void UploadObject(benchmark::State& state) {
   zmutil::CObjFtp ftp;
   ftp.SetServer(Server().Connection().c_str(), nullptr);
   for (auto _ : state) {
-    if (ftp.Upload(Source().c_str(), "object.bin", false) != S_OK)
+    if (ftp.Upload(Source().c_str(), "object.bin", FtpUploadForm::kAsIs) != S_OK)
       state.SkipWithError("upload failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(Source())));

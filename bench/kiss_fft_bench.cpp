@@ -25,7 +25,7 @@ void BM_SpectrumOfWaveform(benchmark::State& state) {
   std::vector<std::int32_t> magnitudes(kN / 2 + 1);
   for (auto _ : state) {
     fft.SetTimeData(wave.data(), kN);
-    fft.Transform(true);
+    fft.Transform(FftDirection::kForward);
     fft.GetMagnitudes(magnitudes, 20000);
     benchmark::DoNotOptimize(magnitudes.data());
   }
@@ -38,9 +38,9 @@ void BM_FilterRoundTrip(benchmark::State& state) {
   std::vector<std::int16_t> samples(kN);
   for (auto _ : state) {
     fft.SetTimeData(wave.data(), kN);
-    fft.Transform(true);
+    fft.Transform(FftDirection::kForward);
     for (int bin = 200; bin < kN / 2 + 1; ++bin) fft.FrequencyData()[bin] = {0, 0};
-    fft.Transform(false);
+    fft.Transform(FftDirection::kInverse);
     fft.GetTimeSamples(samples, 20000);
     benchmark::DoNotOptimize(samples.data());
   }

@@ -193,7 +193,8 @@ UploadRun RunUpload(std::uint32_t baud, bool largeWaveforms) {
 
     std::vector<sim::TrafficRecord> traffic;
     {
-      FlashFileTransfer upload(data, false, false, false);
+      FlashFileTransfer upload(data, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
       for (int id = 0; id < kFileIdCount; ++id) {
         const std::optional<sim::RecordBytes> held = simulator.instrument().File(id);
         if (!held) continue;

@@ -141,13 +141,13 @@ Logging::LogStream& ErrorLog() {
 
 }  // namespace
 
-FlashFileTransfer::FlashFileTransfer(std::shared_ptr<ITransferLink> link, bool downloadPending,
-                                     bool eraseFirst, bool includeHardwareConfig)
+FlashFileTransfer::FlashFileTransfer(std::shared_ptr<ITransferLink> link, PendingDownload pending,
+                                     FlashErase erase, HardwareConfig hardwareConfig)
     : link_(std::move(link)),
       fileMgr_(link_->FileMgr()),
-      downloadPending_(downloadPending),
-      eraseFirst_(eraseFirst),
-      includeHardwareConfig_(includeHardwareConfig) {
+      downloadPending_(pending == PendingDownload::kOnFinish),
+      eraseFirst_(erase == FlashErase::kEraseFirst),
+      includeHardwareConfig_(hardwareConfig == HardwareConfig::kIncluded) {
   if (!fileMgr_) throw HResultError(E_FAIL, "no file manager");
 }
 
@@ -174,7 +174,7 @@ bool FlashFileTransfer::Finish() {
       }
     }
   } refresh{*link_};
-  return downloadPending_ ? DownloadFiles(true) : true;
+  return downloadPending_ ? DownloadFiles(TransferProgress::kShown) : true;
 }
 
 bool FlashFileTransfer::SetEraseFirst(bool eraseFirst) {
@@ -186,7 +186,7 @@ bool FlashFileTransfer::IsSelected(int fileId) const {
 }
 
 void FlashFileTransfer::QueueFileDownload(int fileId, const FlashFileRecordPtr& record,
-                                          bool force) {
+                                          DownloadForce force) {
   if (!IsValidFileRecord(record.get())) return;
   if (fileId == 19 && fileMgr_->IsHardwareConfigFile(19) && !includeHardwareConfig_ &&
       !keys_.ctrl) {
@@ -199,7 +199,7 @@ void FlashFileTransfer::QueueFileDownload(int fileId, const FlashFileRecordPtr& 
     fileMgr_->SetRecord(fileId, std::move(copy));
   } else {
     if (!IsValidFileRecord(current.get())) throw HResultError(E_FAIL);
-    if (!force && !keys_.shift &&
+    if (force == DownloadForce::kIfChanged && !keys_.shift &&
         FileRecordCheckWord(current.get()) == FileRecordCheckWord(record.get())) {
       return;
     }
@@ -240,11 +240,12 @@ bool FlashFileTransfer::UploadFiles(int fileId) {
   }
 }
 
-bool FlashFileTransfer::DownloadFiles(bool showProgress) {
+bool FlashFileTransfer::DownloadFiles(TransferProgress showProgress) {
   bool downloaded = false;
   {
     PollingPause pause(*link_);
-    const auto progress = showProgress ? MakeTransferProgress("Please wait") : nullptr;
+    const auto progress =
+        showProgress == TransferProgress::kShown ? MakeTransferProgress("Please wait") : nullptr;
     downloadPending_ = false;
     auto endSelection = [this] {
       selected_.fill(false);

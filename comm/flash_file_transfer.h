@@ -47,12 +47,23 @@ struct KeyModifiers {
   bool ctrl = false;
 };
 
+// Whether what is selected is downloaded when the transfer ends.
+enum class PendingDownload { kNone, kOnFinish };
+// Whether the file flash is erased before the selected files are written.
+enum class FlashErase { kKeep, kEraseFirst };
+// Whether file 19 of a newer instrument (its hardware configuration) may be written.
+enum class HardwareConfig { kProtected, kIncluded };
+// Whether a queued file is sent even when the instrument holds it unchanged.
+enum class DownloadForce { kIfChanged, kAlways };
+// Whether a download shows its progress window.
+enum class TransferProgress { kHidden, kShown };
+
 class FlashFileTransfer {
  public:
-  FlashFileTransfer(CTargetDataMgr& data, bool downloadPending, bool eraseFirst,
-                    bool includeHardwareConfig);
-  FlashFileTransfer(std::shared_ptr<ITransferLink> link, bool downloadPending, bool eraseFirst,
-                    bool includeHardwareConfig);
+  FlashFileTransfer(CTargetDataMgr& data, PendingDownload pending, FlashErase erase,
+                    HardwareConfig hardwareConfig);
+  FlashFileTransfer(std::shared_ptr<ITransferLink> link, PendingDownload pending, FlashErase erase,
+                    HardwareConfig hardwareConfig);
   // Finish(), with any error logged instead of raised.
   ~FlashFileTransfer();
   FlashFileTransfer(const FlashFileTransfer&) = delete;
@@ -64,9 +75,9 @@ class FlashFileTransfer {
 
   // Selects file `fileId` for download with the contents of `record`: an invalid record is
   // ignored, and so is one that matches the manager's copy by check word unless `force` is
-  // set or Shift is held. File 19 of a newer instrument only with the hardware
+  // kAlways or Shift is held. File 19 of a newer instrument only with the hardware
   // configuration allowed or Ctrl held. HResultError(E_FAIL) for an invalid manager copy.
-  void QueueFileDownload(int fileId, const FlashFileRecordPtr& record, bool force);
+  void QueueFileDownload(int fileId, const FlashFileRecordPtr& record, DownloadForce force);
   bool IsSelected(int fileId) const;
 
   // Reads the unit information and file `fileId` (no file for an id outside 0-19) into the
@@ -74,7 +85,7 @@ class FlashFileTransfer {
   bool UploadFiles(int fileId);
   // Writes the selected files; true when every one of them was verified. Reports a failure
   // to the operator.
-  bool DownloadFiles(bool showProgress);
+  bool DownloadFiles(TransferProgress progress);
 
   // The pending download (if any), then the closing unit-information read. Returns the
   // download's result (true without one). Errors are raised; a second call does nothing.

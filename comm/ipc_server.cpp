@@ -60,7 +60,7 @@ IpcServerNames IpcServerNames::FromEnvironment() {
 }
 
 CQuorinLinkIpcServer::CQuorinLinkIpcServer(IpcServerNames names, platform::IClock& clock)
-    : CZmThread(0, false, "IpcServer"),
+    : CZmThread(0, ThreadDeletion::kByOwner, "IpcServer"),
       names_(std::move(names)),
       requests_(names_.requests),
       answers_(names_.answers),

@@ -65,8 +65,8 @@ CModbusThread::CModbusThread(std::shared_ptr<ITransport> transport, MicrosecondC
     : transport_(transport ? std::move(transport) : std::make_shared<CAsyncModbus>()),
       clock_(clock) {
   g_worker.store(this);
-  thread_ =
-      std::make_unique<TZmThread<CModbusThread>>(this, &CModbusThread::RunLoop, 0, false, nullptr);
+  thread_ = std::make_unique<TZmThread<CModbusThread>>(this, &CModbusThread::RunLoop, 0,
+                                                       ThreadDeletion::kByOwner, nullptr);
   thread_->SetStopCallback([this] {
     stop_.store(true);
     Kick();

@@ -108,7 +108,7 @@ bool CTargetDataMgr::SetHold(bool hold) {
 
 bool CTargetDataMgr::SetPolling(bool enabled) { return workers_.SetCyclicEnabled(enabled); }
 
-int CTargetDataMgr::SetWorkerEnabled(int value, bool wait) {
+int CTargetDataMgr::SetWorkerEnabled(int value, PauseWait wait) {
   return workers_.SetPolling(value, wait);
 }
 
@@ -473,12 +473,10 @@ FlashFileRecordPtr CTargetDataMgr::KavixCfgRecord() const {
   return image_.ValidRecord(kKavixCfgFile.id);
 }
 
-std::unique_ptr<FlashFileTransfer> CTargetDataMgr::CreateTransfer(bool includeHardwareConfig) {
+std::unique_ptr<FlashFileTransfer> CTargetDataMgr::CreateTransfer(HardwareConfig hardwareConfig) {
   // What is selected is downloaded when the transfer ends; the flash is not erased first.
-  constexpr bool kDownloadPending = true;
-  constexpr bool kEraseFirst = false;
-  return std::make_unique<FlashFileTransfer>(*this, kDownloadPending, kEraseFirst,
-                                             includeHardwareConfig);
+  return std::make_unique<FlashFileTransfer>(*this, PendingDownload::kOnFinish, FlashErase::kKeep,
+                                             hardwareConfig);
 }
 
 // --- taps ------------------------------------------------------------------------------------

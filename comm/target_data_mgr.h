@@ -38,6 +38,7 @@
 class CModbusThread;
 class CNamedSharedMemory;
 class FlashFileTransfer;
+enum class HardwareConfig;
 
 // An object that sees file and history data before the data object stores it (and also
 // while storing is held). Called on the worker thread, outside the data object's locks;
@@ -89,8 +90,8 @@ class CTargetDataMgr final : public ITargetDataSink {
   // Switches the worker's cyclic list; returns whether it was on (false without worker).
   bool SetPolling(bool enabled);
   // Stores the worker's polling word (1 run, 0 paused) and returns the old one. Pausing
-  // with `wait` waits up to 2 s for a running exchange to end.
-  int SetWorkerEnabled(int value, bool wait);
+  // with kUntilIdle waits up to 2 s for a running exchange to end.
+  int SetWorkerEnabled(int value, PauseWait wait);
   // The worker, for its status and statistics; null before StartCommunication.
   CModbusThread* Worker() const;
 
@@ -171,7 +172,7 @@ class CTargetDataMgr final : public ITargetDataSink {
   FlashFileRecordPtr SysOutputRecord() const;
   FlashFileRecordPtr KavixCfgRecord() const;
   // A transfer over this object's manager, downloading what is selected when it ends.
-  std::unique_ptr<FlashFileTransfer> CreateTransfer(bool includeHardwareConfig);
+  std::unique_ptr<FlashFileTransfer> CreateTransfer(HardwareConfig hardwareConfig);
 
   // --- taps ----------------------------------------------------------------------------------
   void AddTap(ITargetDataTap* tap);

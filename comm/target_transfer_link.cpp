@@ -34,7 +34,7 @@ class TargetTransferLink : public ITransferLink {
 
 }  // namespace
 
-FlashFileTransfer::FlashFileTransfer(CTargetDataMgr& data, bool downloadPending, bool eraseFirst,
-                                     bool includeHardwareConfig)
-    : FlashFileTransfer(std::make_shared<TargetTransferLink>(data), downloadPending, eraseFirst,
-                        includeHardwareConfig) {}
+FlashFileTransfer::FlashFileTransfer(CTargetDataMgr& data, PendingDownload pending,
+                                     FlashErase erase, HardwareConfig hardwareConfig)
+    : FlashFileTransfer(std::make_shared<TargetTransferLink>(data), pending, erase,
+                        hardwareConfig) {}

@@ -109,11 +109,11 @@ bool TargetWorkerHost::SetCyclicEnabled(bool enabled) {
   return worker_ && worker_->SetCyclicEnabled(enabled);
 }
 
-int TargetWorkerHost::SetPolling(int value, bool waitForIdle) {
+int TargetWorkerHost::SetPolling(int value, PauseWait wait) {
   std::shared_ptr<CModbusThread> worker = Current();
   if (!worker) return kPollingPaused;
   const int previous = worker->SetPolling(value);
-  if (value == kPollingPaused && waitForIdle) worker->WaitUntilIdle(kIdleWait);
+  if (value == kPollingPaused && wait == PauseWait::kUntilIdle) worker->WaitUntilIdle(kIdleWait);
   return previous;
 }
 

@@ -17,6 +17,9 @@
 
 class CModbusThread;
 
+// Whether pausing the worker waits for a running exchange to end.
+enum class PauseWait { kNoWait, kUntilIdle };
+
 class TargetWorkerHost {
  public:
   // The modbus reads of the polling plan fill these register images.
@@ -36,8 +39,8 @@ class TargetWorkerHost {
   bool IsDisconnected() const;  // also without a worker
   bool SetCyclicEnabled(bool enabled);
   // The worker's polling word; without a worker nothing changes and the result is paused.
-  // Pausing with `waitForIdle` waits up to 2 s for a running exchange to end.
-  int SetPolling(int value, bool waitForIdle);
+  // Pausing with kUntilIdle waits up to 2 s for a running exchange to end.
+  int SetPolling(int value, PauseWait wait);
 
   CModbusThread* Worker() const;
   std::shared_ptr<CModbusThread> Current() const;

@@ -24,6 +24,9 @@ inline std::uint8_t* Payload(FlashFileRecord* record, std::size_t& bytes) {
 
 }  // namespace hmi_section_detail
 
+// Whether reaching a missing (or too short) section creates it.
+enum class SectionAccess { kExisting, kCreate };
+
 template <int FileId, std::size_t MinimumBytes, int Version>
 class CHmiSection {
  public:
@@ -34,18 +37,18 @@ class CHmiSection {
   explicit CHmiSection(IQuorinHmiData* data) : data_(data) {}
 
   // The section's payload, at least kMinimumBytes long. A section that is missing or
-  // shorter gives null, or with `create` a new zero-filled section of the minimum size
+  // shorter gives null, or with kCreate a new zero-filled section of the minimum size
   // (the shorter one's content is lost).
-  std::uint8_t* Access(bool create) const { return Bytes(create).data(); }
+  std::uint8_t* Access(SectionAccess access) const { return Bytes(access).data(); }
 
   // The same with the payload's whole length (at least kMinimumBytes; empty when missing).
-  std::span<std::uint8_t> Bytes(bool create) const {
+  std::span<std::uint8_t> Bytes(SectionAccess access) const {
     if (!data_) return {};
     FlashFileRecord* record = data_->FindSection(FileId);
     std::size_t bytes = 0;
     std::uint8_t* payload = hmi_section_detail::Payload(record, bytes);
     if (!record || bytes < MinimumBytes) {
-      if (!create) return {};
+      if (access == SectionAccess::kExisting) return {};
       record = data_->CreateSection(FileId, MinimumBytes, Version);
       payload = hmi_section_detail::Payload(record, bytes);
     }

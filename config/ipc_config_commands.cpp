@@ -8,7 +8,7 @@
 bool CIpcConfigCommands::LoadAndDownload(const std::string& path) {
   CQuorinHmiData config(nullptr, data_);
   if (!config.LoadFromFile(path.c_str())) return false;
-  config.DownloadToModule(true, true);
+  config.DownloadToModule(DownloadForce::kAlways, FlashErase::kEraseFirst);
   // Subscribers are windows: they hear of the new files on their own thread.
   UiSend([] {
     for (int id = 0; id < quorin::kFileIdCount; ++id) DbNotifySend(kDbNotifyFileRefreshed, id);

@@ -225,9 +225,10 @@ bool CQuorinHmiData::LoadXmlText(const char* text) {
   }
 }
 
-bool CQuorinHmiData::LoadDefaultConfig(const char* name, bool onlyNamed) {
+bool CQuorinHmiData::LoadDefaultConfig(const char* name, DefaultTemplates templates) {
   bool taken = false;
-  if (!onlyNamed) taken = LoadXmlText(ProgramTemplateText().c_str());
+  if (templates == DefaultTemplates::kProgramAndNamed)
+    taken = LoadXmlText(ProgramTemplateText().c_str());
   const std::string named =
       ResourceData(kTemplateType, name ? name : kTemplateName, resourceModule_).GetAsText();
   if (LoadXmlText(named.c_str())) taken = true;
@@ -351,28 +352,28 @@ bool CQuorinHmiData::WriteSnapshot(const char* path) {
 
 // --- download ----------------------------------------------------------------------------------
 
-bool CQuorinHmiData::DownloadToModule(bool force, bool eraseFirst) {
-  if (IsUiThread()) return DownloadOnThisThread(force, eraseFirst);
+bool CQuorinHmiData::DownloadToModule(DownloadForce force, FlashErase erase) {
+  if (IsUiThread()) return DownloadOnThisThread(force, erase);
   bool downloaded = false;
-  if (!OnUiThread([&] { return DownloadOnThisThread(force, eraseFirst); }, downloaded)) {
+  if (!OnUiThread([&] { return DownloadOnThisThread(force, erase); }, downloaded)) {
     return false;
   }
   return downloaded;
 }
 
-bool CQuorinHmiData::DownloadOnThisThread(bool force, bool eraseFirst) {
+bool CQuorinHmiData::DownloadOnThisThread(DownloadForce force, FlashErase erase) {
   if (!data_) return false;
   try {
     // Created without a pending download, so that a failure while files are queued
     // sends nothing.
-    FlashFileTransfer transfer(*data_, false, eraseFirst, false);
+    FlashFileTransfer transfer(*data_, PendingDownload::kNone, erase, HardwareConfig::kProtected);
     transfer.SetKeyModifiers(HeldKeys());
     SyncFileMgr(*workingSet_, *moduleSet_);
     for (int id = kFirstDownloadFileId; id < kFileIdCount; ++id) {
       const FlashFileRecordPtr record = moduleSet_->GetRecord(id);
       if (IsValidFileRecord(record.get())) transfer.QueueFileDownload(id, record, force);
     }
-    const bool downloaded = transfer.DownloadFiles(true);
+    const bool downloaded = transfer.DownloadFiles(TransferProgress::kShown);
     transfer.Finish();
     return downloaded;
   } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/flash_file_transfer.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/unit_info.h"
 #include "config/quorin_hmi_plugin.h"
@@ -52,18 +53,21 @@ class CQuorinHmiData final : public IQuorinHmiData {
   FlashFileRecord* CreateSection(int fileId, std::size_t sizeBytes, int version) override;
   bool WriteRegister(int index, std::uint16_t value) override;
 
-  // The program's template (unless `onlyNamed`), then the resource module's template of
+  // Which templates a default configuration comes from; a bool in the virtual's signature.
+  enum class DefaultTemplates : bool { kProgramAndNamed, kNamedOnly };
+  // The program's template (unless kNamedOnly), then the resource module's template of
   // that name (null: "XML_CONFIG"); true when either took a section.
-  virtual bool LoadDefaultConfig(const char* name = nullptr, bool onlyNamed = false);
+  virtual bool LoadDefaultConfig(const char* name = nullptr,
+                                 DefaultTemplates templates = DefaultTemplates::kProgramAndNamed);
 
   // Writes the module set to a new snapshot file DataDir()/AutoSave/<serial>_<time>.qfd,
   // handing its path back. Any failure (folder, file) is shown, and the result is false.
   bool AutoSave(std::string& path);
   // Sends the working set's valid files of ids 4 to 19 to the instrument in one transfer:
-  // `force` sends files the instrument already holds unchanged, `eraseFirst` erases the
+  // kAlways sends files the instrument already holds unchanged, kEraseFirst erases the
   // file flash first. The transfer's result; false (shown) on an error or without a data
   // object. Off the user-interface thread it runs there, with its progress window.
-  bool DownloadToModule(bool force, bool eraseFirst);
+  bool DownloadToModule(DownloadForce force, FlashErase erase);
   // Reseals every section.
   void RefreshChecksums();
   // Writes the module set to a snapshot file; false (shown) when that fails.
@@ -76,7 +80,7 @@ class CQuorinHmiData final : public IQuorinHmiData {
   bool SaveSnapshot(const std::string& path);
   bool SaveXml(const std::string& path);
   bool LoadOnThisThread(const char* path);
-  bool DownloadOnThisThread(bool force, bool eraseFirst);
+  bool DownloadOnThisThread(DownloadForce force, FlashErase erase);
   // Takes the seven XML sections the file holds; true when one was taken.
   bool TakeXmlSections(CXmlConfigFile& file);
   void PutXmlSections(CXmlConfigFile& file);

@@ -126,7 +126,8 @@ bool CQuorinSoftwareLoader::LoadSoftware(void* owner, const SoftwareUpgradeOptio
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (worker->Queue().PendingCount() > 0 || worker->IsBusy()) return false;
   }
-  return xdata_->loader_->UpgradeSoftware(owner, &info, unattended) == S_OK;
+  const UpgradeRun run = unattended ? UpgradeRun::kUnattended : UpgradeRun::kWithDialog;
+  return xdata_->loader_->UpgradeSoftware(owner, &info, run) == S_OK;
 }
 
 bool CQuorinSoftwareLoader::PrepareTarget() {

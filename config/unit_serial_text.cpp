@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-std::string UnitSerialText(const UnitInfo& unit, bool longForm) {
+std::string UnitSerialText(const UnitInfo& unit, SerialTextForm form) {
   if (unit.SerialNumber() == 0xFFFFFFFFu && unit.Word(21) == 0xFFFF) return kNotValidSerialText;
-  if (longForm) return unit.IdentityText();
+  if (form == SerialTextForm::kLong) return unit.IdentityText();
   char text[16];
   std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(unit.SerialNumber()));
   return text;

@@ -9,6 +9,7 @@
 // number programmed) gets.
 inline constexpr const char* kNotValidSerialText = "<Not Valid>";
 
+enum class SerialTextForm { kShort, kLong };
 // "%08X" of the serial number (short form), or the identity "%X-%08X-%04X-%02X" (long
 // form); kNotValidSerialText for a unit without a serial number.
-std::string UnitSerialText(const UnitInfo& unit, bool longForm = false);
+std::string UnitSerialText(const UnitInfo& unit, SerialTextForm form = SerialTextForm::kShort);

@@ -2,13 +2,16 @@
 
 namespace {
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+// Where escaped text goes: an attribute value also escapes its quote.
+enum class XmlTextPlace { kContent, kAttribute };
+
+void AppendEscaped(std::string& out, std::string_view text, XmlTextPlace place) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '"':
-        if (attribute) {
+        if (place == XmlTextPlace::kAttribute) {
           out += "&quot;";
           break;
         }
@@ -23,7 +26,7 @@ void AppendAttributes(std::string& out, const pugi::xml_node& node) {
     out += ' ';
     out += attribute.name();
     out += "=\"";
-    AppendEscaped(out, attribute.value(), true);
+    AppendEscaped(out, attribute.value(), XmlTextPlace::kAttribute);
     out += '"';
   }
 }
@@ -38,7 +41,7 @@ void AppendText(std::string& out, const pugi::xml_node& node) {
     out += node.value();
     out += "]]>";
   } else {
-    AppendEscaped(out, node.value(), false);
+    AppendEscaped(out, node.value(), XmlTextPlace::kContent);
   }
 }
 

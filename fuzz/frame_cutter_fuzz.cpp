@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cutter.Feed(piece, now + byteMicros, byteMicros);
     fed += piece.size();
     now += static_cast<std::int64_t>(piece.size()) * byteMicros + 100;
-    const bool idle = (control & 0x80) != 0;
-    while (std::optional<sim::CutFrame> frame = cutter.Next(idle)) {
+    const sim::FrameCutter::Line line =
+        (control & 0x80) != 0 ? sim::FrameCutter::Line::kIdle : sim::FrameCutter::Line::kActive;
+    while (std::optional<sim::CutFrame> frame = cutter.Next(line)) {
       const std::vector<std::uint8_t>& bytes = frame->bytes;
       FUZZ_CHECK(bytes.size() >= 4 && bytes.size() <= sim::FrameCutter::kMaxFrameBytes);
       FUZZ_CHECK(sim::FrameCutter::FrameLength(bytes) == bytes.size());
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(framed + cutter.SkippedBytes() + cutter.Pending() == fed);
   }
-  while (cutter.Next(true)) {
+  while (cutter.Next(sim::FrameCutter::Line::kIdle)) {
   }
   FUZZ_CHECK(cutter.Pending() == 0);
   return 0;

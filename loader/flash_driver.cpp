@@ -282,7 +282,7 @@ bool FlashDriver::Autobaud(std::uint32_t baud) {
   return false;
 }
 
-bool FlashDriver::WriteBootBytes(std::span<const std::uint8_t> bytes, bool singly) {
+bool FlashDriver::WriteBootBytes(std::span<const std::uint8_t> bytes, BootWrite mode) {
   if (!port_) return false;
   if (readBack_) {
     for (std::uint8_t byte : bytes) {
@@ -294,7 +294,7 @@ bool FlashDriver::WriteBootBytes(std::span<const std::uint8_t> bytes, bool singl
     }
     return true;
   }
-  if (singly) {
+  if (mode == BootWrite::kSingly) {
     for (std::uint8_t byte : bytes) {
       std::size_t moved = 0;
       if (port_->Write(&byte, 1, &moved) != ERROR_SUCCESS || moved != 1) return false;
@@ -322,7 +322,7 @@ int FlashDriver::SendBootHeader(std::uint32_t entryPoint) {
   header[19] = static_cast<std::uint8_t>(upper >> 8);
   header[20] = static_cast<std::uint8_t>(lower);
   header[21] = static_cast<std::uint8_t>(lower >> 8);
-  return WriteBootBytes(header, true) ? 0 : 1;
+  return WriteBootBytes(header, BootWrite::kSingly) ? 0 : 1;
 }
 
 int FlashDriver::SendBootBlockHeader(std::uint32_t address, std::uint32_t wordCount) {
@@ -334,7 +334,7 @@ int FlashDriver::SendBootBlockHeader(std::uint32_t address, std::uint32_t wordCo
     bytes[2 * i] = static_cast<std::uint8_t>(words[i]);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
   }
-  return WriteBootBytes(bytes, true) ? 0 : 1;
+  return WriteBootBytes(bytes, BootWrite::kSingly) ? 0 : 1;
 }
 
 int FlashDriver::SendBootData(std::size_t wordCount, const std::uint16_t* words) {
@@ -343,7 +343,7 @@ int FlashDriver::SendBootData(std::size_t wordCount, const std::uint16_t* words)
     bytes[2 * i] = static_cast<std::uint8_t>(words[i]);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
   }
-  return WriteBootBytes(bytes, false) ? 0 : 1;
+  return WriteBootBytes(bytes, BootWrite::kBlocks) ? 0 : 1;
 }
 
 void FlashDriver::SendCommand(std::uint16_t code, std::uint32_t address, int page,

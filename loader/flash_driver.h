@@ -110,7 +110,9 @@ class FlashDriver {
   void ClosePort();
   bool SetLine(std::uint32_t baud);
   bool Autobaud(std::uint32_t baud);
-  bool WriteBootBytes(std::span<const std::uint8_t> bytes, bool singly);
+  // Byte by byte, or in blocks with the input dropped first.
+  enum class BootWrite { kBlocks, kSingly };
+  bool WriteBootBytes(std::span<const std::uint8_t> bytes, BootWrite mode);
   void LinkTest();
   void DropInput();
   void Sleep(int ms);

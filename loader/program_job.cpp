@@ -19,7 +19,7 @@ struct SilentNotify final : IVevevidaDigitalNotify {
   int OnMessage(const char*, int) override { return 0; }
   int OnStatus(int, int) override { return 0; }
   int OnProgress(int, int) override { return 0; }
-  int SetStatus(bool, int, const char*, std::int32_t) override { return 0; }
+  int SetStatus(CancelButton, int, const char*, std::int32_t) override { return 0; }
   int SetProgress(int) override { return 0; }
   int Step() override { return 0; }
   int SetMarquee(int, int) override { return 0; }
@@ -37,7 +37,7 @@ std::vector<std::uint16_t> WordsOf(std::span<const std::uint8_t> bytes) {
   return words;
 }
 
-void Status(IVevevidaDigitalNotify* n, bool cancel, int phase, std::uint32_t text,
+void Status(IVevevidaDigitalNotify* n, CancelButton cancel, int phase, std::uint32_t text,
             std::int32_t colour = kNoColour) {
   n->SetStatus(cancel, phase, LoaderText(text).c_str(), colour);
 }
@@ -92,7 +92,7 @@ void ProgramJob::WaitWhileBusy() {
 
 void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, int eraseTimeout) {
   FlashDriver& driver = TheFlashDriver();
-  Status(notifier_, true, kPhaseSetup, kTxtPreparing);
+  Status(notifier_, CancelButton::kEnabled, kPhaseSetup, kTxtPreparing);
   if (driver.Open() != 0) {
     Log(Logging::ErrIndex) << "Unable to initialize Com Object" << Logging::EndLine;
     throw IdException(kTxtUnableToInitObject);
@@ -100,13 +100,13 @@ void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, 
   IVevevidaDigitalNotify* notifier = notifier_;
   driver.SetCallback([notifier](int kind, const char* text, int value) {
     if (kind == kMessageKind)
-      notifier->SetStatus(false, kPhaseDriverMessage, text, kNoColour);
+      notifier->SetStatus(CancelButton::kDisabled, kPhaseDriverMessage, text, kNoColour);
     else
       notifier->SetProgress(value);
   });
   TheFlashDriver().SetBootCodeDownload([this] { return DownloadBootCode(); });
 
-  Status(notifier_, true, kPhaseSetup, kTxtInitializing);
+  Status(notifier_, CancelButton::kEnabled, kPhaseSetup, kTxtInitializing);
   char item[1024];
   const auto set = [&](const char* format, auto... args) {
     std::snprintf(item, sizeof item, format, args...);
@@ -129,7 +129,7 @@ void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, 
       "PrgVerifyTimeout=200,PrgVerifyOption1=0x0f0f,PrgVerifyOption2=0x001f,"
       "PrgVerifyOption3=0,PrgVerifyOption4=0");
 
-  Status(notifier_, true, kPhaseSetup, kTxtOpeningPort);
+  Status(notifier_, CancelButton::kEnabled, kPhaseSetup, kTxtOpeningPort);
   driver.Connect();
   do {
     notifier_->Step();
@@ -139,13 +139,13 @@ void ProgramJob::Prepare(int portNumber, int baudRate, std::uint32_t eraseMask, 
   notifier_->SetProgress(0);
   if (driver.GetStatus() != kStatusDone) throw IdException(kTxtUnableToCreateProgram);
 
-  Status(notifier_, false, kPhaseErase, kTxtErasingFlash, kBusyColour);
+  Status(notifier_, CancelButton::kDisabled, kPhaseErase, kTxtErasingFlash, kBusyColour);
   driver.Erase();
   WaitWhileBusy();
   if (driver.GetStatus() != kStatusDone) throw IdException(kTxtUnableToErase);
 }
 
-void ProgramJob::SectionPass(bool includeConfiguration, bool verify) {
+void ProgramJob::SectionPass(bool includeConfiguration, FlashPass pass) {
   const codefile::CodeBlock image = ReadImage(codefile::kApplicationStream);
   std::vector<codefile::CodeSection> sections;
   try {
@@ -160,7 +160,7 @@ void ProgramJob::SectionPass(bool includeConfiguration, bool verify) {
     const bool inConfig =
         section.wordAddress >= kConfigSectorFirst && section.wordAddress <= kConfigSectorLast;
     if (!includeConfiguration && inConfig) continue;
-    if (verify) {
+    if (pass == FlashPass::kVerify) {
       driver.Verify(section.wordAddress, 0, section.byteCount,
                     static_cast<std::uint16_t>(section.checkWord));
     } else {
@@ -173,17 +173,17 @@ void ProgramJob::SectionPass(bool includeConfiguration, bool verify) {
 }
 
 void ProgramJob::ProgramAndVerify(bool includeConfiguration, bool verify) {
-  Status(notifier_, false, kPhaseProgram, kTxtProgrammingFlash, kBusyColour);
-  SectionPass(includeConfiguration, false);
+  Status(notifier_, CancelButton::kDisabled, kPhaseProgram, kTxtProgrammingFlash, kBusyColour);
+  SectionPass(includeConfiguration, FlashPass::kProgram);
   if (verify) {
-    Status(notifier_, true, kPhaseVerify, kTxtVerifyingFlash);
-    SectionPass(includeConfiguration, true);
+    Status(notifier_, CancelButton::kEnabled, kPhaseVerify, kTxtVerifyingFlash);
+    SectionPass(includeConfiguration, FlashPass::kVerify);
   }
 }
 
 int ProgramJob::DownloadBootCode() {
   try {
-    Status(notifier_, true, kPhaseBootDownload, kTxtDownloadingBootLoader);
+    Status(notifier_, CancelButton::kEnabled, kPhaseBootDownload, kTxtDownloadingBootLoader);
     const codefile::CodeBlock image = ReadImage(codefile::kBootLoaderStream);
     const std::vector<codefile::CodeSection> sections = codefile::ListCodeBlockSections(image);
     FlashDriver& driver = TheFlashDriver();
@@ -214,7 +214,7 @@ int ProgramJob::DownloadBootCode() {
 
 void ProgramJob::StartApplication() {
   try {
-    Status(notifier_, false, kPhaseStart, kTxtStartingModule);
+    Status(notifier_, CancelButton::kDisabled, kPhaseStart, kTxtStartingModule);
     notifier_->SetMarquee(1, 100);
     if (TheFlashDriver().RunApplication() != 0) throw IdException(kTxtUnableToStartApplication);
   } catch (...) {

@@ -53,7 +53,8 @@ class ProgramJob {
   void Close();
 
  private:
-  void SectionPass(bool includeConfiguration, bool verify);
+  enum class FlashPass { kProgram, kVerify };
+  void SectionPass(bool includeConfiguration, FlashPass pass);
   void WaitWhileBusy();
   codefile::CodeBlock ReadImage(const char* stream) const;
 

@@ -67,7 +67,8 @@ HRESULT CreateLoaderObject(int type, void** out, int build) {
 int CQuorinLoader::CheckVersion(int value) { return value == kLoaderInterfaceVersion ? 0 : 1; }
 
 HRESULT CQuorinLoader::UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info,
-                                       bool unattended) {
+                                       UpgradeRun run) {
+  const bool unattended = run == UpgradeRun::kUnattended;
   if (!info) return E_INVALIDARG;
   SetHostPort(info->portHandle);
   ReloadSysCfg();  // the settings of this run mode
@@ -176,7 +177,8 @@ int CQuorinLoader2::OnProgress(int value, int cancelEnabled) {
   return cb ? cb->OnProgress(value, cancelEnabled) : 0;
 }
 
-int CQuorinLoader2::SetStatus(bool cancelEnabled, int phase, const char*, std::int32_t) {
+int CQuorinLoader2::SetStatus(CancelButton cancel, int phase, const char*, std::int32_t) {
+  const bool cancelEnabled = cancel == CancelButton::kEnabled;
   cancelEnabled_ = cancelEnabled;
   if (OnStatus(phase, cancelEnabled ? 1 : 0) == 1) throw 1;
   return 0;

@@ -18,7 +18,7 @@ HRESULT CreateLoaderObject(int type, void** out, int build);
 class CQuorinLoader final : public utilobj::BaseT<IQuorinLoader> {
  public:
   int CheckVersion(int value) override;
-  HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, bool unattended) override;
+  HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, UpgradeRun run) override;
   HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) override;
 };
 
@@ -35,7 +35,7 @@ class CQuorinLoader2 final : public utilobj::BaseT<IQuorinLoader2>, private IVev
   int OnMessage(const char* text, int kind) override;
   int OnStatus(int phase, int cancelEnabled) override;
   int OnProgress(int value, int cancelEnabled) override;
-  int SetStatus(bool cancelEnabled, int phase, const char* text, std::int32_t colour) override;
+  int SetStatus(CancelButton cancel, int phase, const char* text, std::int32_t colour) override;
   int SetProgress(int percent) override;
   int Step() override;
   int SetMarquee(int on, int intervalMs) override;

@@ -100,11 +100,11 @@ bool DirectoryLess(const NodePtr& a, const NodePtr& b) {
   return a->key < b->key;
 }
 
-NodePtr NewNode(std::string name, bool storage) {
+NodePtr NewNode(std::string name, CompoundEntryType type) {
   auto node = std::make_shared<CompoundNode>();
   node->key = NameKey(name);
   node->name = std::move(name);
-  node->storage = storage;
+  node->storage = type == CompoundEntryType::kStorage;
   return node;
 }
 
@@ -345,7 +345,7 @@ class TreeLoader {
     bool intact = true;
     for (int i = 0; i < count; ++i) {
       const char* name = gsf_infile_name_by_index(dir, i);
-      NodePtr child = NewNode(name ? name : "", false);
+      NodePtr child = NewNode(name ? name : "", CompoundEntryType::kStream);
       GsfInput* input = gsf_infile_child_by_index(dir, i);
       if (!input) {
         child->damaged = true;  // libgsf fails only on streams whose sectors it cannot map
@@ -491,17 +491,18 @@ HRESULT CompoundStream::Write(const void* data, std::size_t length) {
 CompoundStorage::CompoundStorage(std::shared_ptr<detail::CompoundNode> node, bool writable)
     : node_(std::move(node)), writable_(writable) {}
 
-HRESULT CompoundStorage::Precheck(std::string_view name, bool write) const {
+HRESULT CompoundStorage::Precheck(std::string_view name, Operation operation) const {
   if (!node_) return E_HANDLE;
-  if (write && !writable_) return STG_E_ACCESSDENIED;
+  if (operation == Operation::kWrite && !writable_) return STG_E_ACCESSDENIED;
   if (node_->removed) return STG_E_INVALIDHANDLE;
   return IsValidName(name) ? S_OK : STG_E_INVALIDNAME;
 }
 
-HRESULT CompoundStorage::Find(std::string_view name, bool storage, NodePtr& out) const {
-  HRESULT hr = Precheck(name, false);
+HRESULT CompoundStorage::Find(std::string_view name, CompoundEntryType type, NodePtr& out) const {
+  HRESULT hr = Precheck(name, Operation::kRead);
   if (FAILED(hr)) return hr;
   auto it = FindChild(*node_, name);
+  const bool storage = type == CompoundEntryType::kStorage;
   if (it == node_->children.end() || (*it)->storage != storage) return STG_E_FILENOTFOUND;
   if ((*it)->damaged) return STG_E_DOCFILECORRUPT;
   out = *it;
@@ -510,22 +511,23 @@ HRESULT CompoundStorage::Find(std::string_view name, bool storage, NodePtr& out)
 
 HRESULT CompoundStorage::OpenStream(std::string_view name, CompoundStream& out) const {
   out = CompoundStream();
-  HRESULT hr = Find(name, false, out.node_);
+  HRESULT hr = Find(name, CompoundEntryType::kStream, out.node_);
   out.writable_ = writable_;
   return hr;
 }
 
 HRESULT CompoundStorage::OpenStorage(std::string_view name, CompoundStorage& out) const {
   out = CompoundStorage();
-  HRESULT hr = Find(name, true, out.node_);
+  HRESULT hr = Find(name, CompoundEntryType::kStorage, out.node_);
   out.writable_ = writable_;
   return hr;
 }
 
-HRESULT CompoundStorage::CreateElement(std::string_view name, bool storage, NodePtr& out) {
+HRESULT CompoundStorage::CreateElement(std::string_view name, CompoundEntryType type,
+                                       NodePtr& out) {
   HRESULT hr = DestroyElement(name);
   if (FAILED(hr) && hr != STG_E_FILENOTFOUND) return hr;
-  out = NewNode(std::string(name), storage);
+  out = NewNode(std::string(name), type);
   node_->children.push_back(out);
   return S_OK;
 }
@@ -533,17 +535,17 @@ HRESULT CompoundStorage::CreateElement(std::string_view name, bool storage, Node
 HRESULT CompoundStorage::CreateStream(std::string_view name, CompoundStream& out) {
   out = CompoundStream();
   out.writable_ = true;
-  return CreateElement(name, false, out.node_);
+  return CreateElement(name, CompoundEntryType::kStream, out.node_);
 }
 
 HRESULT CompoundStorage::CreateStorage(std::string_view name, CompoundStorage& out) {
   out = CompoundStorage();
   out.writable_ = true;
-  return CreateElement(name, true, out.node_);
+  return CreateElement(name, CompoundEntryType::kStorage, out.node_);
 }
 
 HRESULT CompoundStorage::DestroyElement(std::string_view name) {
-  HRESULT hr = Precheck(name, true);
+  HRESULT hr = Precheck(name, Operation::kWrite);
   if (FAILED(hr)) return hr;
   auto it = FindChild(*node_, name);
   if (it == node_->children.end()) return STG_E_FILENOTFOUND;
@@ -569,8 +571,10 @@ std::vector<CompoundEntry> CompoundStorage::Children() const {
 // ---------------------------------------------------------------------------------------
 // CompoundFile
 
-CompoundFile::CompoundFile(fs::path path, bool writable)
-    : path_(std::move(path)), writable_(writable), root_(NewNode("Root Entry", true)) {}
+CompoundFile::CompoundFile(fs::path path, Mode mode)
+    : path_(std::move(path)),
+      writable_(mode == Mode::kReadWrite),
+      root_(NewNode("Root Entry", CompoundEntryType::kStorage)) {}
 
 CompoundFile::~CompoundFile() = default;
 
@@ -586,7 +590,7 @@ HRESULT CompoundFile::Create(const fs::path& path, std::unique_ptr<CompoundFile>
     return STG_E_ACCESSDENIED;
   // A file the user made read-only is not replaced, as on Windows.
   if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return STG_E_ACCESSDENIED;
-  out.reset(new CompoundFile(path, true));
+  out.reset(new CompoundFile(path, Mode::kReadWrite));
   return S_OK;
 }
 
@@ -626,7 +630,7 @@ HRESULT CompoundFile::Open(const fs::path& path, Mode mode, std::unique_ptr<Comp
   if (gerror) g_error_free(gerror);
   if (!infile) return STG_E_DOCFILECORRUPT;
 
-  std::unique_ptr<CompoundFile> file(new CompoundFile(path, writable));
+  std::unique_ptr<CompoundFile> file(new CompoundFile(path, mode));
   bool intact = TreeLoader(bytes.size()).Load(infile, *file->root_) && layout.intact;
   g_object_unref(infile);  // before `bytes`, which the input reads from, goes away
   if (writable && !intact) return STG_E_DOCFILECORRUPT;

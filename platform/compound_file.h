@@ -85,11 +85,12 @@ class CompoundStorage {
  private:
   friend class CompoundFile;
   CompoundStorage(std::shared_ptr<detail::CompoundNode> node, bool writable);
+  enum class Operation { kRead, kWrite };
   // The checks every operation on a named element makes first.
-  HRESULT Precheck(std::string_view name, bool write) const;
-  HRESULT Find(std::string_view name, bool storage,
+  HRESULT Precheck(std::string_view name, Operation operation) const;
+  HRESULT Find(std::string_view name, CompoundEntryType type,
                std::shared_ptr<detail::CompoundNode>& out) const;
-  HRESULT CreateElement(std::string_view name, bool storage,
+  HRESULT CreateElement(std::string_view name, CompoundEntryType type,
                         std::shared_ptr<detail::CompoundNode>& out);
   std::shared_ptr<detail::CompoundNode> node_;
   bool writable_ = false;
@@ -128,7 +129,7 @@ class CompoundFile {
   HRESULT Commit();
 
  private:
-  CompoundFile(std::filesystem::path path, bool writable);
+  CompoundFile(std::filesystem::path path, Mode mode);
   std::filesystem::path path_;
   bool writable_;
   std::shared_ptr<detail::CompoundNode> root_;

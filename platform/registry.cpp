@@ -185,13 +185,13 @@ class Store {
 
   // The tree as this process sees it now: the file plus its own deferred changes.
   const RegistryTree& Current() {
-    Refresh(false);
+    Refresh(FileLockState::kNotHeld);
     return pending_.empty() ? fileTree_ : view_;
   }
 
   DWORD Modify(const Change& c) {
     if (deferDepth_ > 0) {
-      Refresh(false);
+      Refresh(FileLockState::kNotHeld);
       if (readError_ != ERROR_SUCCESS) return readError_;
       if (pending_.empty()) view_ = fileTree_;
       Outcome o = Apply(c, view_);
@@ -200,7 +200,7 @@ class Store {
     }
     FileLock lock(Path());
     if (lock.Error() != ERROR_SUCCESS) return lock.Error();
-    Refresh(true);
+    Refresh(FileLockState::kHeld);
     if (readError_ != ERROR_SUCCESS) return readError_;
     Outcome o = Apply(c, fileTree_);
     if (o.result != ERROR_SUCCESS || !o.changed) return o.result;
@@ -221,7 +221,7 @@ class Store {
     view_ = RegistryTree();
     FileLock lock(Path());
     if (lock.Error() != ERROR_SUCCESS) return lock.Error();
-    Refresh(true);
+    Refresh(FileLockState::kHeld);
     if (readError_ != ERROR_SUCCESS) return readError_;
     bool changed = false;
     for (const auto& c : changes) changed |= Apply(c, fileTree_).changed;
@@ -243,9 +243,11 @@ class Store {
     return FileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
   }
 
-  // Re-reads the file when it changed since it was last read. haveLock: the caller holds
-  // the file lock (needed to move a damaged file aside).
-  void Refresh(bool haveLock) {
+  // Whether the caller holds the file lock (needed to move a damaged file aside).
+  enum class FileLockState { kNotHeld, kHeld };
+  // Re-reads the file when it changed since it was last read.
+  void Refresh(FileLockState lockState) {
+    const bool haveLock = lockState == FileLockState::kHeld;
     DWORD err;
     std::optional<FileStamp> now = Stat(&err);
     if (!now) {
@@ -257,7 +259,7 @@ class Store {
     if (now->exists) {
       std::string text;
       if (!ReadWholeFile(Path(), text, &err)) {
-        if (err == ERROR_FILE_NOT_FOUND) return Refresh(haveLock);  // replaced meanwhile
+        if (err == ERROR_FILE_NOT_FOUND) return Refresh(lockState);  // replaced meanwhile
         readError_ = err;
         return;
       }
@@ -265,7 +267,7 @@ class Store {
       if (!RegistryTree::Parse(text, &tree, &why)) {
         if (!haveLock) {
           FileLock lock(Path());
-          return Refresh(true);
+          return Refresh(FileLockState::kHeld);
         }
         SetDamaged(*now, why);
         return;

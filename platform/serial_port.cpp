@@ -23,6 +23,15 @@ namespace {
 
 constexpr std::int64_t kNoDeadline = INT64_MAX;
 
+// The terminal queues that PURGE_RXCLEAR and PURGE_TXCLEAR name.
+TtyQueues PurgedQueues(DWORD flags) {
+  const bool input = flags & PURGE_RXCLEAR;
+  const bool output = flags & PURGE_TXCLEAR;
+  if (input && output) return TtyQueues::kBoth;
+  if (input) return TtyQueues::kInput;
+  return output ? TtyQueues::kOutput : TtyQueues::kNone;
+}
+
 // A pseudo-terminal and some USB adapters refuse the ioctls of real UARTs this way.
 bool IsUnsupported(int err) {
   return err == ENOTTY || err == EINVAL || err == EOPNOTSUPP || err == ENOSYS;
@@ -152,7 +161,7 @@ DWORD SerialPort::Open(const std::string& device) {
     ::close(fd);
     return Fail(Win32FromErrno(err), "Cannot set up " + device + ": " + ErrnoText(err) + ".");
   }
-  FlushTty(fd, true, true);
+  FlushTty(fd, TtyQueues::kBoth);
 
   fd_ = fd;
   device_ = device;
@@ -433,8 +442,7 @@ DWORD SerialPort::Purge(DWORD flags) {
     eventfd_write(wakeFd_, 1);
   }
   if (result == ERROR_SUCCESS)
-    if (int err = FlushTty(fd_, flags & PURGE_RXCLEAR, flags & PURGE_TXCLEAR))
-      result = Win32FromErrno(err);
+    if (int err = FlushTty(fd_, PurgedQueues(flags))) result = Win32FromErrno(err);
   if (result != ERROR_SUCCESS) SetLastError(result);
   return result;
 }

@@ -39,7 +39,7 @@ DWORD SharedMemory::Create(std::string_view name, std::size_t size) {
     return error;
   }
   DWORD error = HoldShared(fd);
-  if (error == ERROR_SUCCESS) error = Map(fd, size, true);
+  if (error == ERROR_SUCCESS) error = Map(fd, size, Access::kWritable);
   if (error != ERROR_SUCCESS) {
     ::close(fd);
     return error;
@@ -48,7 +48,8 @@ DWORD SharedMemory::Create(std::string_view name, std::size_t size) {
   return alone ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
 }
 
-DWORD SharedMemory::Open(std::string_view name, std::size_t size, bool writable) {
+DWORD SharedMemory::Open(std::string_view name, std::size_t size, Access access) {
+  const bool writable = access == Access::kWritable;
   Close();
   std::string object = ObjectName(name);
   if (object.empty()) return ERROR_INVALID_NAME;
@@ -62,7 +63,7 @@ DWORD SharedMemory::Open(std::string_view name, std::size_t size, bool writable)
     return ERROR_FILE_NOT_FOUND;
   }
   DWORD error = HoldShared(fd);
-  if (error == ERROR_SUCCESS) error = Map(fd, size, writable);
+  if (error == ERROR_SUCCESS) error = Map(fd, size, access);
   if (error != ERROR_SUCCESS) {
     ::close(fd);
     return error;
@@ -73,7 +74,8 @@ DWORD SharedMemory::Open(std::string_view name, std::size_t size, bool writable)
 
 // Maps `size` bytes of fd once the object is known to be that large, so that no access can
 // fall past its end (which would raise SIGBUS).
-DWORD SharedMemory::Map(int fd, std::size_t size, bool writable) {
+DWORD SharedMemory::Map(int fd, std::size_t size, Access access) {
+  const bool writable = access == Access::kWritable;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Win32FromErrno(errno);
   if (st.st_size < 0 || static_cast<std::size_t>(st.st_size) < size) return ERROR_INVALID_PARAMETER;

@@ -24,10 +24,11 @@ class SharedMemory {
   // the same bytes). Failures map nothing: ERROR_INVALID_NAME, ERROR_INVALID_PARAMETER
   // (size 0, or a held block smaller than `size`), or the system's error.
   DWORD Create(std::string_view name, std::size_t size);
+  enum class Access { kReadOnly, kWritable };
   // Opens a block that a live holder has and maps its first `size` bytes, read-only
-  // unless `writable`. ERROR_FILE_NOT_FOUND when there is none (one left by a process that
+  // unless kWritable. ERROR_FILE_NOT_FOUND when there is none (one left by a process that
   // died is removed), ERROR_INVALID_PARAMETER when it is smaller than `size`.
-  DWORD Open(std::string_view name, std::size_t size, bool writable = false);
+  DWORD Open(std::string_view name, std::size_t size, Access access = Access::kReadOnly);
   // Unmaps; the last holder removes the name.
   void Close();
 
@@ -40,7 +41,7 @@ class SharedMemory {
   static std::string ObjectName(std::string_view name);
 
  private:
-  DWORD Map(int fd, std::size_t size, bool writable);
+  DWORD Map(int fd, std::size_t size, Access access);
 
   std::string name_;
   int fd_ = -1;

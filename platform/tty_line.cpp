@@ -89,9 +89,11 @@ std::uint32_t ReportedBaudRate(int fd) {
   return Get(fd, t) == 0 ? RateOf(t) : 0;
 }
 
-int FlushTty(int fd, bool input, bool output) {
-  if (!input && !output) return 0;
-  const int which = input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH;
+int FlushTty(int fd, TtyQueues queues) {
+  if (queues == TtyQueues::kNone) return 0;
+  const int which = queues == TtyQueues::kBoth    ? TCIOFLUSH
+                    : queues == TtyQueues::kInput ? TCIFLUSH
+                                                  : TCOFLUSH;
   return ioctl(fd, TCFLSH, which) == 0 ? 0 : errno;
 }
 

@@ -20,8 +20,10 @@ int SetRawLine(int fd, std::uint32_t baud, std::uint32_t* reported);
 // The output rate the driver reports now, or 0 when it cannot be read.
 std::uint32_t ReportedBaudRate(int fd);
 
-// Discards received and not yet read data (input) and written but not yet sent data
-// (output). Returns 0 or an errno value.
-int FlushTty(int fd, bool input, bool output);
+// Which of a terminal's queues a flush discards: received and not yet read data (input),
+// written but not yet sent data (output).
+enum class TtyQueues { kNone, kInput, kOutput, kBoth };
+// Returns 0 or an errno value.
+int FlushTty(int fd, TtyQueues queues);
 
 }  // namespace platform

@@ -263,10 +263,10 @@ void BootLoader::HandleRequest(std::int64_t now, std::vector<TargetOutput>& out)
     return;
   }
   const std::uint8_t sequence = ++replySequence_;
-  pendingReply_ = MakeReply(reply, sequence, false);
+  pendingReply_ = MakeReply(reply, sequence, ReplyCheck::kGood);
   pendingSince_ = now + busy;
   const bool bad = TakeFault(BootFaultKind::BadReplyChecksum).has_value();
-  out.push_back({bad ? MakeReply(reply, sequence, true) : pendingReply_, busy});
+  out.push_back({bad ? MakeReply(reply, sequence, ReplyCheck::kBad) : pendingReply_, busy});
 }
 
 std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
@@ -333,7 +333,8 @@ std::vector<std::uint8_t> BootLoader::Execute(std::uint16_t code,
 }
 
 std::vector<std::uint8_t> BootLoader::MakeReply(std::span<const std::uint8_t> body,
-                                                std::uint8_t sequence, bool badChecksum) const {
+                                                std::uint8_t sequence, ReplyCheck check) const {
+  const bool badChecksum = check == ReplyCheck::kBad;
   const std::size_t total = kPacketHeader + body.size();
   // Sized once: GCC 12 at -O2 misreads growing a short vector by insert as an overflow.
   std::vector<std::uint8_t> reply(total);

@@ -109,8 +109,10 @@ class BootLoader {
   void HandleRequest(std::int64_t now, std::vector<TargetOutput>& out);
   std::vector<std::uint8_t> Execute(std::uint16_t code, std::span<const std::uint8_t> body,
                                     std::int64_t* busy, bool* noReply);
+  // A reply with a good check word, or with one that cannot match (a fault).
+  enum class ReplyCheck { kGood, kBad };
   std::vector<std::uint8_t> MakeReply(std::span<const std::uint8_t> body, std::uint8_t sequence,
-                                      bool badChecksum) const;
+                                      ReplyCheck check) const;
   std::optional<BootFault> TakeFault(BootFaultKind kind, std::optional<std::uint32_t> address = {});
   void ResetRom();
 

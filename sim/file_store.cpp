@@ -8,7 +8,8 @@
 namespace sim {
 
 RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_t> payload,
-                            bool temporary) {
+                            Persistence persistence) {
+  const bool temporary = persistence == Persistence::kTemporary;
   const std::size_t words = (payload.size() + 1) / 2;
   RecordBytes record(2 * words + kFileRecordOverheadBytes, 0);
   const auto descriptor = static_cast<std::uint16_t>((version & 0xFF) | (fileId & 0x7F) << 8 |

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "comm/flash_file_record.h"
 #include "comm/quorin_protocol.h"
 #include "sim/unit_info.h"
 
@@ -31,7 +32,7 @@ using RecordBytes = std::vector<std::uint8_t>;
 // A sealed record of this file id and version around the payload (an odd payload gets one
 // zero byte of padding).
 RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_t> payload,
-                            bool temporary = false);
+                            Persistence persistence = Persistence::kPermanent);
 
 // True for a block of exactly 2n + 10 bytes with both magic words, n <= 4096 and a CRC of 0
 // over the whole block.

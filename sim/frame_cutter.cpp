@@ -45,7 +45,7 @@ void FrameCutter::Skip(std::size_t count) {
   skipped_ += count;
 }
 
-std::optional<CutFrame> FrameCutter::Next(bool lineIdle) {
+std::optional<CutFrame> FrameCutter::Next(Line line) {
   std::optional<CutFrame> frame;
   while (!frame && Pending() > 0) {
     const std::span<const std::uint8_t> rest(bytes_.data() + head_, Pending());
@@ -57,7 +57,7 @@ std::optional<CutFrame> FrameCutter::Next(bool lineIdle) {
       // for the rest of its bytes until the line goes quiet.
       const bool known =
           rest.size() <= quorin::kOffFunction || IsKnownFunction(rest[quorin::kOffFunction]);
-      if (!lineIdle && known) break;
+      if (line == Line::kActive && known) break;
       Skip(1);
     } else if (Crc16(rest.data(), length) != 0) {
       Skip(1);

@@ -42,10 +42,12 @@ class FrameCutter {
   void Feed(std::span<const std::uint8_t> bytes, std::int64_t firstByteEnd,
             std::int64_t byteMicros);
 
-  // The next frame whose CRC checks, if one is complete. With lineIdle (the line has been
-  // silent for a while) an unfinished frame at the head will never be completed: it is
-  // skipped like garbage, and what follows it gets its chance.
-  std::optional<CutFrame> Next(bool lineIdle = false);
+  // Whether the line has been silent for a while.
+  enum class Line { kActive, kIdle };
+  // The next frame whose CRC checks, if one is complete. On an idle line an unfinished
+  // frame at the head will never be completed: it is skipped like garbage, and what
+  // follows it gets its chance.
+  std::optional<CutFrame> Next(Line line = Line::kActive);
 
   std::size_t Pending() const { return bytes_.size() - head_; }
   std::size_t SkippedBytes() const { return skipped_; }

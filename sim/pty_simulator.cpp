@@ -238,7 +238,8 @@ void PtySimulator::Serve() {
     } else {
       idle = true;
     }
-    while (auto frame = cutter_.Next(idle)) {
+    while (auto frame =
+               cutter_.Next(idle ? FrameCutter::Line::kIdle : FrameCutter::Line::kActive)) {
       if (InBlackout()) {  // a restart began while these bytes waited
         cutter_.Clear();
         break;

@@ -20,7 +20,8 @@ CZmGraphObjList::~CZmGraphObjList() {
   }
 }
 
-int CZmGraphObjList::Add(CZmGraphObject* child, bool owned) {
+int CZmGraphObjList::Add(CZmGraphObject* child, ChildOwnership ownership) {
+  const bool owned = ownership == ChildOwnership::kOwned;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].child) {
       slots_[i] = {child, owned};
@@ -69,19 +70,19 @@ CZmGraphObject::~CZmGraphObject() {
   if (parent_ && parent_->children_) parent_->children_->Forget(this);
 }
 
-int CZmGraphObject::AddChild(CZmGraphObject* child, bool owned) {
+int CZmGraphObject::AddChild(CZmGraphObject* child, ChildOwnership ownership) {
   if (!child) return -1;
   if (!children_) {
     children_.reset(new (std::nothrow) CZmGraphObjList());
     if (!children_) return -1;
   }
-  const int index = children_->Add(child, owned);
+  const int index = children_->Add(child, ownership);
   if (index >= 0) child->parent_ = this;
   return index;
 }
 
 int CZmGraphObject::AddChild(std::unique_ptr<CZmGraphObject> child) {
-  const int index = AddChild(child.get(), true);
+  const int index = AddChild(child.get(), ChildOwnership::kOwned);
   if (index >= 0) child.release();
   return index;
 }

@@ -31,6 +31,9 @@ constexpr int kGraphColourCount = 8;
 
 class CZmGraphObject;
 
+// Whether a node deletes the child it holds when the slot is emptied or the node goes.
+enum class ChildOwnership { kBorrowed, kOwned };
+
 // The children of a node: slots addressed by index, an index stays valid for the node's
 // life. Starts with 8 empty slots and doubles when all are taken. A slot that owns its
 // child deletes it when the slot is emptied or the list is destroyed; the other slots
@@ -43,7 +46,7 @@ class CZmGraphObjList {
   CZmGraphObjList& operator=(const CZmGraphObjList&) = delete;
 
   // The index of the slot the child went into, or -1 when the list could not grow.
-  int Add(CZmGraphObject* child, bool owned);
+  int Add(CZmGraphObject* child, ChildOwnership ownership);
   // The child, or null for an empty slot or an index outside the list.
   CZmGraphObject* Get(int index) const;
   // Empties the slot; an owned child is deleted. False for an index outside the list.
@@ -69,8 +72,8 @@ class CZmGraphObject {
 
   // Puts the child in the lowest empty slot and makes this node its parent; returns the
   // slot index, or -1 (child left detached) when the list cannot grow or the child is
-  // null. The pointer form with owned = true and the unique_ptr form hand the child over.
-  int AddChild(CZmGraphObject* child, bool owned);
+  // null. The pointer form with kOwned and the unique_ptr form hand the child over.
+  int AddChild(CZmGraphObject* child, ChildOwnership ownership);
   int AddChild(std::unique_ptr<CZmGraphObject> child);
   // Detaches the child of the slot, deletes it when the slot owns it and empties the
   // slot: 1, or 0 for an index outside the list (an empty slot inside it gives 1).

@@ -24,10 +24,10 @@ HiddenFeaturesCache& Cache() {
 
 }  // namespace
 
-std::uint32_t GetHiddenFeatures(bool refresh) {
+std::uint32_t GetHiddenFeatures(HiddenFeaturesRead read) {
   HiddenFeaturesCache& cache = Cache();
   std::lock_guard lock(cache.mutex);
-  if (cache.read && !refresh) return cache.value;
+  if (cache.read && read == HiddenFeaturesRead::kCached) return cache.value;
   cache.read = true;
   DWORD stored = 0;
   if (RegGetDword(HKEY_CURRENT_USER, kKey, kValue, &stored) == ERROR_SUCCESS) cache.value = stored;

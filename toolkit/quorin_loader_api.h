@@ -71,9 +71,12 @@ struct IQuorinLoader2Callback {
 inline constexpr int kLoaderMessageError = 1;
 inline constexpr std::int32_t kNoColour = -1;
 
+// Whether the operator may cancel during a phase; a bool at the library interface.
+enum class CancelButton : bool { kDisabled, kEnabled };
+
 // How a programming job reports its phases and progress.
 struct IVevevidaDigitalNotify : IQuorinLoader2Callback {
-  virtual int SetStatus(bool cancelEnabled, int phase, const char* text, std::int32_t colour) = 0;
+  virtual int SetStatus(CancelButton cancel, int phase, const char* text, std::int32_t colour) = 0;
   virtual int SetProgress(int percent) = 0;
   virtual int Step() = 0;
   virtual int SetMarquee(int on, int intervalMs) = 0;
@@ -90,9 +93,13 @@ struct LoaderLoadParams {
   IQuorinLoader2Callback* callback = nullptr;  // may be null
 };
 
+// Whether an upgrade runs with the loader's dialog or unattended (on a lent port); a bool
+// at the library interface.
+enum class UpgradeRun : bool { kWithDialog, kUnattended };
+
 struct IQuorinLoader : IUtilObjBase {
   virtual int CheckVersion(int value) = 0;  // 0 when value is kLoaderInterfaceVersion
-  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, bool unattended) = 0;
+  virtual HRESULT UpgradeSoftware(void* parent, const LoaderUpgradeInfo* info, UpgradeRun run) = 0;
   virtual HRESULT GetCodeFileInfo(const char* codeFile, CodeFileInfo* out) = 0;
 };
 

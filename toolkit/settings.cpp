@@ -2,10 +2,19 @@
 
 namespace Stelvor {
 
+namespace {
+
+SettingsFailures FailuresOf(const CSettingsStorage& storage) {
+  return storage.IsTolerant() ? SettingsFailures::kTolerate : SettingsFailures::kStop;
+}
+
+}  // namespace
+
 bool CSettings::Load(CSettingsStorage& storage) {
   bool opened = storage.BeginLoad();
   OnBeginLoad(opened);
-  bool serialized = Serialize(storage.IsTolerant(), storage, false, false);
+  bool serialized =
+      Serialize(FailuresOf(storage), storage, SettingsDirection::kLoad, SettingsValues::kExchanged);
   bool ended = storage.EndLoad();
   bool result = opened && serialized && ended;
   OnEndLoad(result);
@@ -15,7 +24,8 @@ bool CSettings::Load(CSettingsStorage& storage) {
 bool CSettings::Save(CSettingsStorage& storage) {
   bool opened = storage.BeginSave();
   OnBeginSave(opened);
-  bool serialized = opened && Serialize(storage.IsTolerant(), storage, true, false);
+  bool serialized = opened && Serialize(FailuresOf(storage), storage, SettingsDirection::kSave,
+                                        SettingsValues::kExchanged);
   bool ended = storage.EndSave();
   bool result = serialized && ended;
   OnEndSave(result);
@@ -24,11 +34,11 @@ bool CSettings::Save(CSettingsStorage& storage) {
 
 bool SettingsSerializer::Binary(std::string_view name, void* data, std::size_t size) {
   if (stopped_ || defaultsOnly_) return false;
-  if (storage_.ExchangeBinary(name, data, size, save_)) return true;
+  if (storage_.ExchangeBinary(name, data, size, direction_)) return true;
   if (!tolerant_) {
     stopped_ = true;
     ok_ = false;
-  } else if (save_) {
+  } else if (direction_ == SettingsDirection::kSave) {
     ok_ = false;
   }
   return false;

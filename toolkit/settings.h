@@ -11,6 +11,11 @@
 
 namespace Stelvor {
 
+// Whether a Serialize run goes on past a value that cannot be exchanged, and whether it
+// only assigns the defaults.
+enum class SettingsFailures { kStop, kTolerate };
+enum class SettingsValues { kExchanged, kDefaultsOnly };
+
 class CSettings {
  public:
   virtual ~CSettings() = default;
@@ -20,12 +25,12 @@ class CSettings {
   virtual void OnBeginLoad(bool /*keyOpened*/) {}
   virtual void OnEndLoad(bool /*result*/) {}
 
-  // Exchanges every value with the storage, in a fixed order. defaultsOnly: assign the
-  // defaults and touch no storage. tolerant: a value that cannot be exchanged takes its
-  // default (loading) or makes the result false (saving), and the rest go on; without it,
+  // Exchanges every value with the storage, in a fixed order. kDefaultsOnly: assign the
+  // defaults and touch no storage. kTolerate: a value that cannot be exchanged takes its
+  // default (loading) or makes the result false (saving), and the rest go on; with kStop,
   // the first failure returns false.
-  virtual bool Serialize(bool tolerant, CSettingsStorage& storage, bool save,
-                         bool defaultsOnly) = 0;
+  virtual bool Serialize(SettingsFailures failures, CSettingsStorage& storage,
+                         SettingsDirection direction, SettingsValues values) = 0;
 
   // BeginLoad, Serialize (also when the key could not be opened, so that a tolerant storage
   // gives every value its default), EndLoad. True only when all three succeeded.
@@ -38,8 +43,12 @@ class CSettings {
 // after a failure without the tolerant flag the remaining calls do nothing.
 class SettingsSerializer {
  public:
-  SettingsSerializer(bool tolerant, CSettingsStorage& storage, bool save, bool defaultsOnly)
-      : storage_(storage), tolerant_(tolerant), save_(save), defaultsOnly_(defaultsOnly) {}
+  SettingsSerializer(SettingsFailures failures, CSettingsStorage& storage,
+                     SettingsDirection direction, SettingsValues values)
+      : storage_(storage),
+        tolerant_(failures == SettingsFailures::kTolerate),
+        direction_(direction),
+        defaultsOnly_(values == SettingsValues::kDefaultsOnly) {}
 
   // A value with a default: any type CSettingsStorage exchanges (integers, float, double,
   // bool, std::string, std::u16string).
@@ -54,7 +63,7 @@ class SettingsSerializer {
     if (!tolerant_) {
       stopped_ = true;
       ok_ = false;
-    } else if (save_) {
+    } else if (direction_ == SettingsDirection::kSave) {
       ok_ = false;
     } else {
       field = static_cast<T>(defaultValue);
@@ -65,7 +74,7 @@ class SettingsSerializer {
   // its content when it cannot be loaded. True when it was exchanged.
   bool Binary(std::string_view name, void* data, std::size_t size);
 
-  bool Saving() const { return save_; }
+  bool Saving() const { return direction_ == SettingsDirection::kSave; }
   bool DefaultsOnly() const { return defaultsOnly_; }
   // True unless a failure was remembered.
   bool Result() const { return ok_; }
@@ -74,17 +83,17 @@ class SettingsSerializer {
   template <typename T>
   bool ExchangeOne(std::string_view name, T& field) {
     if constexpr (std::same_as<T, bool>) {
-      return storage_.ExchangeBool(name, field, save_);
+      return storage_.ExchangeBool(name, field, direction_);
     } else if constexpr (std::same_as<T, double>) {
-      return storage_.ExchangeDouble(name, field, save_);
+      return storage_.ExchangeDouble(name, field, direction_);
     } else {
-      return storage_.Exchange(name, field, save_);
+      return storage_.Exchange(name, field, direction_);
     }
   }
 
   CSettingsStorage& storage_;
   bool tolerant_;
-  bool save_;
+  SettingsDirection direction_;
   bool defaultsOnly_;
   bool stopped_ = false;
   bool ok_ = true;

@@ -18,132 +18,149 @@ constexpr std::string_view kCount = "Count";
 
 CSettingsStorage::~CSettingsStorage() = default;
 
-bool CSettingsStorage::Exchange(std::string_view name, std::u16string& value, bool save) {
-  std::string text = save ? platform::Utf16ToUtf8(value) : std::string();
-  if (!Exchange(name, text, save)) return false;
-  if (!save) value = platform::Utf8ToUtf16(text);
+bool CSettingsStorage::Exchange(std::string_view name, std::u16string& value,
+                                SettingsDirection direction) {
+  std::string text =
+      direction == SettingsDirection::kSave ? platform::Utf16ToUtf8(value) : std::string();
+  if (!Exchange(name, text, direction)) return false;
+  if (direction == SettingsDirection::kLoad) value = platform::Utf8ToUtf16(text);
   return true;
 }
 
-bool CSettingsStorage::Exchange(std::string_view name, std::string& value, bool save) {
-  if (save) {
+bool CSettingsStorage::Exchange(std::string_view name, std::string& value,
+                                SettingsDirection direction) {
+  if (direction == SettingsDirection::kSave) {
     std::string stored = value;
     stored.push_back('\0');  // the terminating zero is stored
     std::size_t length = stored.size();
-    return ExchangeString(name, stored.data(), length, true);
+    return ExchangeString(name, stored.data(), length, SettingsDirection::kSave);
   }
   std::string buffer(kFirstStringBuffer, '\0');
   std::size_t length = buffer.size();
-  if (!ExchangeString(name, buffer.data(), length, false)) {
+  if (!ExchangeString(name, buffer.data(), length, SettingsDirection::kLoad)) {
     if (length == 0) return false;
     buffer.assign(length, '\0');  // the size the store reported
-    if (!ExchangeString(name, buffer.data(), length, false)) return false;
+    if (!ExchangeString(name, buffer.data(), length, SettingsDirection::kLoad)) return false;
   }
   length = std::min(length, buffer.size());
   value.assign(buffer.data(), ::strnlen(buffer.data(), length));
   return true;
 }
 
-bool CSettingsStorage::ExchangeObject(std::string_view name, CSettings& object, bool save) {
+bool CSettingsStorage::ExchangeObject(std::string_view name, CSettings& object,
+                                      SettingsDirection direction) {
   std::unique_ptr<CSettingsStorage> child = CreateChild(name);
   if (!child) return false;
-  return save ? object.Save(*child) : object.Load(*child);
+  return direction == SettingsDirection::kSave ? object.Save(*child) : object.Load(*child);
 }
 
-bool CSettingsStorage::Exchange(std::string_view name, float& value, bool save) {
+bool CSettingsStorage::Exchange(std::string_view name, float& value, SettingsDirection direction) {
   double wide = value;
-  if (!ExchangeDouble(name, wide, save)) return false;
-  if (!save) value = static_cast<float>(wide);
+  if (!ExchangeDouble(name, wide, direction)) return false;
+  if (direction == SettingsDirection::kLoad) value = static_cast<float>(wide);
   return true;
 }
 
-bool CSettingsStorage::Exchange(std::string_view name, std::uint64_t& value, bool save) {
+bool CSettingsStorage::Exchange(std::string_view name, std::uint64_t& value,
+                                SettingsDirection direction) {
   unsigned char bytes[8];
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  if (!ExchangeBinary(name, bytes, sizeof bytes, save)) return false;
-  if (!save) {
+  if (!ExchangeBinary(name, bytes, sizeof bytes, direction)) return false;
+  if (direction == SettingsDirection::kLoad) {
     value = 0;
     for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
   }
   return true;
 }
 
-bool CSettingsStorage::Exchange(std::string_view name, std::int64_t& value, bool save) {
+bool CSettingsStorage::Exchange(std::string_view name, std::int64_t& value,
+                                SettingsDirection direction) {
   auto bits = static_cast<std::uint64_t>(value);
-  if (!Exchange(name, bits, save)) return false;
-  if (!save) value = static_cast<std::int64_t>(bits);
+  if (!Exchange(name, bits, direction)) return false;
+  if (direction == SettingsDirection::kLoad) value = static_cast<std::int64_t>(bits);
   return true;
 }
 
 template <typename T>
-bool CSettingsStorage::ExchangeThrough32(std::string_view name, T& value, bool save) {
+bool CSettingsStorage::ExchangeThrough32(std::string_view name, T& value,
+                                         SettingsDirection direction) {
   if constexpr (std::is_signed_v<T>) {
     std::int32_t wide = value;
-    if (!ExchangeLong(name, wide, save)) return false;
-    if (!save) value = static_cast<T>(wide);  // keeps the low bits
+    if (!ExchangeLong(name, wide, direction)) return false;
+    if (direction == SettingsDirection::kLoad) value = static_cast<T>(wide);  // keeps the low bits
   } else {
     std::uint32_t wide = value;
-    if (!ExchangeDword(name, wide, save)) return false;
-    if (!save) value = static_cast<T>(wide);
+    if (!ExchangeDword(name, wide, direction)) return false;
+    if (direction == SettingsDirection::kLoad) value = static_cast<T>(wide);
   }
   return true;
 }
 
-bool CSettingsStorage::Exchange(std::string_view name, std::uint8_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::uint8_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
-bool CSettingsStorage::Exchange(std::string_view name, std::int8_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::int8_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
-bool CSettingsStorage::Exchange(std::string_view name, std::uint16_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::uint16_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
-bool CSettingsStorage::Exchange(std::string_view name, std::int16_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::int16_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
-bool CSettingsStorage::Exchange(std::string_view name, std::uint32_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::uint32_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
-bool CSettingsStorage::Exchange(std::string_view name, std::int32_t& value, bool save) {
-  return ExchangeThrough32(name, value, save);
+bool CSettingsStorage::Exchange(std::string_view name, std::int32_t& value,
+                                SettingsDirection direction) {
+  return ExchangeThrough32(name, value, direction);
 }
 
 bool CSettingsStorage::ExchangeBinary(std::string_view name, void* data, std::size_t size,
-                                      bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeBinary(name, data, size, save);
-  return DoExchangeBinary(name, data, size, save);
+                                      SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeBinary(name, data, size, direction);
+  return DoExchangeBinary(name, data, size, direction);
 }
 
 bool CSettingsStorage::ExchangeString(std::string_view name, char* buffer, std::size_t& length,
-                                      bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeString(name, buffer, length, save);
-  return DoExchangeString(name, buffer, length, save);
+                                      SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeString(name, buffer, length, direction);
+  return DoExchangeString(name, buffer, length, direction);
 }
 
-bool CSettingsStorage::ExchangeDouble(std::string_view name, double& value, bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeDouble(name, value, save);
-  return DoExchangeDouble(name, value, save);
+bool CSettingsStorage::ExchangeDouble(std::string_view name, double& value,
+                                      SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeDouble(name, value, direction);
+  return DoExchangeDouble(name, value, direction);
 }
 
-bool CSettingsStorage::ExchangeBool(std::string_view name, bool& value, bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeBool(name, value, save);
-  return DoExchangeBool(name, value, save);
+bool CSettingsStorage::ExchangeBool(std::string_view name, bool& value,
+                                    SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeBool(name, value, direction);
+  return DoExchangeBool(name, value, direction);
 }
 
-bool CSettingsStorage::ExchangeDword(std::string_view name, std::uint32_t& value, bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeDword(name, value, save);
-  return DoExchangeDword(name, value, save);
+bool CSettingsStorage::ExchangeDword(std::string_view name, std::uint32_t& value,
+                                     SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeDword(name, value, direction);
+  return DoExchangeDword(name, value, direction);
 }
 
-bool CSettingsStorage::ExchangeLong(std::string_view name, std::int32_t& value, bool save) {
-  if (valueArrayOpen_ && child_) return child_->ExchangeLong(name, value, save);
-  return DoExchangeLong(name, value, save);
+bool CSettingsStorage::ExchangeLong(std::string_view name, std::int32_t& value,
+                                    SettingsDirection direction) {
+  if (valueArrayOpen_ && child_) return child_->ExchangeLong(name, value, direction);
+  return DoExchangeLong(name, value, direction);
 }
 
-bool CSettingsStorage::ReadArrayCount(std::uint32_t& count, bool save) {
+bool CSettingsStorage::ReadArrayCount(std::uint32_t& count, SettingsDirection direction) {
   std::uint32_t stored = count;
-  if (!child_->ExchangeDword(kCount, stored, save)) return false;
-  if (!save) {
+  if (!child_->ExchangeDword(kCount, stored, direction)) return false;
+  if (direction == SettingsDirection::kLoad) {
     if (stored > kMaxArrayCount) {
       count = 0;
       return false;
@@ -153,14 +170,15 @@ bool CSettingsStorage::ReadArrayCount(std::uint32_t& count, bool save) {
   return true;
 }
 
-bool CSettingsStorage::CloseChild(bool save) {
-  bool closed = save ? child_->EndSave() : child_->EndLoad();
+bool CSettingsStorage::CloseChild(SettingsDirection direction) {
+  bool closed = direction == SettingsDirection::kSave ? child_->EndSave() : child_->EndLoad();
   child_.reset();
   valueArrayOpen_ = false;
   return closed;
 }
 
-bool CSettingsStorage::BeginObjectArray(std::string_view name, std::uint32_t& count, bool save) {
+bool CSettingsStorage::BeginObjectArray(std::string_view name, std::uint32_t& count,
+                                        SettingsDirection direction) {
   child_.reset();
   valueArrayOpen_ = false;
   child_ = CreateChild(name);
@@ -169,31 +187,33 @@ bool CSettingsStorage::BeginObjectArray(std::string_view name, std::uint32_t& co
     return false;
   }
   // The open result is not used: a missing key shows as a missing "Count".
-  (void)(save ? child_->BeginSave() : child_->BeginLoad());
-  return ReadArrayCount(count, save);
+  (void)(direction == SettingsDirection::kSave ? child_->BeginSave() : child_->BeginLoad());
+  return ReadArrayCount(count, direction);
 }
 
-bool CSettingsStorage::ExchangeArrayObject(std::uint32_t index, CSettings& object, bool save) {
+bool CSettingsStorage::ExchangeArrayObject(std::uint32_t index, CSettings& object,
+                                           SettingsDirection direction) {
   if (!child_) return false;
   std::unique_ptr<CSettingsStorage> item = child_->CreateChild(std::to_string(index));
   if (!item) return false;
-  return save ? object.Save(*item) : object.Load(*item);
+  return direction == SettingsDirection::kSave ? object.Save(*item) : object.Load(*item);
 }
 
-bool CSettingsStorage::EndObjectArray(bool save) {
+bool CSettingsStorage::EndObjectArray(SettingsDirection direction) {
   if (!child_) return false;
-  CloseChild(save);
+  CloseChild(direction);
   return true;
 }
 
-bool CSettingsStorage::BeginValueArray(std::string_view name, std::uint32_t& count, bool save) {
+bool CSettingsStorage::BeginValueArray(std::string_view name, std::uint32_t& count,
+                                       SettingsDirection direction) {
   child_.reset();
   valueArrayOpen_ = false;
   child_ = CreateChild(name);
   if (!child_) return false;
-  bool opened = save ? child_->BeginSave() : child_->BeginLoad();
-  if (!ReadArrayCount(count, save)) {
-    CloseChild(save);
+  bool opened = direction == SettingsDirection::kSave ? child_->BeginSave() : child_->BeginLoad();
+  if (!ReadArrayCount(count, direction)) {
+    CloseChild(direction);
     return false;
   }
   valueArrayOpen_ = true;
@@ -205,9 +225,9 @@ std::string_view CSettingsStorage::GetArrayItemName(std::uint32_t index) {
   return std::string_view(itemName_, static_cast<std::size_t>(n));
 }
 
-bool CSettingsStorage::EndValueArray(bool save) {
+bool CSettingsStorage::EndValueArray(SettingsDirection direction) {
   if (!child_) return false;
-  return CloseChild(save);
+  return CloseChild(direction);
 }
 
 }  // namespace Stelvor

@@ -60,15 +60,17 @@ bool CSettingsStorageRegistry::EndSave() {
   return ok;
 }
 
-bool CSettingsStorageRegistry::Exchange(std::string_view name, float& value, bool save) {
-  return ExchangeBinary(name, &value, sizeof value, save);
+bool CSettingsStorageRegistry::Exchange(std::string_view name, float& value,
+                                        SettingsDirection direction) {
+  return ExchangeBinary(name, &value, sizeof value, direction);
 }
 
 bool CSettingsStorageRegistry::DoExchangeBinary(std::string_view name, void* data, std::size_t size,
-                                                bool save) {
+                                                SettingsDirection direction) {
   if (size > 0xFFFFFFFFu) return false;
   auto dwSize = static_cast<DWORD>(size);
-  if (save) return RegSetValueEx(key_, name, REG_BINARY, data, dwSize) == ERROR_SUCCESS;
+  if (direction == SettingsDirection::kSave)
+    return RegSetValueEx(key_, name, REG_BINARY, data, dwSize) == ERROR_SUCCESS;
   // Read into a scratch buffer: the field changes only when the whole value fits it.
   std::vector<unsigned char> scratch(size);
   DWORD type = 0;
@@ -80,9 +82,9 @@ bool CSettingsStorageRegistry::DoExchangeBinary(std::string_view name, void* dat
 }
 
 bool CSettingsStorageRegistry::DoExchangeString(std::string_view name, char* buffer,
-                                                std::size_t& length, bool save) {
+                                                std::size_t& length, SettingsDirection direction) {
   if (length > 0xFFFFFFFFu) return false;
-  if (save) {
+  if (direction == SettingsDirection::kSave) {
     return RegSetValueEx(key_, name, REG_SZ, buffer, static_cast<DWORD>(length)) == ERROR_SUCCESS;
   }
   DWORD type = 0;
@@ -105,21 +107,23 @@ bool CSettingsStorageRegistry::DoExchangeString(std::string_view name, char* buf
   return false;
 }
 
-bool CSettingsStorageRegistry::DoExchangeDouble(std::string_view name, double& value, bool save) {
-  return DoExchangeBinary(name, &value, sizeof value, save);
+bool CSettingsStorageRegistry::DoExchangeDouble(std::string_view name, double& value,
+                                                SettingsDirection direction) {
+  return DoExchangeBinary(name, &value, sizeof value, direction);
 }
 
-bool CSettingsStorageRegistry::DoExchangeBool(std::string_view name, bool& value, bool save) {
+bool CSettingsStorageRegistry::DoExchangeBool(std::string_view name, bool& value,
+                                              SettingsDirection direction) {
   std::uint32_t v = value ? 1 : 0;
-  if (!DoExchangeDword(name, v, save)) return false;
-  if (!save) value = v != 0;
+  if (!DoExchangeDword(name, v, direction)) return false;
+  if (direction == SettingsDirection::kLoad) value = v != 0;
   return true;
 }
 
 bool CSettingsStorageRegistry::DoExchangeDword(std::string_view name, std::uint32_t& value,
-                                               bool save) {
+                                               SettingsDirection direction) {
   std::uint8_t bytes[4] = {};
-  if (save) {
+  if (direction == SettingsDirection::kSave) {
     platform::WriteLe32(bytes, 0, value);
     return RegSetValueEx(key_, name, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS;
   }
@@ -132,10 +136,10 @@ bool CSettingsStorageRegistry::DoExchangeDword(std::string_view name, std::uint3
 }
 
 bool CSettingsStorageRegistry::DoExchangeLong(std::string_view name, std::int32_t& value,
-                                              bool save) {
+                                              SettingsDirection direction) {
   auto bits = static_cast<std::uint32_t>(value);
-  if (!DoExchangeDword(name, bits, save)) return false;
-  if (!save) value = static_cast<std::int32_t>(bits);
+  if (!DoExchangeDword(name, bits, direction)) return false;
+  if (direction == SettingsDirection::kLoad) value = static_cast<std::int32_t>(bits);
   return true;
 }
 

@@ -42,19 +42,22 @@ class CSettingsStorageRegistry : public CSettingsStorage {
   bool BeginLoad() override;
   bool EndLoad() override;
 
-  bool Exchange(std::string_view name, float& value, bool save) override;
+  bool Exchange(std::string_view name, float& value, SettingsDirection direction) override;
 
   platform::HKEY OpenKey() const { return key_; }
   const std::string& Path() const { return path_; }
 
  protected:
-  bool DoExchangeBinary(std::string_view name, void* data, std::size_t size, bool save) override;
+  bool DoExchangeBinary(std::string_view name, void* data, std::size_t size,
+                        SettingsDirection direction) override;
   bool DoExchangeString(std::string_view name, char* buffer, std::size_t& length,
-                        bool save) override;
-  bool DoExchangeDouble(std::string_view name, double& value, bool save) override;
-  bool DoExchangeBool(std::string_view name, bool& value, bool save) override;
-  bool DoExchangeDword(std::string_view name, std::uint32_t& value, bool save) override;
-  bool DoExchangeLong(std::string_view name, std::int32_t& value, bool save) override;
+                        SettingsDirection direction) override;
+  bool DoExchangeDouble(std::string_view name, double& value, SettingsDirection direction) override;
+  bool DoExchangeBool(std::string_view name, bool& value, SettingsDirection direction) override;
+  bool DoExchangeDword(std::string_view name, std::uint32_t& value,
+                       SettingsDirection direction) override;
+  bool DoExchangeLong(std::string_view name, std::int32_t& value,
+                      SettingsDirection direction) override;
 
  private:
   bool CloseKey();

@@ -67,9 +67,10 @@ CSysSettings& CSysSettings::operator=(const CSysSettings& other) {
   return *this;
 }
 
-bool CSysSettings::Serialize(bool tolerant, Stelvor::CSettingsStorage& storage, bool save,
-                             bool defaultsOnly) {
-  Stelvor::SettingsSerializer s(tolerant, storage, save, defaultsOnly);
+bool CSysSettings::Serialize(Stelvor::SettingsFailures failures, Stelvor::CSettingsStorage& storage,
+                             Stelvor::SettingsDirection direction, Stelvor::SettingsValues values) {
+  Stelvor::SettingsSerializer s(failures, storage, direction, values);
+  const bool save = direction == Stelvor::SettingsDirection::kSave;
   // A save leaves alone what this object did not change (see the class comment).
   auto unchanged = [&](auto field) {
     return save && !writeAll_ && this->*field == baseline_.*field;

@@ -74,8 +74,8 @@ class CSysSettings : public Stelvor::CSettings, public SysSettingsValues {
   // manufacturing-support flag.
   bool SaveToRegistry();
 
-  bool Serialize(bool tolerant, Stelvor::CSettingsStorage& storage, bool save,
-                 bool defaultsOnly) override;
+  bool Serialize(Stelvor::SettingsFailures failures, Stelvor::CSettingsStorage& storage,
+                 Stelvor::SettingsDirection direction, Stelvor::SettingsValues values) override;
 
   // The two switches as stored: REG_DWORD, non-zero is true; unreadable gives false.
   static bool LoadSpecFeatures(bool& progSetpoint, bool& enableGrams);

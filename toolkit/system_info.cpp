@@ -2,7 +2,8 @@
 
 #include "platform/loaded_module.h"
 
-std::string GetModuleDirectory(bool keepTrailingSeparator) {
+std::string GetModuleDirectory(TrailingSeparator separator) {
+  const bool keepTrailingSeparator = separator == TrailingSeparator::kKeep;
   const std::string path = platform::ProgramModule().path.string();
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};

@@ -4,9 +4,10 @@
 
 #include <string>
 
-// The folder of the program file, with its trailing '/' when keepTrailingSeparator is set
-// ("/opt/quorin/bin/" or "/opt/quorin/bin"); empty when the program's path is unknown.
-std::string GetModuleDirectory(bool keepTrailingSeparator);
+enum class TrailingSeparator { kOmit, kKeep };
+// The folder of the program file, with its trailing '/' when kKeep ("/opt/quorin/bin/" or
+// "/opt/quorin/bin"); empty when the program's path is unknown.
+std::string GetModuleDirectory(TrailingSeparator separator);
 
 // The system answers as the NT family does: never Windows 9x.
 constexpr bool IsWindows9x() { return false; }

@@ -66,9 +66,9 @@ int CZmKissFft::SetTimeData(const float* samples, int count) {
   return n_;
 }
 
-void CZmKissFft::Transform(bool forward) {
+void CZmKissFft::Transform(FftDirection direction) {
   auto* freq = reinterpret_cast<kiss_fft_cpx*>(m_freqData.data());
-  if (forward)
+  if (direction == FftDirection::kForward)
     kiss_fftr(forward_, timeData_.data(), freq);
   else
     kiss_fftri(inverse_, freq, timeData_.data());

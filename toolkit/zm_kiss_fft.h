@@ -17,6 +17,8 @@ struct ZmComplex {
   float i;
 };
 
+enum class FftDirection { kForward, kInverse };
+
 class CZmKissFft {
  public:
   // n: the number of time values, even and positive (std::invalid_argument otherwise).
@@ -35,7 +37,7 @@ class CZmKissFft {
 
   // Forward: time data -> frequency data, unnormalised. Inverse: frequency data -> time
   // data, n times the signal the forward transform started from.
-  void Transform(bool forward);
+  void Transform(FftDirection direction);
 
   // The spectrum itself, n / 2 + 1 bins, for callers that edit it before an inverse transform.
   ZmComplex* FrequencyData() { return m_freqData.data(); }

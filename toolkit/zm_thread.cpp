@@ -139,8 +139,10 @@ void ReportThreadWarning(std::string_view text) {
   }
 }
 
-CZmThread::CZmThread(std::int32_t runParameter, bool autoDelete, const char* name)
-    : runParameter_(runParameter), autoDelete_(autoDelete), name_(name ? name : "") {}
+CZmThread::CZmThread(std::int32_t runParameter, ThreadDeletion deletion, const char* name)
+    : runParameter_(runParameter),
+      autoDelete_(deletion == ThreadDeletion::kAutoDelete),
+      name_(name ? name : "") {}
 
 CZmThread::~CZmThread() {
   auto run = CurrentRun();

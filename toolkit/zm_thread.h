@@ -26,10 +26,13 @@ constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 // A time-out that never runs out.
 constexpr std::uint32_t kZmWaitForever = 0xFFFFFFFF;
 
+// Whether a finished thread deletes its own object, or its owner does.
+enum class ThreadDeletion { kByOwner, kAutoDelete };
+
 class CZmThread {
  public:
   // name: used when Start gets none; may be null.
-  CZmThread(std::int32_t runParameter, bool autoDelete, const char* name);
+  CZmThread(std::int32_t runParameter, ThreadDeletion deletion, const char* name);
   // Stops the thread and waits until Run has returned. A class that overrides Run must
   // call Stop in its own destructor: by the time this one runs, its members are gone.
   virtual ~CZmThread();
@@ -103,9 +106,9 @@ class TZmThread : public CZmThread {
  public:
   using Method = void (T::*)(std::int32_t runParameter);
 
-  TZmThread(T* owner, Method method, std::int32_t runParameter = 0, bool autoDelete = false,
-            const char* name = nullptr)
-      : CZmThread(runParameter, autoDelete, name), owner_(owner), method_(method) {}
+  TZmThread(T* owner, Method method, std::int32_t runParameter = 0,
+            ThreadDeletion deletion = ThreadDeletion::kByOwner, const char* name = nullptr)
+      : CZmThread(runParameter, deletion, name), owner_(owner), method_(method) {}
   ~TZmThread() override { Stop(1000); }
 
  protected:

@@ -23,7 +23,8 @@ FirstGenOutputCalibration::~FirstGenOutputCalibration() {
 
 bool FirstGenOutputCalibration::Start() {
   {
-    const std::unique_ptr<FlashFileTransfer> upload = data_.CreateTransfer(false);
+    const std::unique_ptr<FlashFileTransfer> upload =
+        data_.CreateTransfer(HardwareConfig::kProtected);
     upload->UploadFiles(kAuxSystemFileId);
   }
   const std::optional<AuxSystemPayload> cached = output_.ReadCached();
@@ -63,7 +64,8 @@ void FirstGenOutputCalibration::SetTestValue(int value) {
   platform::WriteLe16(payload_, kTestValueOffset, static_cast<std::uint16_t>(value));
 }
 
-void FirstGenOutputCalibration::ApplyOutput(bool active) {
+void FirstGenOutputCalibration::ApplyOutput(OutputState state) {
+  const bool active = state == OutputState::kActive;
   if (!started_) return;
   const std::uint16_t mode = Word(kModeOffset);
   platform::WriteLe16(
@@ -80,6 +82,6 @@ void FirstGenOutputCalibration::Close() {
   if (!started_) return;
   output_.SetStreaming(false);
   payload_ = restore_;
-  ApplyOutput(false);
+  ApplyOutput(OutputState::kInactive);
   started_ = false;
 }

@@ -27,10 +27,11 @@ class FirstGenOutputCalibration {
   void SetEnds(OutputEnds ends);
   void SetTestValue(int value);
 
-  // Bit 0 of the mode word and the record's temporary flag follow `active`; the record goes
-  // into the cache. Inactive: one write with the one-shot item, and the record becomes the
-  // one a close keeps.
-  void ApplyOutput(bool active);
+  enum class OutputState { kInactive, kActive };
+  // Bit 0 of the mode word and the record's temporary flag follow the state; the record
+  // goes into the cache. Inactive: one write with the one-shot item, and the record becomes
+  // the one a close keeps.
+  void ApplyOutput(OutputState state);
   // The stream stops, the kept record comes back (the finished one after Finish, the
   // start's otherwise) and is written once with the test bit clear.
   void Close();

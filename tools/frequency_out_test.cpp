@@ -7,7 +7,7 @@ FrequencyOutTest::FrequencyOutTest(CTargetDataMgr& data)
     : data_(data), output_(data, AuxSystemOutput::kOneShotRate) {}
 
 FrequencyOutTest::~FrequencyOutTest() {
-  if (running_) Stop(false);
+  if (running_) Stop(RecordDownload::kSkip);
 }
 
 bool FrequencyOutTest::Start() {
@@ -29,14 +29,16 @@ bool FrequencyOutTest::SetFrequency(int kHz) {
   return output_.Store(payload_, Persistence::kTemporary) != nullptr;
 }
 
-bool FrequencyOutTest::Stop(bool download) {
+bool FrequencyOutTest::Stop(RecordDownload recordDownload) {
+  const bool download = recordDownload == RecordDownload::kDownload;
   if (!running_) return false;
   running_ = false;
   EndFrequencyOutTest(payload_, original_);
   const FlashFileRecordPtr record = output_.Store(payload_, Persistence::kPermanent);
   output_.SetStreaming(false);
   if (!download || !record) return !download;
-  const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(false);
-  transfer->QueueFileDownload(kAuxSystemFileId, record, true);
+  const std::unique_ptr<FlashFileTransfer> transfer =
+      data_.CreateTransfer(HardwareConfig::kProtected);
+  transfer->QueueFileDownload(kAuxSystemFileId, record, DownloadForce::kAlways);
   return transfer->Finish();
 }

@@ -23,9 +23,10 @@ class FrequencyOutTest {
   // A new frequency; false (the output keeps its setting) for one without a period.
   bool SetFrequency(int kHz);
   // Ends the test: the test bit cleared, words 42 to 46 as read at the start, the record
-  // permanent again, the stream stopped. With `download`, file 4 is then downloaded (a
+  // permanent again, the stream stopped. With kDownload, file 4 is then downloaded (a
   // failure is reported by the transfer); returns whether that succeeded.
-  bool Stop(bool download);
+  enum class RecordDownload { kSkip, kDownload };
+  bool Stop(RecordDownload recordDownload);
 
   const AuxSystemPayload& Payload() const { return payload_; }
 

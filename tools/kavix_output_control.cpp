@@ -85,7 +85,7 @@ void KavixOutputControl::SetOverride(bool on) {
                       static_cast<std::uint16_t>(on ? word | kOverrideBit : word & ~kOverrideBit));
   if (files_->WriteFile(kSysAuxConfigFile, aux.data(),
                         on ? Persistence::kTemporary : Persistence::kPermanent, aux.size()))
-    SendFile(kAuxConfigFileId, false);
+    SendFile(kAuxConfigFileId, SendMode::kQueue);
 }
 
 void KavixOutputControl::SetControlBlock(bool restore) {
@@ -109,22 +109,22 @@ void KavixOutputControl::SetControlBlock(bool restore) {
   if (files_->WriteFileData(kCalcDataFileId, kCalcDataVersion, payload.size(), payload.data(),
                             restore ? Persistence::kPermanent : Persistence::kTemporary,
                             payload.size()))
-    SendFile(kCalcDataFileId, false);
+    SendFile(kCalcDataFileId, SendMode::kQueue);
 }
 
 bool KavixOutputControl::DownloadRecord(const KavixInitRecord& record) {
   if (!files_->WriteFileData(kKavixFileId, kKavixFileVersion, kKavixRecordBytes,
                              record.bytes().data(), Persistence::kPermanent, kKavixRecordBytes))
     return false;
-  if (!SendFile(kKavixFileId, true)) return false;
+  if (!SendFile(kKavixFileId, SendMode::kWait)) return false;
   // The data object's copy (the status bar, page 1) follows what the instrument now holds.
   target_.SendCommand(quorin::kCmdReadFile, 1, kKavixFileId);
   return true;
 }
 
-bool KavixOutputControl::SendFile(int fileId, bool wait) {
+bool KavixOutputControl::SendFile(int fileId, SendMode mode) {
   const auto argument = static_cast<std::uint32_t>(fileId);
-  if (wait)
+  if (mode == SendMode::kWait)
     return RunInstrumentCommand(target_, quorin::kCmdWriteFile, argument, 1, kDownloadWaitMs, 1,
                                 files_);
   return target_.Enqueue(MakeScanItem<ScanItemQuorin>(

@@ -48,7 +48,9 @@ class KavixOutputControl {
   const QuorinFileMgrPtr& Files() const { return files_; }
 
  private:
-  bool SendFile(int fileId, bool wait);
+  // Whether sending a file waits until the instrument has taken it.
+  enum class SendMode { kQueue, kWait };
+  bool SendFile(int fileId, SendMode mode);
 
   CTargetDataMgr& target_;
   QuorinFileMgrPtr files_;

@@ -28,6 +28,21 @@ struct KavixRun::Action {
     action.flag = flag;
     return action;
   }
+  // The output taken over from the instrument's controller for a run: the override on, the
+  // controller's bit in the control block taken.
+  static void TakeOverOutput(std::vector<Action>& actions) {
+    Action overrideOn = Of(Kind::kOverride);
+    overrideOn.flag = true;
+    actions.push_back(std::move(overrideOn));
+    actions.push_back(Of(Kind::kControlBlock));  // flag clear: the bit taken
+  }
+  // The output handed back: the override off, the controller's bit restored.
+  static void HandBackOutput(std::vector<Action>& actions) {
+    actions.push_back(Of(Kind::kOverride));  // flag clear: the override off
+    Action restore = Of(Kind::kControlBlock);
+    restore.flag = true;
+    actions.push_back(std::move(restore));
+  }
   static Action Status(std::string text, KavixStatusColour colour) {
     Action action = Of(Kind::kStatus);
     action.text = std::move(text);
@@ -63,8 +78,7 @@ void KavixRun::Start(double ceiling, std::optional<float> lowFlowCutoff) {
   std::vector<Action> actions;
   {
     std::lock_guard lock(mutex_);
-    actions.push_back(Action::Of(Action::Kind::kOverride, 0, true));
-    actions.push_back(Action::Of(Action::Kind::kControlBlock, 0, false));
+    Action::TakeOverOutput(actions);
     warning_.clear();
     samples_.clear();
     points_.clear();
@@ -86,8 +100,9 @@ void KavixRun::Stop() {
     std::lock_guard lock(mutex_);
     phase_ = KavixPhase::kIdle;
   }
-  Perform({Action::Of(Action::Kind::kOverride, 0, false),
-           Action::Of(Action::Kind::kControlBlock, 0, true)});
+  std::vector<Action> actions;
+  Action::HandBackOutput(actions);
+  Perform(actions);
 }
 
 bool KavixRun::OnHistoryBlock(const float* samples, int count) {
@@ -147,8 +162,7 @@ bool KavixRun::OnHistoryBlock(const float* samples, int count) {
 
 void KavixRun::FinishLocked(std::vector<Action>& actions) {
   actions.push_back(Action::Of(Action::Kind::kProgress, 1000));
-  actions.push_back(Action::Of(Action::Kind::kOverride, 0, false));
-  actions.push_back(Action::Of(Action::Kind::kControlBlock, 0, true));
+  Action::HandBackOutput(actions);
   phase_ = KavixPhase::kDone;
   outputCode_ = 0;
   actions.push_back(Action::Of(Action::Kind::kOutput, 0));

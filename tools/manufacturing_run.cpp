@@ -188,7 +188,7 @@ bool ManufacturingRun::DownloadConfiguration(const ManufacturingProfile& profile
     Fail();
     return false;
   }
-  if (!configuration.DownloadToModule(true, false)) {
+  if (!configuration.DownloadToModule(DownloadForce::kAlways, FlashErase::kKeep)) {
     station_.SetRow(kRowConfiguration, kConfigDownloadFailed, kRowFail);
     Fail();
     return false;
@@ -233,10 +233,12 @@ void ManufacturingRun::WriteSysAux(const PerformancePoint* point) {
   std::copy(payload.begin(), payload.end(), bytes);
   SetFileRecordTemporary(record.get(), point != nullptr);
   if (!IsValidFileRecord(record.get())) return;
-  FlashFileTransfer transfer(station_.Target(), false, false, false);
-  transfer.QueueFileDownload(kSysAuxConfigFile.id, record, true);
+  FlashFileTransfer transfer(station_.Target(), PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
+  transfer.QueueFileDownload(kSysAuxConfigFile.id, record, DownloadForce::kAlways);
   // A point measured at settings the module never took would judge the wrong thing.
-  if (!transfer.DownloadFiles(false)) throw ManufacturingFailure(LoadText(kDownloadFailedTextId));
+  if (!transfer.DownloadFiles(TransferProgress::kHidden))
+    throw ManufacturingFailure(LoadText(kDownloadFailedTextId));
 }
 
 bool ManufacturingRun::TestPoint(const PerformancePoint& point) {

@@ -36,7 +36,8 @@ bool NamesModule(const UnitInfo& unit) {
 
 ManufacturingStation::ManufacturingStation(CTargetDataMgr& target)
     : target_(target),
-      worker_(this, &ManufacturingStation::WorkerLoop, 0, false, "ManufacturingEx") {
+      worker_(this, &ManufacturingStation::WorkerLoop, 0, ThreadDeletion::kByOwner,
+              "ManufacturingEx") {
   ClearRowsLocked();
 }
 

@@ -32,18 +32,18 @@ double SampleAverager::StandardError() const {
   return variance > 0 ? std::sqrt(variance) / std::sqrt(n) : 0;
 }
 
-const OutputRange& OutputRangeRow(int rangeIndex, bool isDac) {
-  if (isDac) return kOutputRangeTable[4];
+const OutputRange& OutputRangeRow(int rangeIndex, CalibratedOutput output) {
+  if (output == CalibratedOutput::kDac) return kOutputRangeTable[4];
   return kOutputRangeTable[rangeIndex >= 0 && rangeIndex <= 3 ? static_cast<std::size_t>(rangeIndex)
                                                               : 0];
 }
 
 int RangeIndexOfModeWord(std::uint16_t word) { return (word >> 1) & 0x1F; }
 
-std::uint16_t ModeWordWithRange(std::uint16_t word, int rangeIndex, bool isDac) {
+std::uint16_t ModeWordWithRange(std::uint16_t word, int rangeIndex, CalibratedOutput output) {
   auto w = static_cast<std::uint16_t>((word & 0xFFC1) | ((rangeIndex & 0x1F) << 1));
   w = static_cast<std::uint16_t>(w & 0xFE3F);
-  if (isDac) w = static_cast<std::uint16_t>(w | 0x40);
+  if (output == CalibratedOutput::kDac) w = static_cast<std::uint16_t>(w | 0x40);
   return w;
 }
 
@@ -73,12 +73,12 @@ std::int16_t ToWord(double v) {
 }  // namespace
 
 std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean,
-                                                       bool isDac) {
+                                                       CalibratedOutput output) {
   const int a = static_cast<int>(std::trunc(lowMean));
   const int b = static_cast<int>(std::trunc(highMean));
   if (b - a <= 1000) return std::nullopt;
   int minimum = a;
-  if (isDac) minimum = a - (b - a) / 9;
+  if (output == CalibratedOutput::kDac) minimum = a - (b - a) / 9;
   const auto min16 = ToWord(minimum);
   return AuxCalibration{min16, ToWord(b), ZeroClamp(min16)};
 }

@@ -32,6 +32,8 @@ class SampleAverager {
 };
 
 enum class CalibrationKind { kAuxInput = 0, kPwmOutput = 1, kDacOutput = 2 };
+// The output an output calibration drives.
+enum class CalibratedOutput { kPwm, kDac };
 
 struct OutputRange {
   int low;
@@ -47,7 +49,7 @@ inline constexpr std::array<OutputRange, 5> kOutputRangeTable{{{4, 20, "mA", 180
                                                                {0, 10, "V", 18167},
                                                                {1, 10, "V", 18166}}};
 // A stored index outside 0 to 3 counts as row 0.
-const OutputRange& OutputRangeRow(int rangeIndex, bool isDac);
+const OutputRange& OutputRangeRow(int rangeIndex, CalibratedOutput output);
 
 // Hardware configuration (file 19, version 2, 46 bytes): the fields the wizards use.
 constexpr int kHardwareConfigFileId = kHrdwrCfgFile.id;
@@ -56,14 +58,16 @@ constexpr std::size_t kHardwareConfigBytes = kHrdwrCfgFile.bytes;
 constexpr std::size_t kAuxInMinOffset = 0;
 constexpr std::size_t kAuxZeroClampOffset = 2;
 constexpr std::size_t kAuxInMaxOffset = 4;
-constexpr std::size_t OutputRecordOffset(bool isDac) { return isDac ? 20 : 12; }
+constexpr std::size_t OutputRecordOffset(CalibratedOutput output) {
+  return output == CalibratedOutput::kDac ? 20 : 12;
+}
 
 // The firmware from which the DAC output can be calibrated (2008.1122).
 constexpr std::uint32_t kDacCalibrationFirmware = (2008u << 16) | 1122u;
 
 int RangeIndexOfModeWord(std::uint16_t word);
 // The range index in bits 1 to 5; bits 6 to 8 cleared, then bit 6 set for the DAC.
-std::uint16_t ModeWordWithRange(std::uint16_t word, int rangeIndex, bool isDac);
+std::uint16_t ModeWordWithRange(std::uint16_t word, int rangeIndex, CalibratedOutput output);
 
 struct OutputEnds {
   std::int16_t minimum;
@@ -84,7 +88,8 @@ struct AuxCalibration {
 };
 // From the output wizard's two readings (truncated means); the DAC's low end sits at 1 V,
 // so the 0 V counts lie a ninth of the span below. Empty for a span of 1000 or less.
-std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean, bool isDac);
+std::optional<AuxCalibration> AuxCalibrationFromOutput(double lowMean, double highMean,
+                                                       CalibratedOutput output);
 // From the aux input wizard's two points: 4 and 20 mA, or 2 and 10 V (the external
 // voltage and the loop-back source). Empty for a span of 1000 or less.
 std::optional<AuxCalibration> AuxCalibrationFromPoints(double lowMean, double highMean,

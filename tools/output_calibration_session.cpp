@@ -30,14 +30,16 @@ CalibrationWizardChoice ChooseCalibrationWizard(CalibrationKind kind, const Unit
 OutputCalibrationSession::OutputCalibrationSession(CTargetDataMgr& data, CalibrationKind kind)
     : calibrateAuxInput(kind == CalibrationKind::kAuxInput),
       data_(data),
-      isDac_(kind == CalibrationKind::kDacOutput),
+      output_(kind == CalibrationKind::kDacOutput ? CalibratedOutput::kDac
+                                                  : CalibratedOutput::kPwm),
       previousPolling_(data.SetPolling(false)) {}
 
 OutputCalibrationSession::~OutputCalibrationSession() { data_.SetPolling(previousPolling_); }
 
 void OutputCalibrationSession::LoadHardwareConfig() {
   {
-    const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(true);
+    const std::unique_ptr<FlashFileTransfer> transfer =
+        data_.CreateTransfer(HardwareConfig::kIncluded);
     transfer->UploadFiles(kHardwareConfigFileId);
   }
   payload_.fill(0);
@@ -54,29 +56,30 @@ void OutputCalibrationSession::SetWord(std::size_t offset, std::uint16_t value) 
 }
 
 void OutputCalibrationSession::SetRangeIndex(int index) {
-  SetWord(OutputRecordOffset(isDac_),
-          ModeWordWithRange(ModeWord(), std::clamp(index, 0, 3), isDac_));
+  SetWord(OutputRecordOffset(output_),
+          ModeWordWithRange(ModeWord(), std::clamp(index, 0, 3), output_));
 }
 
 OutputEnds OutputCalibrationSession::Ends() const {
-  const std::size_t at = OutputRecordOffset(isDac_);
+  const std::size_t at = OutputRecordOffset(output_);
   return {static_cast<std::int16_t>(Word(at + 2)), static_cast<std::int16_t>(Word(at + 4))};
 }
 
 void OutputCalibrationSession::SetEnds(OutputEnds ends) {
-  const std::size_t at = OutputRecordOffset(isDac_);
+  const std::size_t at = OutputRecordOffset(output_);
   SetWord(at + 2, static_cast<std::uint16_t>(ends.minimum));
   SetWord(at + 4, static_cast<std::uint16_t>(ends.maximum));
 }
 
-void OutputCalibrationSession::SetAuxCalibration(const AuxCalibration& cal, bool withZeroClamp) {
+void OutputCalibrationSession::SetAuxCalibration(const AuxCalibration& cal, ZeroClamp zeroClamp) {
   SetWord(kAuxInMinOffset, static_cast<std::uint16_t>(cal.minimum));
   SetWord(kAuxInMaxOffset, static_cast<std::uint16_t>(cal.maximum));
-  if (withZeroClamp) SetWord(kAuxZeroClampOffset, static_cast<std::uint16_t>(cal.zeroClamp));
+  if (zeroClamp == ZeroClamp::kSet)
+    SetWord(kAuxZeroClampOffset, static_cast<std::uint16_t>(cal.zeroClamp));
 }
 
 void OutputCalibrationSession::SetOutputRaw(int value) {
-  const std::uint16_t reg = isDac_ ? kDacRawRegister : kPwmRawRegister;
+  const std::uint16_t reg = IsDac() ? kDacRawRegister : kPwmRawRegister;
   if (inputSource == 2) {
     writeRegisters_->Set(reg, static_cast<std::uint16_t>(std::clamp(value, 0, 0xFFFF)));
     auto write = std::make_shared<ScanItemModbus>(kInstrumentAddress, kFnWriteSingleRegister, reg,
@@ -95,11 +98,13 @@ void OutputCalibrationSession::RequestAuxInput() {
 }
 
 bool OutputCalibrationSession::Finish() {
-  const std::unique_ptr<FlashFileTransfer> transfer = data_.CreateTransfer(true);
+  const std::unique_ptr<FlashFileTransfer> transfer =
+      data_.CreateTransfer(HardwareConfig::kIncluded);
   const QuorinFileMgrPtr files = data_.GetFileMgr();
   if (!files ||
       !files->WriteFile(kHrdwrCfgFile, payload_.data(), Persistence::kPermanent, payload_.size()))
     return false;
-  transfer->QueueFileDownload(kHardwareConfigFileId, files->GetRecord(kHardwareConfigFileId), true);
+  transfer->QueueFileDownload(kHardwareConfigFileId, files->GetRecord(kHardwareConfigFileId),
+                              DownloadForce::kAlways);
   return transfer->Finish();
 }

@@ -37,7 +37,8 @@ class OutputCalibrationSession {
   // Reads file 19 from the instrument and takes its payload (zeros when it has none).
   void LoadHardwareConfig();
 
-  bool IsDac() const { return isDac_; }
+  bool IsDac() const { return output_ == CalibratedOutput::kDac; }
+  CalibratedOutput Output() const { return output_; }
   int inputSource = 2;  // 0 external voltage, 1 external 4-20 mA, 2 loop-back
   bool calibrateAuxInput = false;
   SampleAverager lowSamples;
@@ -46,15 +47,16 @@ class OutputCalibrationSession {
   // Fields of the payload being edited.
   std::uint16_t Word(std::size_t offset) const;
   void SetWord(std::size_t offset, std::uint16_t value);
-  std::uint16_t ModeWord() const { return Word(OutputRecordOffset(isDac_)); }
+  std::uint16_t ModeWord() const { return Word(OutputRecordOffset(output_)); }
   int RangeIndex() const { return RangeIndexOfModeWord(ModeWord()); }
   void SetRangeIndex(int index);
-  const OutputRange& Row() const { return OutputRangeRow(RangeIndex(), isDac_); }
+  const OutputRange& Row() const { return OutputRangeRow(RangeIndex(), output_); }
   OutputEnds Ends() const;
   void SetEnds(OutputEnds ends);
   std::int16_t AuxMin() const { return static_cast<std::int16_t>(Word(kAuxInMinOffset)); }
   std::int16_t AuxMax() const { return static_cast<std::int16_t>(Word(kAuxInMaxOffset)); }
-  void SetAuxCalibration(const AuxCalibration& cal, bool withZeroClamp);
+  enum class ZeroClamp { kKeep, kSet };
+  void SetAuxCalibration(const AuxCalibration& cal, ZeroClamp zeroClamp);
   const std::array<std::uint8_t, kHardwareConfigBytes>& Payload() const { return payload_; }
 
   // Drives the output (only with the loop-back source) and then reads the aux input.
@@ -68,7 +70,7 @@ class OutputCalibrationSession {
 
  private:
   CTargetDataMgr& data_;
-  bool isDac_;
+  CalibratedOutput output_;
   bool previousPolling_;
   std::array<std::uint8_t, kHardwareConfigBytes> payload_{};
   RegisterBlockPtr readRegisters_ = std::make_shared<RegisterBlock>(32);

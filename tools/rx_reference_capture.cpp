@@ -13,7 +13,8 @@ constexpr int kCoilTimeoutMs = 3000;
 
 void RxReferenceCapture::LoadStoredReference() {
   {
-    FlashFileTransfer upload(data_, false, false, false);
+    FlashFileTransfer upload(data_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
     upload.UploadFiles(kRxReferenceFileId);
   }
   const QuorinFileMgrPtr files = data_.GetFileMgr();
@@ -39,7 +40,8 @@ bool RxReferenceCapture::Download() {
   // The instrument takes the new reference only after the coil: a queued coil write would
   // reach it after the transfer, whose requests go ahead of the queue.
   if (!data_.WriteCoilAndWait(kReferenceCoil, true, kCoilTimeoutMs)) return false;
-  FlashFileTransfer transfer(data_, false, false, false);
-  transfer.QueueFileDownload(kRxReferenceFileId, record, true);
-  return transfer.DownloadFiles(true);
+  FlashFileTransfer transfer(data_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
+  transfer.QueueFileDownload(kRxReferenceFileId, record, DownloadForce::kAlways);
+  return transfer.DownloadFiles(TransferProgress::kShown);
 }

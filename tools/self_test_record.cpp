@@ -49,11 +49,22 @@ constexpr float kCodeBelowMinimum = -1.0f;
 constexpr float kCodeOffsetError = -2.0f;
 constexpr float kCodeFatalError = -3.0f;
 
-SelfTestRow Row(std::string test, bool pass, std::string comments = {}) {
+// A row whose test passed; Failed: one whose test failed.
+SelfTestRow Passed(std::string test, std::string comments = {}) {
   SelfTestRow row;
   row.test = std::move(test);
-  row.pass = pass;
   row.comments = std::move(comments);
+  return row;
+}
+SelfTestRow Failed(std::string test, std::string comments = {}) {
+  SelfTestRow row = Passed(std::move(test), std::move(comments));
+  row.pass = false;
+  return row;
+}
+// A row with the verdict the record gives.
+SelfTestRow Row(std::string test, bool pass, std::string comments = {}) {
+  SelfTestRow row = Passed(std::move(test), std::move(comments));
+  row.pass = pass;
   return row;
 }
 
@@ -70,12 +81,12 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
     const float strength = platform::ReadLeFloat(record, mfc_test_data::kSignalStrength);
     const float limit = platform::ReadLeFloat(record, mfc_test_data::kLimit);
     if (strength == kCodeBelowMinimum) {
-      rows.push_back(Row("Sig Strength", false, "Sig Str = A/D below expected min"));
+      rows.push_back(Failed("Sig Strength", "Sig Str = A/D below expected min"));
     } else if (strength == kCodeOffsetError) {
-      rows.push_back(Row("Sig Strength", false, "Sig Str = A/D Offset Error"));
+      rows.push_back(Failed("Sig Strength", "Sig Str = A/D Offset Error"));
     } else if (strength == kCodeFatalError) {
       fatal = true;
-      rows.push_back(Row("Sig Strength", false, "Not tested (Module fatal error)"));
+      rows.push_back(Failed("Sig Strength", "Not tested (Module fatal error)"));
     } else if (limit < 0) {
       rows.push_back(
           Row("Sig Strength", strength <= -limit,
@@ -86,13 +97,13 @@ std::vector<SelfTestRow> EvaluateSelfTest(std::span<const std::uint8_t> record) 
               "Sig Str = " + Fixed(strength, 1) + " (Expected Min = " + Fixed(limit, 1) + ")"));
     }
   } else {
-    rows.push_back(Row("Sig Strength", true, "Not Tested"));
+    rows.push_back(Passed("Sig Strength", "Not Tested"));
   }
 
   rows.push_back(Row("OTP Memory", (flags & kSelfTestOtpFailed) == 0));
   rows.push_back(Row("Serial Flash", !fatal));
   if (flags & kSelfTestSerialMismatch) {
-    rows.push_back(Row("Serial Number", false, "Serial Number Mismatch"));
+    rows.push_back(Failed("Serial Number", "Serial Number Mismatch"));
   } else {
     rows.push_back(Row("Serial Number", (flags & kSelfTestSerialFailed) == 0));
   }

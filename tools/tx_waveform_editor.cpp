@@ -114,9 +114,10 @@ bool DownloadTxWaveform(CTargetDataMgr& data, const FlashFileRecordPtr& record) 
     // Queued behind the polling, the switch would reach the instrument only after the
     // transfer (whose requests run ahead of the queue).
     if (!data.WriteCoilAndWait(kTxWaveformCoil, true, kCoilTimeoutMs)) return false;
-    FlashFileTransfer transfer(data, false, false, false);
-    transfer.QueueFileDownload(kTxWaveformFileId, record, true);
-    return transfer.DownloadFiles(true);
+    FlashFileTransfer transfer(data, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(kTxWaveformFileId, record, DownloadForce::kAlways);
+    return transfer.DownloadFiles(TransferProgress::kShown);
   } catch (const std::exception&) {
     // A damaged copy of file 12 in the program: the caller reports the failed update.
     return false;

@@ -98,7 +98,8 @@ const CIntlLanguageFile::ModuleLangData* CIntlLanguageFile::FindModuleData(
 }
 
 const std::string& CIntlLanguageFile::LookupText(std::string_view key, const std::string& text,
-                                                 bool wantSource) const {
+                                                 LookupSide side) const {
+  const bool wantSource = side == LookupSide::kSource;
   const ModuleLangData* tables = FindModuleData(key);
   if (!tables) return kEmptyText;
   auto it = tables->texts.find(text);
@@ -107,7 +108,8 @@ const std::string& CIntlLanguageFile::LookupText(std::string_view key, const std
 }
 
 const std::string& CIntlLanguageFile::LookupId(std::string_view key, std::int32_t number,
-                                               bool wantSource) const {
+                                               LookupSide side) const {
+  const bool wantSource = side == LookupSide::kSource;
   const ModuleLangData* tables = FindModuleData(key);
   if (!tables) return kEmptyText;
   auto it = tables->ids.find(number);

@@ -41,11 +41,13 @@ class CIntlLanguageFile {
   // Loads the language folder at `path` (relative to the program folder). S_OK or E_FAIL.
   virtual HRESULT Load(const std::string& path) = 0;
 
-  // The translation of a text (or, with wantSource, the source text) for a module, else a
+  // Which side of a catalogue entry a lookup answers.
+  enum class LookupSide : bool { kTranslation, kSource };
+  // The translation of a text (or, with kSource, the source text) for a module, else a
   // shared empty text. Valid until this object is destroyed.
   const std::string& LookupText(std::string_view key, const std::string& text,
-                                bool wantSource) const;
-  const std::string& LookupId(std::string_view key, std::int32_t number, bool wantSource) const;
+                                LookupSide side) const;
+  const std::string& LookupId(std::string_view key, std::int32_t number, LookupSide side) const;
 
   // The module's tables, else the program module's, else null.
   const ModuleLangData* FindModuleData(std::string_view key) const;

@@ -52,11 +52,15 @@ HRESULT IntlState::SelectLanguage(std::uint16_t language, const std::string& pro
 }
 
 const std::string& IntlState::LookupText(const std::string& key, const std::string& text) const {
-  return languageData_ ? languageData_->LookupText(key, text, false) : kNoText;
+  return languageData_
+             ? languageData_->LookupText(key, text, CIntlLanguageFile::LookupSide::kTranslation)
+             : kNoText;
 }
 
 const std::string& IntlState::LookupId(const std::string& key, std::int32_t number) const {
-  return languageData_ ? languageData_->LookupId(key, number, false) : kNoText;
+  return languageData_
+             ? languageData_->LookupId(key, number, CIntlLanguageFile::LookupSide::kTranslation)
+             : kNoText;
 }
 
 void IntlState::FillLanguageInfo(LanguageInfo& info) const {

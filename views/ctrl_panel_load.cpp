@@ -152,14 +152,14 @@ void CCtrlPanelLoad::ShowSelectedSnapshot() {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) return;
   if (!showSelected_->isChecked()) {
-    if (snapshotShown) target->SetWorkerEnabled(1, false);
+    if (snapshotShown) target->SetWorkerEnabled(1, PauseWait::kNoWait);
     snapshotShown = false;
     return;
   }
   const int index = list_->indexOfTopLevelItem(list_->currentItem());
   if (index < 0 || index >= static_cast<int>(paths_.size())) return;
   // A reply in flight would land over the snapshot: wait for the running exchange.
-  target->SetWorkerEnabled(0, true);
+  target->SetWorkerEnabled(0, PauseWait::kUntilIdle);
   snapshotShown = true;
   try {
     SnapshotStorage storage =
@@ -170,7 +170,7 @@ void CCtrlPanelLoad::ShowSelectedSnapshot() {
   } catch (const std::exception& error) {
     ShowExceptionMessage(error, MB_OK, this);
     showSelected_->setChecked(false);
-    target->SetWorkerEnabled(1, false);
+    target->SetWorkerEnabled(1, PauseWait::kNoWait);
     snapshotShown = false;
   }
 }

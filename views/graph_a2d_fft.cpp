@@ -46,7 +46,7 @@ void CGraphA2dFft::ShowRecord(const A2dRecord& record) {
   for (std::size_t k = 0; k < 2; ++k) {
     const int count = std::min(static_cast<int>(samples[k]->size()), std::max(record.count, 0));
     fft_[k]->SetTimeData(samples[k]->data(), count);
-    fft_[k]->Transform(true);
+    fft_[k]->Transform(FftDirection::kForward);
     fft_[k]->GetMagnitudes(magnitudes_, kFullScale);
     SetChannelData(static_cast<int>(k), magnitudes_.data(), magnitudes_.size());
   }

@@ -116,9 +116,9 @@ void CViewA2dFft::OnDbNotify(std::uint32_t id, std::int32_t) {
     record.count = kFilteredSamples;
     record.upstream.assign(kFilteredSamples, 0);
     record.downstream.assign(kFilteredSamples, 0);
-    up->Transform(false);
+    up->Transform(FftDirection::kInverse);
     up->GetTimeSamples(record.upstream, 2000);
-    down->Transform(false);
+    down->Transform(FftDirection::kInverse);
     down->GetTimeSamples(record.downstream, 2000);
     wave_->OnExternalRecord(record);
     ++filtered_;

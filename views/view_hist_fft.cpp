@@ -24,7 +24,7 @@ CViewHistFft::XGraph::XGraph() : CGraphWindow("Graph_HistFft"), fft_(kFftSize, 2
 
 void CViewHistFft::XGraph::ShowVevevida(std::span<const float> values) {
   fft_.SetTimeData(values.data(), static_cast<int>(values.size()));
-  fft_.Transform(true);
+  fft_.Transform(FftDirection::kForward);
   fft_.GetMagnitudes(magnitudes_, kFullScale);
   ShowChannel(0, true);
   SetDataRange(0, kBinsShown, 0, kFullScale);

@@ -149,7 +149,7 @@ HRESULT CFileStream::Commit(std::uint32_t) {
   return S_OK;
 }
 
-HRESULT CreateFileStream(FileHandle file, bool closeFile, IStream** out) {
+HRESULT CreateFileStream(FileHandle file, FileHandleClose handleClose, IStream** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (file < 0) return E_INVALIDARG;
@@ -161,19 +161,20 @@ HRESULT CreateFileStream(FileHandle file, bool closeFile, IStream** out) {
     stream->Release();
     return hr;
   }
-  if (closeFile) ::close(file);
+  if (handleClose == FileHandleClose::kClose) ::close(file);
   *out = stream;
   return S_OK;
 }
 
-HRESULT OpenFileStream(const char* path, bool forReading, IStream** out) {
+HRESULT OpenFileStream(const char* path, FileStreamAccess access, IStream** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!path) return E_INVALIDARG;
-  const int fd = forReading ? ::open(path, O_RDONLY | O_CLOEXEC)
-                            : ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = access == FileStreamAccess::kRead
+                     ? ::open(path, O_RDONLY | O_CLOEXEC)
+                     : ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return LastErrnoResult();
-  HRESULT hr = CreateFileStream(fd, true, out);
+  HRESULT hr = CreateFileStream(fd, FileHandleClose::kClose, out);
   if (FAILED(hr)) ::close(fd);
   return hr;
 }

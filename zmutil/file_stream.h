@@ -7,6 +7,9 @@
 
 namespace zmutil {
 
+// Whether a file stream made over a handle closes the caller's handle.
+enum class FileHandleClose { kKeepOpen, kClose };
+
 // {4ABDB8C0-CDFE-11D1-A7DE-DABB1EC0FFEE}: asked of a stream, it answers whether the stream
 // is a CFileStream.
 inline constexpr IID FileHandleStreamIid =
@@ -26,20 +29,20 @@ class CFileStream final : public platform::StreamImpl {
   HRESULT Commit(std::uint32_t flags) override;
 
  private:
-  friend HRESULT CreateFileStream(FileHandle, bool, IStream**);
+  friend HRESULT CreateFileStream(FileHandle, FileHandleClose, IStream**);
   CFileStream() = default;
   ~CFileStream() override;
 
   FileHandle file_ = kInvalidFileHandle;
 };
 
-// A stream over a duplicate of `file`; with closeFile set, `file` is closed once the stream
+// A stream over a duplicate of `file`; with kClose, `file` is closed once the stream
 // exists. E_POINTER for a null out, E_INVALIDARG for an invalid handle, the error of the
 // duplication as an HRESULT.
-HRESULT CreateFileStream(FileHandle file, bool closeFile, IStream** out);
+HRESULT CreateFileStream(FileHandle file, FileHandleClose handleClose, IStream** out);
 
 // Opens `path` for reading (existing file) or writing (created or emptied) as a stream;
 // the error of the open as an HRESULT.
-HRESULT OpenFileStream(const char* path, bool forReading, IStream** out);
+HRESULT OpenFileStream(const char* path, FileStreamAccess access, IStream** out);
 
 }  // namespace zmutil

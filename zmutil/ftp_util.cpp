@@ -135,7 +135,7 @@ std::string CFtpUtil::Absolute(const std::string& name) const {
   return base + path;
 }
 
-std::string CFtpUtil::UrlOf(const std::string& absolutePath, bool directory) const {
+std::string CFtpUtil::UrlOf(const std::string& absolutePath, UrlKind kind) const {
   // "%2F" first makes the path absolute on the server, whatever the login folder is.
   std::string path = "/%2F";
   std::size_t start = 1;
@@ -148,7 +148,7 @@ std::string CFtpUtil::UrlOf(const std::string& absolutePath, bool directory) con
     }
     start = end + 1;
   }
-  if (directory) path += '/';
+  if (kind == UrlKind::kDirectory) path += '/';
   std::string url;
   CURLU* u = curl_url();
   if (!u) return url;
@@ -246,7 +246,7 @@ bool CFtpUtil::Connect() {
   }
   curl_ = curl_easy_init();
   if (!curl_) return false;
-  Prepare(UrlOf("/", true));
+  Prepare(UrlOf("/", UrlKind::kDirectory));
   curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
   if (!Perform("connect")) {
     Close();
@@ -265,7 +265,7 @@ bool CFtpUtil::RunCommands(const std::vector<std::string>& commands) {
     if (!IsSafeName(c)) return false;
   curl_slist* list = nullptr;
   for (const std::string& c : commands) list = curl_slist_append(list, c.c_str());
-  Prepare(UrlOf("/", true));
+  Prepare(UrlOf("/", UrlKind::kDirectory));
   curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
   const bool ok = Perform("commands");
@@ -315,7 +315,7 @@ std::size_t CollectText(char* data, std::size_t size, std::size_t count, void* u
 
 bool CFtpUtil::List(std::vector<FtpListingEntry>& entries) {
   TextSink sink;
-  Prepare(UrlOf(directory_, true));
+  Prepare(UrlOf(directory_, UrlKind::kDirectory));
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CollectText);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
   if (!Perform("list")) return false;
@@ -353,7 +353,7 @@ std::size_t WriteDownload(char* data, std::size_t size, std::size_t count, void*
 
 bool CFtpUtil::DownloadTo(const std::string& remote, int localFile) {
   if (!IsSafeName(remote)) return false;
-  const std::string url = UrlOf(Absolute(remote), false);
+  const std::string url = UrlOf(Absolute(remote), UrlKind::kFile);
   Prepare(url);
   curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
   if (!Perform("size")) return false;
@@ -408,7 +408,7 @@ bool CFtpUtil::UploadFrom(int localFile, std::uint64_t size, const std::string& 
   const std::string temporary = target + ".tmp";
   UploadState state{this, localFile};
   state.total = static_cast<std::uint32_t>(size);
-  Prepare(UrlOf(temporary, false));
+  Prepare(UrlOf(temporary, UrlKind::kFile));
   curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
   curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &ReadUpload);
@@ -448,7 +448,7 @@ bool CFtpUtil::ReadFile(const std::string& remote, void* buffer, std::uint32_t s
   read = 0;
   if (!IsSafeName(remote)) return false;
   BufferSink sink{static_cast<char*>(buffer), size};
-  Prepare(UrlOf(Absolute(remote), false));
+  Prepare(UrlOf(Absolute(remote), UrlKind::kFile));
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &CopyIntoBuffer);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
   const CURLcode code = curl_easy_perform(curl_);

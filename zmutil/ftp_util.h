@@ -66,7 +66,8 @@ class CFtpUtil {
 
  private:
   std::string Absolute(const std::string& name) const;
-  std::string UrlOf(const std::string& absolutePath, bool directory) const;
+  enum class UrlKind { kFile, kDirectory };
+  std::string UrlOf(const std::string& absolutePath, UrlKind kind) const;
   void Prepare(const std::string& url);
   bool Perform(const char* what);
   bool RunCommands(const std::vector<std::string>& commands);

@@ -194,7 +194,7 @@ HRESULT CObjFtp::Download(const char* remote, const char* local) {
   return zlib.UncompressFile(temporary.Path().c_str(), target.c_str());
 }
 
-HRESULT CObjFtp::Upload(const char* local, const char* remote, bool compress) {
+HRESULT CObjFtp::Upload(const char* local, const char* remote, FtpUploadForm form) {
   if (!local) return E_FAIL;
   if (!ConnectOnDemand()) return E_FAIL;
   std::string name;
@@ -208,7 +208,7 @@ HRESULT CObjFtp::Upload(const char* local, const char* remote, bool compress) {
   if (!CFtpUtil::IsSafeName(name)) return E_FAIL;
   TemporaryFile compressed;
   std::string source = local;
-  if (compress) {
+  if (form == FtpUploadForm::kCompressed) {
     if (!compressed.Ok()) return E_FAIL;
     CObjZlib zlib(&AnyStreamId);
     if (HRESULT hr = zlib.CompressFile(local, compressed.Path().c_str(), nullptr, 0); FAILED(hr))

@@ -38,7 +38,7 @@ class CObjFtp final : public BaseObjT<IObjFtp> {
   HRESULT GetCurrentDirectory(const char** path) override;
   HRESULT FindFiles(FtpFileEntry* entries, std::uint32_t* count, const char* pattern) override;
   HRESULT Download(const char* remote, const char* local) override;
-  HRESULT Upload(const char* local, const char* remote, bool compress) override;
+  HRESULT Upload(const char* local, const char* remote, FtpUploadForm form) override;
   HRESULT ReadRemoteFile(const char* remote, void* buffer, std::uint32_t size,
                          std::uint32_t* read) override;
   HRESULT RenameRemoteFile(const char* oldName, const char* newName) override;

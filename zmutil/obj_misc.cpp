@@ -9,8 +9,8 @@
 
 namespace zmutil {
 
-HRESULT CObjMisc::OpenFileStream(const char* path, bool forReading, IStream** out) {
-  return zmutil::OpenFileStream(path, forReading, out);
+HRESULT CObjMisc::OpenFileStream(const char* path, FileStreamAccess access, IStream** out) {
+  return zmutil::OpenFileStream(path, access, out);
 }
 
 HRESULT CObjMisc::WriteStreamToFile(IStream* source, const char* path) {

@@ -8,7 +8,7 @@ namespace zmutil {
 class CObjMisc final : public BaseObjT<IObjMisc> {
  public:
   CObjMisc() = default;
-  HRESULT OpenFileStream(const char* path, bool forReading, IStream** out) override;
+  HRESULT OpenFileStream(const char* path, FileStreamAccess access, IStream** out) override;
   ~CObjMisc() override = default;
 
   // Copies `source` from its position to its end into a new file at `path` in chunks of

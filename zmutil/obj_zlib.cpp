@@ -54,7 +54,7 @@ class PendingFile {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     IStream* stream = nullptr;
-    HRESULT hr = CreateFileStream(fd, true, &stream);
+    HRESULT hr = CreateFileStream(fd, FileHandleClose::kClose, &stream);
     if (FAILED(hr)) {
       ::close(fd);
       Discard();
@@ -107,7 +107,7 @@ HRESULT CObjZlib::CompressFile(const char* source, const char* target, const voi
   // Checked before the target is touched, so that a bad argument destroys nothing.
   if (!source || !target || !CallerDataValid(data, dataLength)) return E_INVALIDARG;
   platform::BaseT<IStream> in;
-  HRESULT hr = OpenFileStream(source, true, in.Out());
+  HRESULT hr = OpenFileStream(source, FileStreamAccess::kRead, in.Out());
   if (FAILED(hr)) return hr;
   PendingFile out;
   if (hr = out.Open(target); FAILED(hr)) return hr;
@@ -167,7 +167,7 @@ HRESULT CObjZlib::CompressStream(IStream* source, IStream* target, const void* d
 HRESULT CObjZlib::UncompressFile(const char* source, const char* target) {
   if (!source || !target) return E_INVALIDARG;
   platform::BaseT<IStream> in;
-  HRESULT hr = OpenFileStream(source, true, in.Out());
+  HRESULT hr = OpenFileStream(source, FileStreamAccess::kRead, in.Out());
   if (FAILED(hr)) return hr;
   PendingFile out;
   if (hr = out.Open(target); FAILED(hr)) return hr;

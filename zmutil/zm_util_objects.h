@@ -67,8 +67,11 @@ struct IObjResourceData : IObjBase {
   ~IObjResourceData() = default;
 };
 
+// How a file stream opens its file; a bool at the library interface.
+enum class FileStreamAccess : bool { kWrite, kRead };
+
 struct IObjMisc : IObjBase {
-  virtual HRESULT OpenFileStream(const char* path, bool forReading, IStream** out) = 0;
+  virtual HRESULT OpenFileStream(const char* path, FileStreamAccess access, IStream** out) = 0;
 
  protected:
   ~IObjMisc() = default;
@@ -109,6 +112,10 @@ struct FtpFileEntry {
   const char* name;
 };
 
+// Whether an upload sends the file as it is or as a compressed stream; a bool at the
+// library interface.
+enum class FtpUploadForm : bool { kAsIs, kCompressed };
+
 struct IObjFtp : IObjBase {
   virtual HRESULT IsOnline() = 0;
   // "user:password@server", or null for the configured defaults.
@@ -117,7 +124,7 @@ struct IObjFtp : IObjBase {
   virtual HRESULT GetCurrentDirectory(const char** path) = 0;
   virtual HRESULT FindFiles(FtpFileEntry* entries, std::uint32_t* count, const char* pattern) = 0;
   virtual HRESULT Download(const char* remote, const char* local) = 0;
-  virtual HRESULT Upload(const char* local, const char* remote, bool compress) = 0;
+  virtual HRESULT Upload(const char* local, const char* remote, FtpUploadForm form) = 0;
   virtual HRESULT ReadRemoteFile(const char* remote, void* buffer, std::uint32_t size,
                                  std::uint32_t* read) = 0;
   virtual HRESULT RenameRemoteFile(const char* oldName, const char* newName) = 0;

@@ -211,15 +211,15 @@ TEST_F(PreferencesTest, TheAdvancedOptionsEditTheProgramSettings) {
 }
 
 TEST_F(PreferencesTest, HiddenFeaturesAreReadOnceAndKeptWhenTheValueGoes) {
-  EXPECT_EQ(GetHiddenFeatures(true), 0u) << "absent";
+  EXPECT_EQ(GetHiddenFeatures(HiddenFeaturesRead::kRefresh), 0u) << "absent";
   EXPECT_TRUE(SetHiddenFeatures(0x10005));
   EXPECT_EQ(Stored("HiddenFeatures"), 0x10005u);
   EXPECT_EQ(GetHiddenFeatures(), 0x10005u);
   Store("HiddenFeatures", 7);
   EXPECT_EQ(GetHiddenFeatures(), 0x10005u) << "cached";
-  EXPECT_EQ(GetHiddenFeatures(true), 7u);
+  EXPECT_EQ(GetHiddenFeatures(HiddenFeaturesRead::kRefresh), 7u);
   platform::RegDeleteTree(HKEY_CURRENT_USER, "Software\\Lumaric");
-  EXPECT_EQ(GetHiddenFeatures(true), 7u) << "the cache keeps its value";
+  EXPECT_EQ(GetHiddenFeatures(HiddenFeaturesRead::kRefresh), 7u) << "the cache keeps its value";
 }
 
 }  // namespace

@@ -92,9 +92,10 @@ TEST(FirmwareUpgradeTest, LibraryObjectsThroughTheExport) {
   auto* loader = static_cast<IQuorinLoader*>(object);
   EXPECT_EQ(loader->CheckVersion(10), 0);
   EXPECT_EQ(loader->CheckVersion(11), 1);
-  EXPECT_EQ(loader->UpgradeSoftware(nullptr, nullptr, true), E_INVALIDARG);
+  EXPECT_EQ(loader->UpgradeSoftware(nullptr, nullptr, UpgradeRun::kUnattended), E_INVALIDARG);
   LoaderUpgradeInfo info;
-  EXPECT_EQ(loader->UpgradeSoftware(nullptr, &info, true), E_INVALIDARG);  // no port lent
+  EXPECT_EQ(loader->UpgradeSoftware(nullptr, &info, UpgradeRun::kUnattended),
+            E_INVALIDARG);  // no port lent
   char text[8];
   loader->GetErrorText(E_FAIL, text, sizeof text);
   EXPECT_EQ(std::string(text, sizeof text), "???? Get");

@@ -52,7 +52,8 @@ class FlashFileTransferLineTest : public testing::Test {
 TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
   // Upload: every file the instrument holds arrives in the data object's manager.
   {
-    FlashFileTransfer upload(data_, false, false, false);
+    FlashFileTransfer upload(data_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
     for (int id = 1; id < kFileIdCount; ++id) {
       if (!Instrument().File(id)) continue;
       ASSERT_TRUE(upload.UploadFiles(id)) << "file " << id;
@@ -71,9 +72,10 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
   // A download with erase, verified, and the restart that file 10 asks for.
   const FlashFileRecordPtr sysParam = Edited(10, 0x01);
   {
-    FlashFileTransfer download(data_, false, true, false);
-    download.QueueFileDownload(10, sysParam, false);
-    EXPECT_TRUE(download.DownloadFiles(true));
+    FlashFileTransfer download(data_, PendingDownload::kNone, FlashErase::kEraseFirst,
+                               HardwareConfig::kProtected);
+    download.QueueFileDownload(10, sysParam, DownloadForce::kIfChanged);
+    EXPECT_TRUE(download.DownloadFiles(TransferProgress::kShown));
   }
   EXPECT_EQ(*Instrument().File(10), BlockOf(sysParam));
   // The instrument restarts once its answer is through on the line, which may be a moment
@@ -91,9 +93,10 @@ TEST_F(FlashFileTransferLineTest, UploadDownloadAndAFailedDownload) {
   Instrument().StoreWritesWrongly(100);
   const FlashFileRecordPtr userData = Edited(9, 0x5C);
   {
-    FlashFileTransfer download(data_, false, false, false);
-    download.QueueFileDownload(9, userData, false);
-    EXPECT_FALSE(download.DownloadFiles(true));
+    FlashFileTransfer download(data_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    download.QueueFileDownload(9, userData, DownloadForce::kIfChanged);
+    EXPECT_FALSE(download.DownloadFiles(TransferProgress::kShown));
   }
   EXPECT_NE(*Instrument().File(9), BlockOf(userData));
   ASSERT_EQ(prompt_->AskedCount(), 1u);

@@ -189,19 +189,21 @@ class FlashFileTransferTest : public testing::Test {
   QuorinFileMgrPtr Mgr() { return link_->FileMgr(); }
 
   // The instrument's file with one payload byte changed.
-  FlashFileRecordPtr Edited(int fileId, std::uint8_t value = 0x5A, bool temporary = false) {
+  FlashFileRecordPtr Edited(int fileId, std::uint8_t value = 0x5A,
+                            Persistence persistence = Persistence::kPermanent) {
     const auto bytes = instrument_.File(fileId);
     EXPECT_TRUE(bytes) << "file " << fileId;
     FlashFileRecordPtr record = FileRecordFromBytes(*bytes);
     FileRecordPayload(record.get())[0] = value;
-    SetFileRecordTemporary(record.get(), temporary);
+    SetFileRecordTemporary(record.get(), persistence == Persistence::kTemporary);
     return record;
   }
 
   // Reads every file the instrument holds into the manager.
   void UploadAll() {
     {
-      FlashFileTransfer upload(link_, false, false, false);
+      FlashFileTransfer upload(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
       for (int id = 0; id < kFileIdCount; ++id) {
         if (instrument_.File(id)) {
           ASSERT_TRUE(upload.UploadFiles(id)) << "file " << id;
@@ -231,7 +233,8 @@ class FlashFileTransferTest : public testing::Test {
 
 TEST_F(FlashFileTransferTest, UploadReadsEveryFileIntoTheManager) {
   int files = 0;
-  FlashFileTransfer transfer(link_, false, false, false);
+  FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
   for (int id = 0; id < kFileIdCount; ++id) {
     if (!instrument_.File(id)) continue;
     ++files;
@@ -250,7 +253,8 @@ TEST_F(FlashFileTransferTest, UploadReadsEveryFileIntoTheManager) {
 }
 
 TEST_F(FlashFileTransferTest, UploadFailsWhenAnyReadFails) {
-  FlashFileTransfer transfer(link_, false, false, false);
+  FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
   // The identification succeeds but the file read never does: not an upload.
   link_->silence = [](const Exchange& e) { return e.command == quorin::kCmdReadFile; };
   EXPECT_FALSE(transfer.UploadFiles(6));
@@ -275,9 +279,11 @@ TEST_F(FlashFileTransferTest, UnchangedFilesAreNotDownloaded) {
   UploadAll();
   Notifications notifications;
   {
-    FlashFileTransfer transfer(link_, true, false, false);
+    FlashFileTransfer transfer(link_, PendingDownload::kOnFinish, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
     for (int id : {5, 6, 7, 9, 10, 11}) {
-      transfer.QueueFileDownload(id, CopyFileRecord(Mgr()->GetRecord(id).get()), false);
+      transfer.QueueFileDownload(id, CopyFileRecord(Mgr()->GetRecord(id).get()),
+                                 DownloadForce::kIfChanged);
       EXPECT_FALSE(transfer.IsSelected(id)) << id;
     }
     EXPECT_TRUE(transfer.Finish());
@@ -290,13 +296,14 @@ TEST_F(FlashFileTransferTest, UnchangedFilesAreNotDownloaded) {
   EXPECT_EQ(link_->enqueued[0].command, quorin::kCmdIdentify);
 
   // Forced, or with Shift held, an unchanged file is written.
-  FlashFileTransfer forced(link_, false, false, false);
-  forced.QueueFileDownload(6, CopyFileRecord(Mgr()->GetRecord(6).get()), true);
+  FlashFileTransfer forced(link_, PendingDownload::kNone, FlashErase::kKeep,
+                           HardwareConfig::kProtected);
+  forced.QueueFileDownload(6, CopyFileRecord(Mgr()->GetRecord(6).get()), DownloadForce::kAlways);
   EXPECT_TRUE(forced.IsSelected(6));
   forced.SetKeyModifiers({.shift = true});
-  forced.QueueFileDownload(7, CopyFileRecord(Mgr()->GetRecord(7).get()), false);
+  forced.QueueFileDownload(7, CopyFileRecord(Mgr()->GetRecord(7).get()), DownloadForce::kIfChanged);
   EXPECT_TRUE(forced.IsSelected(7));
-  EXPECT_TRUE(forced.DownloadFiles(true));
+  EXPECT_TRUE(forced.DownloadFiles(TransferProgress::kShown));
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), (std::vector<std::uint32_t>{6, 7}));
 }
 
@@ -304,10 +311,11 @@ TEST_F(FlashFileTransferTest, DownloadWritesVerifiesAndRestarts) {
   UploadAll();
   const FlashFileRecordPtr sysParam = Edited(10, 0x01);  // a non-zero word 0: restart
   const FlashFileRecordPtr userData = Edited(9, 0x33);
-  FlashFileTransfer transfer(link_, true, false, false);
-  transfer.QueueFileDownload(9, userData, false);
-  transfer.QueueFileDownload(10, sysParam, false);
-  ASSERT_TRUE(transfer.DownloadFiles(true));
+  FlashFileTransfer transfer(link_, PendingDownload::kOnFinish, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
+  transfer.QueueFileDownload(9, userData, DownloadForce::kIfChanged);
+  transfer.QueueFileDownload(10, sysParam, DownloadForce::kIfChanged);
+  ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kShown));
 
   EXPECT_EQ(link_->SentCommands(),
             (std::vector<std::uint16_t>{quorin::kCmdWriteFile, quorin::kCmdWriteFile,
@@ -337,9 +345,10 @@ TEST_F(FlashFileTransferTest, EraseRewritesEveryFlashFile) {
 
   // Erase first, asked for.
   {
-    FlashFileTransfer transfer(link_, false, true, false);
-    transfer.QueueFileDownload(9, Edited(9, 0x44), false);
-    ASSERT_TRUE(transfer.DownloadFiles(false));
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kEraseFirst,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(9, Edited(9, 0x44), DownloadForce::kIfChanged);
+    ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kHidden));
   }
   EXPECT_EQ(link_->sent.front().command, quorin::kCmdEraseFlash);
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), flashFiles);
@@ -351,9 +360,11 @@ TEST_F(FlashFileTransferTest, EraseRewritesEveryFlashFile) {
   instrument_.SetUnit(unit);
   link_->sent.clear();
   {
-    FlashFileTransfer transfer(link_, false, false, false);
-    transfer.QueueFileDownload(6, Edited(6, 0x45), false);  // 170 bytes > 40 free
-    ASSERT_TRUE(transfer.DownloadFiles(false));
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(6, Edited(6, 0x45),
+                               DownloadForce::kIfChanged);  // 170 bytes > 40 free
+    ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kHidden));
   }
   EXPECT_EQ(link_->sent.front().command, quorin::kCmdEraseFlash);
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), flashFiles);
@@ -365,9 +376,10 @@ TEST_F(FlashFileTransferTest, AFileStoredWronglyIsNotVerified) {
   instrument_.StoreWritesWrongly(100);
   const FlashFileRecordPtr userData = Edited(9, 0x71);
   {
-    FlashFileTransfer transfer(link_, false, false, false);
-    transfer.QueueFileDownload(9, userData, false);
-    EXPECT_FALSE(transfer.DownloadFiles(true));
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(9, userData, DownloadForce::kIfChanged);
+    EXPECT_FALSE(transfer.DownloadFiles(TransferProgress::kShown));
   }
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), (std::vector<std::uint32_t>{9, 9, 9}));
   EXPECT_EQ(link_->Arguments(quorin::kCmdReadFile), (std::vector<std::uint32_t>{9, 9, 9}))
@@ -379,28 +391,31 @@ TEST_F(FlashFileTransferTest, AFileStoredWronglyIsNotVerified) {
   // One bad write: the second attempt writes it again and verifies.
   instrument_.StoreWritesWrongly(1);
   link_->sent.clear();
-  FlashFileTransfer retry(link_, false, false, false);
-  retry.QueueFileDownload(9, Edited(9, 0x72), false);
-  EXPECT_TRUE(retry.DownloadFiles(true));
+  FlashFileTransfer retry(link_, PendingDownload::kNone, FlashErase::kKeep,
+                          HardwareConfig::kProtected);
+  retry.QueueFileDownload(9, Edited(9, 0x72), DownloadForce::kIfChanged);
+  EXPECT_TRUE(retry.DownloadFiles(TransferProgress::kShown));
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), (std::vector<std::uint32_t>{9, 9}));
 }
 
 TEST_F(FlashFileTransferTest, ATemporaryFileVanishesAfterTheRestart) {
   UploadAll();
   const Bytes permanent = InstrumentFile(9);
-  const FlashFileRecordPtr trial = Edited(9, 0x66, true);
+  const FlashFileRecordPtr trial = Edited(9, 0x66, Persistence::kTemporary);
   {
-    FlashFileTransfer transfer(link_, false, false, false);
-    transfer.QueueFileDownload(9, trial, false);
-    ASSERT_TRUE(transfer.DownloadFiles(false));
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(9, trial, DownloadForce::kIfChanged);
+    ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kHidden));
   }
   EXPECT_TRUE(instrument_.IsFileTemporary(9));
   EXPECT_EQ(InstrumentFile(9), Bytes(trial->Data(), trial->Data() + trial->BufferSize()));
 
   // A download that needs a restart (file 5) takes the temporary file with it.
-  FlashFileTransfer transfer(link_, false, false, false);
-  transfer.QueueFileDownload(5, Edited(5, 0x01), false);
-  ASSERT_TRUE(transfer.DownloadFiles(false));
+  FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
+  transfer.QueueFileDownload(5, Edited(5, 0x01), DownloadForce::kIfChanged);
+  ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kHidden));
   EXPECT_EQ(instrument_.Restarts(), 1);
   EXPECT_FALSE(instrument_.IsFileTemporary(9));
   EXPECT_EQ(InstrumentFile(9), permanent);
@@ -414,9 +429,10 @@ TEST_F(FlashFileTransferTest, RetriesCancelAndFailedCommands) {
     return e.command == quorin::kCmdWriteFile && ++writes <= 2;
   };
   {
-    FlashFileTransfer transfer(link_, false, false, false);
-    transfer.QueueFileDownload(9, Edited(9, 0x10), false);
-    EXPECT_TRUE(transfer.DownloadFiles(true));
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(9, Edited(9, 0x10), DownloadForce::kIfChanged);
+    EXPECT_TRUE(transfer.DownloadFiles(TransferProgress::kShown));
   }
   EXPECT_EQ(link_->timedOut.size(), 2u);
   EXPECT_EQ(std::count(progress_.positions.begin(), progress_.positions.end(), 1), 4)
@@ -427,10 +443,11 @@ TEST_F(FlashFileTransferTest, RetriesCancelAndFailedCommands) {
   link_->sent.clear();
   progress_.cancelPresses = {true, true};
   prompt_->Answer({IDNO, IDYES});
-  FlashFileTransfer cancelled(link_, false, false, false);
-  cancelled.QueueFileDownload(6, Edited(6, 0x11), false);
-  cancelled.QueueFileDownload(7, Edited(7, 0x12), false);
-  EXPECT_FALSE(cancelled.DownloadFiles(true));
+  FlashFileTransfer cancelled(link_, PendingDownload::kNone, FlashErase::kKeep,
+                              HardwareConfig::kProtected);
+  cancelled.QueueFileDownload(6, Edited(6, 0x11), DownloadForce::kIfChanged);
+  cancelled.QueueFileDownload(7, Edited(7, 0x12), DownloadForce::kIfChanged);
+  EXPECT_FALSE(cancelled.DownloadFiles(TransferProgress::kShown));
   EXPECT_EQ(link_->Arguments(quorin::kCmdWriteFile), (std::vector<std::uint32_t>{6}));
   const auto asked = prompt_->Asked();
   ASSERT_EQ(asked.size(), 3u);
@@ -444,10 +461,11 @@ TEST_F(FlashFileTransferTest, RetriesCancelAndFailedCommands) {
   link_->silence = [](const Exchange& e) {
     return e.command == quorin::kCmdWriteFile && e.argument == 7;
   };
-  FlashFileTransfer partial(link_, false, false, false);
-  partial.QueueFileDownload(6, Edited(6, 0x13), false);
-  partial.QueueFileDownload(7, Edited(7, 0x14), false);
-  EXPECT_FALSE(partial.DownloadFiles(false));
+  FlashFileTransfer partial(link_, PendingDownload::kNone, FlashErase::kKeep,
+                            HardwareConfig::kProtected);
+  partial.QueueFileDownload(6, Edited(6, 0x13), DownloadForce::kIfChanged);
+  partial.QueueFileDownload(7, Edited(7, 0x14), DownloadForce::kIfChanged);
+  EXPECT_FALSE(partial.DownloadFiles(TransferProgress::kHidden));
 }
 
 TEST_F(FlashFileTransferTest, HardwareConfigurationOnlyWhenAllowed) {
@@ -459,23 +477,26 @@ TEST_F(FlashFileTransferTest, HardwareConfigurationOnlyWhenAllowed) {
   };
   for (const Case c :
        {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
-    FlashFileTransfer transfer(link_, false, false, c.allowed);
+    FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                               c.allowed ? HardwareConfig::kIncluded : HardwareConfig::kProtected);
     transfer.SetKeyModifiers({.ctrl = c.ctrl});
-    transfer.QueueFileDownload(
-        19, Edited(19, static_cast<std::uint8_t>(0x20 + c.allowed + 2 * c.ctrl)), false);
+    transfer.QueueFileDownload(19,
+                               Edited(19, static_cast<std::uint8_t>(0x20 + c.allowed + 2 * c.ctrl)),
+                               DownloadForce::kIfChanged);
     EXPECT_EQ(transfer.IsSelected(19), c.selected) << c.allowed << c.ctrl;
   }
 
   // An invalid record is ignored; an invalid manager copy is an error.
-  FlashFileTransfer transfer(link_, false, false, false);
+  FlashFileTransfer transfer(link_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
   FlashFileRecordPtr broken = Edited(6);
   FileRecordPayload(broken.get())[1] ^= 1;
-  transfer.QueueFileDownload(6, broken, true);
+  transfer.QueueFileDownload(6, broken, DownloadForce::kAlways);
   EXPECT_FALSE(transfer.IsSelected(6));
   Bytes spoiled = ManagerFile(7);
   spoiled[9] ^= 1;
   Mgr()->SetRecord(7, std::make_shared<FlashFileRecord>(spoiled));
-  EXPECT_THROW(transfer.QueueFileDownload(7, Edited(7), false), HResultError);
+  EXPECT_THROW(transfer.QueueFileDownload(7, Edited(7), DownloadForce::kIfChanged), HResultError);
 }
 
 }  // namespace

@@ -31,14 +31,15 @@ class ModbusThreadTest : public ::testing::Test {
   ModbusThreadTest() : sinkScope_(&sink_), transport_(std::make_shared<FakeTransport>(&clock_)) {}
   ~ModbusThreadTest() override { worker_.reset(); }
 
+  enum class Port { kOpened, kLeftClosed };
   // A worker on the fake; answers: identification accepted, `handler` for the rest.
-  void Start(std::function<FakeReply(const Bytes&)> handler = nullptr, bool open = true) {
+  void Start(std::function<FakeReply(const Bytes&)> handler = nullptr, Port port = Port::kOpened) {
     transport_->SetResponder([handler](const Bytes& request) {
       if (CommandOf(request) == kCmdIdentify) return UnitInfoReply();
       return handler ? handler(request) : FakeReply::Silence();
     });
     worker_ = std::make_unique<CModbusThread>(transport_, MicrosecondClock(clock_));
-    if (open) worker_->Open(3, 19200);
+    if (port == Port::kOpened) worker_->Open(3, 19200);
   }
 
   int WritesOf(std::uint16_t command) const {
@@ -83,7 +84,7 @@ class ModbusThreadTest : public ::testing::Test {
 };
 
 TEST_F(ModbusThreadTest, WithoutAPortOrWhilePausedItReportsOfflineAndSendsNothing) {
-  Start(nullptr, /*open=*/false);
+  Start(nullptr, Port::kLeftClosed);
   EXPECT_TRUE(worker_->IsDisconnected());
   ASSERT_TRUE(WaitFor([&] { return exchanges_.Count(kExchangeOffline) >= 2; }));
   worker_->Open(3, 19200);
@@ -376,7 +377,7 @@ TEST_F(ModbusThreadTest, FailedOpenAsksForAnotherPortAndTriesTheChosenOne) {
   transport_->onOpen = [&] {
     if (transport_->OpenCount() == 1) transport_->openResult = 1;  // the second port opens
   };
-  Start(nullptr, false);
+  Start(nullptr, Port::kLeftClosed);
   EXPECT_TRUE(worker_->Open(3, 19200));
   ASSERT_EQ(prompt->AskedCount(), 1u);
   EXPECT_EQ(prompt->Asked()[0].text,

@@ -30,11 +30,12 @@ Bytes Pattern(std::size_t size, std::uint8_t start) {
   return b;
 }
 
-FlashFileRecordPtr Record(int fileId, int version, const Bytes& payload, bool temporary = false) {
+FlashFileRecordPtr Record(int fileId, int version, const Bytes& payload,
+                          Persistence persistence = Persistence::kPermanent) {
   FlashFileRecordPtr record = CreateFileRecord(fileId, payload.size(), version);
   if (!payload.empty())
     std::memcpy(FileRecordPayload(record.get()), payload.data(), payload.size());
-  SetFileRecordTemporary(record.get(), temporary);
+  SetFileRecordTemporary(record.get(), persistence == Persistence::kTemporary);
   return record;
 }
 
@@ -146,7 +147,7 @@ TEST(QuorinFileMgr, StoreInstallsACopyAndLeavesHeldRecordsAlone) {
 
   // Same version and length, other contents, temporary: a new block in the slot.
   const Bytes heldBefore(held->Data(), held->Data() + held->BufferSize());
-  const FlashFileRecordPtr second = Record(6, 1, Pattern(160, 50), true);
+  const FlashFileRecordPtr second = Record(6, 1, Pattern(160, 50), Persistence::kTemporary);
   ASSERT_TRUE(mgr->StoreRecord(6, second));
   const FlashFileRecordPtr now = mgr->GetRecord(6);
   EXPECT_NE(now, held);
@@ -156,7 +157,7 @@ TEST(QuorinFileMgr, StoreInstallsACopyAndLeavesHeldRecordsAlone) {
   EXPECT_EQ(FileRecordCheckWord(now.get()), FileRecordCheckWord(second.get()));
 
   // Another length: a new record all the same, still temporary when the caller's was.
-  ASSERT_TRUE(mgr->StoreRecord(6, Record(6, 1, Pattern(170, 7), true)));
+  ASSERT_TRUE(mgr->StoreRecord(6, Record(6, 1, Pattern(170, 7), Persistence::kTemporary)));
   EXPECT_EQ(PayloadOf(mgr->GetRecord(6)), Pattern(170, 7));
   EXPECT_TRUE(mgr->GetRecord(6)->IsTemporary());
   ASSERT_TRUE(mgr->StoreRecord(6, second));

@@ -267,8 +267,9 @@ TEST_F(TargetDataMgrTest, TheDirectoryRereadsChangedFilesAndTracksTemporaryOnes)
   notes_.Clear();
 
   std::vector<std::vector<std::uint8_t>> entries(kDirectoryEntries, AbsentDirectoryEntry());
-  entries[2] = DirectoryEntryOf(MakeRecordBytes(2, 1, {1, 2}, /*temporary=*/true));
-  entries[5] = DirectoryEntryOf(MakeRecordBytes(5, 1, std::vector<std::uint8_t>(22, 5), true));
+  entries[2] = DirectoryEntryOf(MakeRecordBytes(2, 1, {1, 2}, Persistence::kTemporary));
+  entries[5] = DirectoryEntryOf(
+      MakeRecordBytes(5, 1, std::vector<std::uint8_t>(22, 5), Persistence::kTemporary));
   entries[6] = DirectoryEntryOf(file6);  // the same
   entries[10] = DirectoryEntryOf(MakeRecordBytes(10, 1, std::vector<std::uint8_t>(56, 8)));
   entries[11] = DirectoryEntryOf(MakeRecordBytes(11, 1, std::vector<std::uint8_t>(84, 1)));
@@ -282,7 +283,7 @@ TEST_F(TargetDataMgrTest, TheDirectoryRereadsChangedFilesAndTracksTemporaryOnes)
   std::vector<std::uint8_t> reply = flat(entries);
   // Entries past the twentieth are not the program's business.
   for (int i = 0; i < 3; ++i) {
-    auto extra = DirectoryEntryOf(MakeRecordBytes(20 + i, 1, {9, 9}, true));
+    auto extra = DirectoryEntryOf(MakeRecordBytes(20 + i, 1, {9, 9}, Persistence::kTemporary));
     reply.insert(reply.end(), extra.begin(), extra.end());
   }
   data_->StoreDirectory(reply, kDirectoryEntries + 3);
@@ -335,7 +336,8 @@ TEST_F(TargetDataMgrTest, AStoredFileIsANewRecordAndIsAnnounced) {
 TEST_F(TargetDataMgrTest, RunTimeDataSetsTheStatusWordAndFeedsTheLogger) {
   ASSERT_TRUE(Identify());
   std::vector<std::vector<std::uint8_t>> directory(kDirectoryEntries, AbsentDirectoryEntry());
-  directory[5] = DirectoryEntryOf(MakeRecordBytes(5, 1, std::vector<std::uint8_t>(22, 5), true));
+  directory[5] = DirectoryEntryOf(
+      MakeRecordBytes(5, 1, std::vector<std::uint8_t>(22, 5), Persistence::kTemporary));
   std::vector<std::uint8_t> reply;
   for (const auto& e : directory) reply.insert(reply.end(), e.begin(), e.end());
   data_->StoreDirectory(reply, kDirectoryEntries);

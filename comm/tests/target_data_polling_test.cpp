@@ -38,7 +38,7 @@ class TargetDataPollingTest : public ::testing::Test {
   // A worker on a port that opens but never carries a byte, paused before it connects.
   void NewPausedWorker() {
     data_->CreateWorker(std::make_shared<FakeTransport>());
-    data_->SetWorkerEnabled(kPollingPaused, true);
+    data_->SetWorkerEnabled(kPollingPaused, PauseWait::kUntilIdle);
   }
   ScanQueue& Queue() { return data_->Worker()->Queue(); }
 

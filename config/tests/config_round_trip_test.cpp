@@ -128,7 +128,7 @@ class ConfigRoundTripTest : public testing::TestWithParam<FileForm> {
     bool loaded = false, downloaded = false;
     std::thread server([&] {
       loaded = set.LoadFromFile(path.string().c_str());
-      downloaded = loaded && set.DownloadToModule(true, true);
+      downloaded = loaded && set.DownloadToModule(DownloadForce::kAlways, FlashErase::kEraseFirst);
       done = true;
     });
     EXPECT_TRUE(ui_->DrainUntil([&] { return done.load(); }, 8s));

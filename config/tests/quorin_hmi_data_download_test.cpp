@@ -117,7 +117,7 @@ TEST_F(QuorinHmiDataDownloadTest, ForcedDownloadSendsFilesFourAndUpInOrder) {
   Edit(set, 3, 0x33);
   Edit(set, 9, 0x99);
   set.RefreshChecksums();
-  ASSERT_TRUE(set.DownloadToModule(true, false));
+  ASSERT_TRUE(set.DownloadToModule(DownloadForce::kAlways, FlashErase::kKeep));
   bool erased = false;
   EXPECT_EQ(WrittenFiles(&erased), InstrumentFiles());
   EXPECT_FALSE(erased);
@@ -132,7 +132,7 @@ TEST_F(QuorinHmiDataDownloadTest, ForcedDownloadSendsFilesFourAndUpInOrder) {
   link_.Simulator().ClearTraffic();
   dialogs_->keys.ctrl = true;
   CQuorinHmiData again(nullptr, &data_);
-  ASSERT_TRUE(again.DownloadToModule(true, false));
+  ASSERT_TRUE(again.DownloadToModule(DownloadForce::kAlways, FlashErase::kKeep));
   EXPECT_EQ(WrittenFiles(), InstrumentFiles(19));
 }
 
@@ -142,13 +142,13 @@ TEST_F(QuorinHmiDataDownloadTest, ChangedFilesAndEraseFirst) {
   Edit(set, 7, 0x77);
   Edit(set, 9, 0x99);
   set.RefreshChecksums();
-  ASSERT_TRUE(set.DownloadToModule(false, false));
+  ASSERT_TRUE(set.DownloadToModule(DownloadForce::kIfChanged, FlashErase::kKeep));
   EXPECT_EQ(WrittenFiles(), (std::vector<int>{7, 9}));
   EXPECT_EQ(*Instrument().File(7), BlockOf(set.FindSection(7)));
 
   link_.Simulator().ClearTraffic();
   CQuorinHmiData unchanged(nullptr, &data_);
-  ASSERT_TRUE(unchanged.DownloadToModule(false, true));
+  ASSERT_TRUE(unchanged.DownloadToModule(DownloadForce::kIfChanged, FlashErase::kEraseFirst));
   bool erased = false;
   const std::vector<int> written = WrittenFiles(&erased);
   EXPECT_TRUE(erased);
@@ -170,7 +170,7 @@ TEST_F(QuorinHmiDataDownloadTest, DownloadFromAnotherThreadRunsOnTheUiThread) {
   std::atomic<bool> done{false};
   bool downloaded = false;
   std::thread ipc([&] {
-    downloaded = set.DownloadToModule(false, false);
+    downloaded = set.DownloadToModule(DownloadForce::kIfChanged, FlashErase::kKeep);
     done = true;
   });
   EXPECT_TRUE(queue->DrainUntil([&] { return done.load(); }, 8s));

@@ -116,7 +116,7 @@ TEST_F(QuorinHmiDataTest, StartsAsACopyOfTheInstrument) {
   EXPECT_EQ(*blank.GetUnitInfo(), UnitInfo());
   CQuorinHmiData none(nullptr, nullptr);
   EXPECT_EQ(none.FindSection(6), nullptr);
-  EXPECT_FALSE(none.DownloadToModule(true, true));
+  EXPECT_FALSE(none.DownloadToModule(DownloadForce::kAlways, FlashErase::kEraseFirst));
 }
 
 TEST_F(QuorinHmiDataTest, FindCreateAndSetSection) {
@@ -170,20 +170,21 @@ TEST_F(QuorinHmiDataTest, FindCreateAndSetSection) {
 TEST_F(QuorinHmiDataTest, TypedSectionAccess) {
   CQuorinHmiData set(nullptr, &data_);
   // Present and long enough: its own payload.
-  EXPECT_EQ(CSysConfigSection(&set).Access(false), FileRecordPayload(set.FindSection(6)));
+  EXPECT_EQ(CSysConfigSection(&set).Access(SectionAccess::kExisting),
+            FileRecordPayload(set.FindSection(6)));
   // Missing: null, or a new zero-filled section of the minimum size and version.
-  EXPECT_EQ(CSysOutputSection(&set).Access(false), nullptr);
-  std::uint8_t* output = CSysOutputSection(&set).Access(true);
+  EXPECT_EQ(CSysOutputSection(&set).Access(SectionAccess::kExisting), nullptr);
+  std::uint8_t* output = CSysOutputSection(&set).Access(SectionAccess::kCreate);
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(set.FindSection(7)->Version(), 1);
   EXPECT_EQ(PayloadOf(set.FindSection(7)), Bytes(52, 0));
   // Too short: replaced, its content lost.
   set.SetSection(MakeRecord(4, 20, 2).get(), true);
-  EXPECT_EQ(CSysAuxCfgSection(&set).Access(false), nullptr);
-  ASSERT_NE(CSysAuxCfgSection(&set).Access(true), nullptr);
+  EXPECT_EQ(CSysAuxCfgSection(&set).Access(SectionAccess::kExisting), nullptr);
+  ASSERT_NE(CSysAuxCfgSection(&set).Access(SectionAccess::kCreate), nullptr);
   EXPECT_EQ(set.FindSection(4)->Version(), 2);
   EXPECT_EQ(PayloadOf(set.FindSection(4)), Bytes(40, 0));
-  EXPECT_EQ(CSysParamSection(nullptr).Access(true), nullptr);
+  EXPECT_EQ(CSysParamSection(nullptr).Access(SectionAccess::kCreate), nullptr);
 }
 
 // XML files change the seven sections they name, and only those.
@@ -387,7 +388,7 @@ TEST_F(QuorinHmiDataTest, DefaultConfiguration) {
     EXPECT_EQ(BlockOf(plain.FindSection(id)), BlockOf(defaults.FindSection(id))) << id;
   }
   CQuorinHmiData onlyNamed(withoutTemplate.Base(), nullptr);
-  EXPECT_FALSE(onlyNamed.LoadDefaultConfig(nullptr, true));
+  EXPECT_FALSE(onlyNamed.LoadDefaultConfig(nullptr, CQuorinHmiData::DefaultTemplates::kNamedOnly));
   EXPECT_EQ(onlyNamed.FindSection(6), nullptr);
 
   // A plug-in's own template comes after the program's, and shapes its XML text.
@@ -400,7 +401,8 @@ TEST_F(QuorinHmiDataTest, DefaultConfiguration) {
   const std::string text = own.GetXmlText();
   EXPECT_NE(text.find("<RxBufSize help=\"plug-in default\">1500</RxBufSize>"), std::string::npos);
   EXPECT_EQ(text.find("SystemConfiguration"), std::string::npos);
-  EXPECT_FALSE(own.LoadDefaultConfig("NO_SUCH_TEMPLATE", true));
+  EXPECT_FALSE(
+      own.LoadDefaultConfig("NO_SUCH_TEMPLATE", CQuorinHmiData::DefaultTemplates::kNamedOnly));
   EXPECT_EQ(prompt_->AskedCount(), 0u);
 }
 

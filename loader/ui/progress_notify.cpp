@@ -19,9 +19,9 @@ void CVevevidaDigitalNotify::ConfirmCancel() {
   if (ShowPrompt(request) == IDYES) throw 1;
 }
 
-int CVevevidaDigitalNotify::SetStatus(bool cancelEnabled, int, const char* text,
+int CVevevidaDigitalNotify::SetStatus(CancelButton cancel, int, const char* text,
                                       std::int32_t colour) {
-  window_.EnableCancel(cancelEnabled);
+  window_.EnableCancel(cancel == CancelButton::kEnabled);
   window_.SetStatus(text ? text : "", colour);
   ConfirmCancel();
   return 0;

@@ -14,7 +14,7 @@ class CVevevidaDigitalNotify final : public IVevevidaDigitalNotify {
   int OnMessage(const char*, int) override { return static_cast<int>(E_NOTIMPL); }
   int OnStatus(int, int) override { return static_cast<int>(E_NOTIMPL); }
   int OnProgress(int, int) override { return static_cast<int>(E_NOTIMPL); }
-  int SetStatus(bool cancelEnabled, int phase, const char* text, std::int32_t colour) override;
+  int SetStatus(CancelButton cancel, int phase, const char* text, std::int32_t colour) override;
   int SetProgress(int percent) override;
   int Step() override;
   int SetMarquee(int on, int intervalMs) override;

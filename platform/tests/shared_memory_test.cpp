@@ -89,7 +89,7 @@ TEST_F(SharedMemoryTest, SizesAndNamesAreChecked) {
   EXPECT_EQ(larger.Create(name_, 4096), ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(larger.IsOpen());
   platform::SharedMemory smaller;
-  ASSERT_EQ(smaller.Open(name_, 4, true), ERROR_SUCCESS);
+  ASSERT_EQ(smaller.Open(name_, 4, platform::SharedMemory::Access::kWritable), ERROR_SUCCESS);
   EXPECT_EQ(smaller.Size(), 4u);
 }
 

@@ -91,7 +91,8 @@ class SectionView {
 // the accessor gives none.
 template <class Section>
 SectionView AccessSection(IQuorinHmiData* data, bool create) {
-  std::uint8_t* payload = Section(data).Access(create);
+  std::uint8_t* payload =
+      Section(data).Access(create ? SectionAccess::kCreate : SectionAccess::kExisting);
   if (!payload) return {};
   std::size_t bytes = 0;
   hmi_section_detail::Payload(data->FindSection(Section::kFileId), bytes);

@@ -126,7 +126,8 @@ class ConnectedInstrument {
   // Reads every file the instrument holds now (ids 1 to 19) into the data object; true
   // when every read succeeded.
   bool UploadAll() {
-    FlashFileTransfer upload(*data_, false, false, false);
+    FlashFileTransfer upload(*data_, PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
     bool all = true;
     for (int id = 1; id < kFileIdCount; ++id) {
       if (Instrument().File(id) && !upload.UploadFiles(id)) {

@@ -14,8 +14,8 @@ namespace sim {
 namespace {
 
 RecordBytes Record(int id, std::size_t payloadBytes, std::uint8_t fill = 0x11,
-                   bool temporary = false) {
-  return BuildFileRecord(id, 1, std::vector<std::uint8_t>(payloadBytes, fill), temporary);
+                   Persistence persistence = Persistence::kPermanent) {
+  return BuildFileRecord(id, 1, std::vector<std::uint8_t>(payloadBytes, fill), persistence);
 }
 
 // Default layout: RAM 0-3, EEPROM 4 and 5, FLASH from 6 on; 16384 words of flash.
@@ -23,7 +23,7 @@ MemoryLayout DefaultLayout() { return LayoutOf(UnitInfoConfig{}); }
 
 TEST(FileRecordTest, BuildsTheWireLayout) {
   const std::uint8_t payload[] = {1, 2, 3};  // odd: padded to two words
-  const RecordBytes r = BuildFileRecord(15, 2, payload, /*temporary=*/true);
+  const RecordBytes r = BuildFileRecord(15, 2, payload, Persistence::kTemporary);
   ASSERT_EQ(r.size(), 14u);
   EXPECT_EQ(platform::ReadLe16(r, 0), 0x5444);
   EXPECT_EQ(platform::ReadLe16(r, 2), 0x8F02);  // version 2 | id 15 << 8 | temporary
@@ -111,9 +111,9 @@ TEST(FileStoreTest, TemporaryCopiesShowUntilARestartDropsThem) {
   const RecordBytes permanent = Record(15, 38, 0x01);
   ASSERT_EQ(store.Write(15, permanent), WriteOutcome::Stored);
   const std::uint16_t used = store.UsedFlashWords();
-  const RecordBytes temporary = Record(15, 38, 0x02, /*temporary=*/true);
+  const RecordBytes temporary = Record(15, 38, 0x02, Persistence::kTemporary);
   ASSERT_EQ(store.Write(15, temporary), WriteOutcome::Stored);
-  ASSERT_EQ(store.Write(14, Record(14, 8, 0x03, true)), WriteOutcome::Stored);
+  ASSERT_EQ(store.Write(14, Record(14, 8, 0x03, Persistence::kTemporary)), WriteOutcome::Stored);
   EXPECT_EQ(store.UsedFlashWords(), used);  // temporary copies live in RAM
   EXPECT_EQ(*store.Find(15), temporary);
   EXPECT_TRUE(store.HasTemporary(15));
@@ -134,7 +134,7 @@ TEST(FileStoreTest, DirectoryHoldsOneEntryPerFileId) {
   FileStore store(DefaultLayout());
   const RecordBytes r6 = Record(6, 160);
   store.Install(6, r6);
-  ASSERT_EQ(store.Write(9, Record(9, 4, 0x55, true)), WriteOutcome::Stored);
+  ASSERT_EQ(store.Write(9, Record(9, 4, 0x55, Persistence::kTemporary)), WriteOutcome::Stored);
   const std::vector<std::uint8_t> dir = store.Directory();
   ASSERT_EQ(dir.size(), 20u * 8);
   EXPECT_EQ(platform::ReadLe16(dir, 6 * 8 + 0), 0x5444);

@@ -32,9 +32,9 @@ std::vector<Case> Requests() {
   };
 }
 
-std::vector<Bytes> Drain(FrameCutter& cutter, bool idle = false) {
+std::vector<Bytes> Drain(FrameCutter& cutter, FrameCutter::Line line = FrameCutter::Line::kActive) {
   std::vector<Bytes> out;
-  while (auto f = cutter.Next(idle)) out.push_back(f->bytes);
+  while (auto f = cutter.Next(line)) out.push_back(f->bytes);
   return out;
 }
 
@@ -99,7 +99,7 @@ TEST(FrameCutterTest, AnUnfinishedFrameWaitsUntilTheLineIsIdle) {
   cutter.Feed(std::span(frame).first(frame.size() - 1), 0, 0);
   EXPECT_FALSE(cutter.Next());
   EXPECT_EQ(cutter.Pending(), frame.size() - 1);
-  EXPECT_FALSE(cutter.Next(/*lineIdle=*/true));
+  EXPECT_FALSE(cutter.Next(FrameCutter::Line::kIdle));
   EXPECT_EQ(cutter.Pending(), 0u);
   EXPECT_EQ(cutter.SkippedBytes(), frame.size() - 1);
 }

@@ -78,8 +78,8 @@ TEST_F(InstrumentStateTest, AWrongStoreIsAcknowledgedButShowsInTheCheckWord) {
 
 TEST_F(InstrumentStateTest, TemporaryFilesAreLostOnRestart) {
   const std::uint16_t permanent9 = DirectoryCheckWord(9);
-  const auto temp9 = sim::BuildFileRecord(9, 1, Payload(256, 0x77), /*temporary=*/true);
-  const auto temp14 = sim::BuildFileRecord(14, 1, Payload(8, 0x01), /*temporary=*/true);
+  const auto temp9 = sim::BuildFileRecord(9, 1, Payload(256, 0x77), Persistence::kTemporary);
+  const auto temp14 = sim::BuildFileRecord(14, 1, Payload(8, 0x01), Persistence::kTemporary);
   ASSERT_EQ(Exchange(WriteRequest(9, temp9)), LongFrame(kAddress, 0x02, Le16(9)));
   ASSERT_EQ(Exchange(WriteRequest(14, temp14)), LongFrame(kAddress, 0x02, Le16(14)));
   EXPECT_EQ(DirectoryDescriptor(9), 0x8901);
@@ -219,7 +219,7 @@ TEST_F(InstrumentStateTest, SelfTestAndUpgradePreparationAreAcknowledged) {
 // A module swapped at the station: a new identity on the line, its temporary files gone;
 // a module whose test memory is broken loses its record with each self test.
 TEST_F(InstrumentStateTest, ASwappedModuleAndALostSelfTestRecord) {
-  const auto temp14 = sim::BuildFileRecord(14, 1, Payload(8, 0x01), /*temporary=*/true);
+  const auto temp14 = sim::BuildFileRecord(14, 1, Payload(8, 0x01), Persistence::kTemporary);
   ASSERT_EQ(Exchange(WriteRequest(14, temp14)), LongFrame(kAddress, 0x02, Le16(14)));
   instrument().SwapModule(0x00C0FFEE, platform::Now());
   ASSERT_TRUE(AnswersAgain());

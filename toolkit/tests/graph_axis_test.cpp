@@ -42,9 +42,9 @@ struct Chart {
     root.SetColor(kGraphColourBackground, 0x000000);
     root.SetColor(kGraphColourGrid, 0x808080);
     axis.SetColor(kGraphColourForeground, 0xFFFFFF);
-    root.AddChild(&axis, false);
-    axis.AddChild(&xCaption, false);
-    axis.AddChild(&yCaption, false);
+    root.AddChild(&axis, ChildOwnership::kBorrowed);
+    axis.AddChild(&xCaption, ChildOwnership::kBorrowed);
+    axis.AddChild(&yCaption, ChildOwnership::kBorrowed);
   }
   GraphRect Paint(GraphRect area) {
     axis.Paint(painter, area);
@@ -285,7 +285,7 @@ TEST(GraphTexts, TheTitleTakesTheTopStrip) {
   CZmGraphObjTitle title("Flow");
   root.SetColor(kGraphColourBackground, 0x102030);
   title.SetForeColor(0x80FF80);
-  root.AddChild(&title, false);
+  root.AddChild(&title, ChildOwnership::kBorrowed);
   RecordingPainter painter;
   GraphRect area{10, 0, 310, 200};
   EXPECT_EQ(title.Paint(painter, area), 1);

@@ -50,8 +50,8 @@ class ProbeNode : public CZmGraphObject {
 struct Tree {
   CZmGraphObject root, mid, leaf;
   Tree() {
-    root.AddChild(&mid, false);
-    mid.AddChild(&leaf, false);
+    root.AddChild(&mid, ChildOwnership::kBorrowed);
+    mid.AddChild(&leaf, ChildOwnership::kBorrowed);
   }
 };
 
@@ -109,7 +109,7 @@ TEST(GraphObjectFlags, ShowReportsThePreviousVisibility) {
 TEST(GraphObjectColours, LookupFallsBackToTheNearestAncestor) {
   ProbeNode root("root", nullptr);
   CZmGraphObject child;
-  root.AddChild(&child, false);
+  root.AddChild(&child, ChildOwnership::kBorrowed);
   root.SetColor(kGraphColourGrid, 0x808080);
   root.SetColor(kGraphColourForeground, 0x00FF00);
   child.SetForeColor(0x0000FF);
@@ -148,7 +148,7 @@ TEST(GraphObjectColours, SetColorOutsideTheTableChangesNothing) {
 
 TEST(GraphObjectFonts, OwnFontElseTheParentsAndSharedFontsOutliveTheirSetter) {
   CZmGraphObject root, child;
-  root.AddChild(&child, false);
+  root.AddChild(&child, ChildOwnership::kBorrowed);
   EXPECT_EQ(child.GetFont(), nullptr);
 
   auto shared = std::make_shared<const GraphFont>(GraphFont{"Arial", -12});
@@ -167,7 +167,8 @@ TEST(GraphObjectChildren, SlotsGrowStayStableAndAreReused) {
   std::vector<std::unique_ptr<CZmGraphObject>> members;
   for (int i = 0; i < 9; ++i) {
     members.push_back(std::make_unique<CZmGraphObject>());
-    EXPECT_EQ(parent.AddChild(members.back().get(), false), i);  // the ninth doubles the list
+    EXPECT_EQ(parent.AddChild(members.back().get(), ChildOwnership::kBorrowed),
+              i);  // the ninth doubles the list
   }
   EXPECT_EQ(parent.GetChild(8), members[8].get());
   EXPECT_EQ(parent.GetChild(9), nullptr);
@@ -181,12 +182,12 @@ TEST(GraphObjectChildren, SlotsGrowStayStableAndAreReused) {
   EXPECT_EQ(parent.GetChild(4), members[4].get());  // the others keep their index
 
   CZmGraphObject late;
-  EXPECT_EQ(parent.AddChild(&late, false), 3);  // the lowest empty slot
+  EXPECT_EQ(parent.AddChild(&late, ChildOwnership::kBorrowed), 3);  // the lowest empty slot
   EXPECT_EQ(late.GetParent(), &parent);
 
   CZmGraphObject childless;
   EXPECT_EQ(childless.RemoveChild(0), 0);
-  EXPECT_EQ(childless.AddChild(nullptr, false), -1);
+  EXPECT_EQ(childless.AddChild(nullptr, ChildOwnership::kBorrowed), -1);
 }
 
 TEST(GraphObjectChildren, OwnedChildrenAreDeletedMembersAreNot) {
@@ -195,7 +196,7 @@ TEST(GraphObjectChildren, OwnedChildrenAreDeletedMembersAreNot) {
     CZmGraphObject parent;
     ProbeNode member("member", nullptr, &memberGone);
     const int owned = parent.AddChild(std::make_unique<ProbeNode>("owned", nullptr, &ownedGone));
-    parent.AddChild(&member, false);
+    parent.AddChild(&member, ChildOwnership::kBorrowed);
     parent.AddChild(std::make_unique<ProbeNode>("kept", nullptr, &listOwnedGone));
 
     EXPECT_EQ(parent.RemoveChild(owned), 1);
@@ -211,7 +212,7 @@ TEST(GraphObjectChildren, AMemberDestroyedFirstLeavesNoDanglingSlot) {
   CZmGraphObject parent;
   {
     CZmGraphObject member;
-    EXPECT_EQ(parent.AddChild(&member, false), 0);
+    EXPECT_EQ(parent.AddChild(&member, ChildOwnership::kBorrowed), 0);
   }
   EXPECT_EQ(parent.GetChild(0), nullptr);
   RecordingPainter painter;
@@ -225,9 +226,9 @@ TEST(GraphObjectPaint, ChildrenShareTheAreaInSlotOrderAndOverlayRunsBackwards) {
   ProbeNode first("first", &log, nullptr, 10);
   ProbeNode hidden("hidden", &log, nullptr, 100);
   ProbeNode second("second", &log, nullptr, 5);
-  root.AddChild(&first, false);
-  root.AddChild(&hidden, false);
-  root.AddChild(&second, false);
+  root.AddChild(&first, ChildOwnership::kBorrowed);
+  root.AddChild(&hidden, ChildOwnership::kBorrowed);
+  root.AddChild(&second, ChildOwnership::kBorrowed);
   hidden.Show(false);
 
   RecordingPainter painter;
@@ -250,7 +251,7 @@ TEST(GraphObjectPaint, ChildrenShareTheAreaInSlotOrderAndOverlayRunsBackwards) {
 
 TEST(GraphObjectMapping, ARootMapsByTruncationAndChildrenAskTheirParent) {
   CZmGraphObject root, child;
-  root.AddChild(&child, false);
+  root.AddChild(&child, ChildOwnership::kBorrowed);
   EXPECT_EQ(child.DataToDevice({0, 0, 10, 10}, 3.9, -2.7), (GraphPoint{3, -2}));
   EXPECT_EQ(child.DataToDevice({}, 1e30, std::nan("")), (GraphPoint{INT32_MAX, 0}));
   EXPECT_EQ(child.DeviceToData(4, 5), (std::pair<double, double>{4.0, 5.0}));

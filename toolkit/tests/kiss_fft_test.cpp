@@ -63,7 +63,7 @@ TEST(ZmKissFftTest, ToneLandsInItsBinWithTheExpectedMagnitude) {
     SCOPED_TRACE(c.bin);
     std::vector<float> wave = Cosine(c.amplitude, c.bin);
     fft.SetTimeData(wave.data(), kN);
-    fft.Transform(true);
+    fft.Transform(FftDirection::kForward);
     EXPECT_NEAR(fft.Magnitude(c.bin), c.magnitude, c.magnitude * 1e-4);
 
     fft.GetMagnitudes(magnitudes, 0);
@@ -81,7 +81,7 @@ TEST(ZmKissFftTest, ToneLandsInItsBinWithTheExpectedMagnitude) {
 
 TEST(ZmKissFftTest, SilenceGivesZeroMagnitudesAndOutsideBinsAreZero) {
   CZmKissFft fft(kN);
-  fft.Transform(true);
+  fft.Transform(FftDirection::kForward);
   std::vector<std::int32_t> magnitudes(kBins + 5, -1);
   for (int fullScale : {0, kFullScale}) {
     fft.GetMagnitudes(magnitudes, fullScale);
@@ -94,8 +94,8 @@ TEST(ZmKissFftTest, InverseOfTheSpectrumGivesTheWaveformAtFullScale) {
   CZmKissFft fft(kN);
   std::vector<float> wave = Cosine(1234, 37);
   fft.SetTimeData(wave.data(), kN);
-  fft.Transform(true);
-  fft.Transform(false);
+  fft.Transform(FftDirection::kForward);
+  fft.Transform(FftDirection::kInverse);
   EXPECT_NEAR(fft.TimeData()[0], 1234.0 * kN, 1234.0 * kN * 1e-4) << "not normalised";
 
   std::vector<std::int16_t> samples(kN);
@@ -125,8 +125,8 @@ TEST(ZmKissFftTest, TimeSamplesNeverOverflowSixteenBits) {
     SCOPED_TRACE(c.name);
     CZmKissFft fft(kN);
     fft.SetTimeData(c.wave.data(), static_cast<int>(c.wave.size()));
-    fft.Transform(true);
-    fft.Transform(false);
+    fft.Transform(FftDirection::kForward);
+    fft.Transform(FftDirection::kInverse);
     std::vector<std::int16_t> samples(4);
     fft.GetTimeSamples(samples, c.fullScale);
     EXPECT_NEAR(*std::min_element(samples.begin(), samples.end()), c.lowest, 1);
@@ -138,7 +138,7 @@ TEST(ZmKissFftTest, HugeMagnitudesSaturate) {
   CZmKissFft fft(8);
   const float loud[8] = {1e15f, 0, 0, 0, 0, 0, 0, 0};
   fft.SetTimeData(loud, 8);
-  fft.Transform(true);
+  fft.Transform(FftDirection::kForward);
   std::vector<std::int32_t> magnitudes(5);
   fft.GetMagnitudes(magnitudes, 0);
   EXPECT_EQ(magnitudes[0], std::numeric_limits<std::int32_t>::max());

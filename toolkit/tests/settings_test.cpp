@@ -20,7 +20,10 @@ using namespace platform;
 using Stelvor::CSettings;
 using Stelvor::CSettingsStorage;
 using Stelvor::CSettingsStorageRegistry;
+using Stelvor::SettingsDirection;
+using Stelvor::SettingsFailures;
 using Stelvor::SettingsSerializer;
+using Stelvor::SettingsValues;
 
 namespace {
 
@@ -51,9 +54,10 @@ struct Sample : CSettings {
   void OnBeginSave(bool opened) override { beginResults.push_back(opened); }
   void OnBeginLoad(bool opened) override { beginResults.push_back(opened); }
 
-  bool Serialize(bool tolerant, CSettingsStorage& s, bool save, bool defaultsOnly) override {
+  bool Serialize(SettingsFailures failures, CSettingsStorage& s, SettingsDirection direction,
+                 SettingsValues values) override {
     ++serializeCalls;
-    SettingsSerializer x(tolerant, s, save, defaultsOnly);
+    SettingsSerializer x(failures, s, direction, values);
     x.Value("U8", u8, 8);
     x.Value("I8", i8, -8);
     x.Value("U16", u16, 16);
@@ -260,7 +264,8 @@ TEST_F(SettingsTest, FailuresFollowTheTolerantFlag) {
   // Defaults only: every default, no storage touched.
   Sample fresh;
   fresh.id[3] = 9;
-  EXPECT_TRUE(fresh.Serialize(true, broken, false, true));
+  EXPECT_TRUE(fresh.Serialize(SettingsFailures::kTolerate, broken, SettingsDirection::kLoad,
+                              SettingsValues::kDefaultsOnly));
   EXPECT_EQ(fresh.u16, 16);
   EXPECT_EQ(fresh.text, "default text");
   EXPECT_EQ(fresh.id[3], 9);
@@ -269,8 +274,9 @@ TEST_F(SettingsTest, FailuresFollowTheTolerantFlag) {
 struct Point : CSettings {
   std::int32_t x = 0;
   std::string label;
-  bool Serialize(bool tolerant, CSettingsStorage& s, bool save, bool defaultsOnly) override {
-    SettingsSerializer v(tolerant, s, save, defaultsOnly);
+  bool Serialize(SettingsFailures failures, CSettingsStorage& s, SettingsDirection direction,
+                 SettingsValues values) override {
+    SettingsSerializer v(failures, s, direction, values);
     v.Value("X", x, -1);
     v.Value("Label", label, "");
     return v.Result();
@@ -282,25 +288,26 @@ struct Shape : CSettings {
   Point origin;
   std::vector<Point> corners;
   std::vector<std::string> tags;
-  bool Serialize(bool, CSettingsStorage& s, bool save, bool defaultsOnly) override {
-    if (defaultsOnly) return true;
-    bool ok = s.ExchangeObject("Origin", origin, save);
+  bool Serialize(SettingsFailures, CSettingsStorage& s, SettingsDirection direction,
+                 SettingsValues values) override {
+    if (values == SettingsValues::kDefaultsOnly) return true;
+    bool ok = s.ExchangeObject("Origin", origin, direction);
     std::uint32_t count = static_cast<std::uint32_t>(corners.size());
-    if (s.BeginObjectArray("Corners", count, save)) {
-      if (!save) corners.resize(count);
+    if (s.BeginObjectArray("Corners", count, direction)) {
+      if (direction == SettingsDirection::kLoad) corners.resize(count);
       for (std::uint32_t i = 0; i < count; ++i)
-        ok = s.ExchangeArrayObject(i, corners[i], save) && ok;
-      s.EndObjectArray(save);
+        ok = s.ExchangeArrayObject(i, corners[i], direction) && ok;
+      s.EndObjectArray(direction);
     } else {
       ok = false;
     }
     count = static_cast<std::uint32_t>(tags.size());
-    if (s.BeginValueArray("Tags", count, save)) {
-      if (!save) tags.resize(count);
+    if (s.BeginValueArray("Tags", count, direction)) {
+      if (direction == SettingsDirection::kLoad) tags.resize(count);
       for (std::uint32_t i = 0; i < count; ++i) {
-        ok = s.Exchange(s.GetArrayItemName(i), tags[i], save) && ok;
+        ok = s.Exchange(s.GetArrayItemName(i), tags[i], direction) && ok;
       }
-      ok = s.EndValueArray(save) && ok;
+      ok = s.EndValueArray(direction) && ok;
     } else {
       ok = false;
     }
@@ -346,8 +353,8 @@ TEST_F(SettingsTest, ArrayCountsAreCheckedBeforeUse) {
   CSettingsStorageRegistry storage(HKEY_CURRENT_USER, kKey);
   ASSERT_TRUE(storage.BeginSave());
   std::uint32_t count = 0xFFFFFFFFu;  // -1
-  EXPECT_FALSE(storage.BeginObjectArray("Corners", count, true));
-  EXPECT_FALSE(storage.EndObjectArray(true));  // nothing was left open
+  EXPECT_FALSE(storage.BeginObjectArray("Corners", count, SettingsDirection::kSave));
+  EXPECT_FALSE(storage.EndObjectArray(SettingsDirection::kSave));  // nothing was left open
   ASSERT_TRUE(storage.EndSave());
 
   // A damaged "Count" must not make anyone allocate a billion items.

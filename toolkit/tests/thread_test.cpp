@@ -47,7 +47,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 class StopAwareWorker : public CZmThread {
  public:
   explicit StopAwareWorker(const char* name = nullptr, std::int32_t threadParameter = 7)
-      : CZmThread(threadParameter, false, name) {}
+      : CZmThread(threadParameter, ThreadDeletion::kByOwner, name) {}
   ~StopAwareWorker() override { Stop(5000); }
 
   Gate started;
@@ -120,7 +120,8 @@ TEST(ZmThread, ThreadNameComesFromStartElseConstructorAndIsCutTo15Bytes) {
 // Holds a lock of the test and ignores every stop request until released.
 class StubbornWorker : public CZmThread {
  public:
-  explicit StubbornWorker(std::mutex& shared) : CZmThread(0, false, "Stubborn"), shared_(shared) {}
+  explicit StubbornWorker(std::mutex& shared)
+      : CZmThread(0, ThreadDeletion::kByOwner, "Stubborn"), shared_(shared) {}
   ~StubbornWorker() override {
     release.Open();
     Stop(5000);
@@ -181,7 +182,8 @@ TEST(ZmThread, StopOfAWorkerThatIgnoresItLeavesItRunningAndNoLockHeld) {
 class Sampler {
  public:
   explicit Sampler(std::atomic<bool>& endedCleanly)
-      : endedCleanly_(endedCleanly), thread_(this, &Sampler::Loop, 0, false, "Sampler") {
+      : endedCleanly_(endedCleanly),
+        thread_(this, &Sampler::Loop, 0, ThreadDeletion::kByOwner, "Sampler") {
     thread_.Start();
   }
 
@@ -207,7 +209,7 @@ class Sampler {
 class Poller : public CZmThread {
  public:
   explicit Poller(std::atomic<bool>& endedCleanly)
-      : CZmThread(0, false, "Poller"), endedCleanly_(endedCleanly) {}
+      : CZmThread(0, ThreadDeletion::kByOwner, "Poller"), endedCleanly_(endedCleanly) {}
   ~Poller() override { Stop(1000); }
 
   Gate running;
@@ -250,7 +252,9 @@ TEST(ZmThread, DestroyingTheOwnerWhileRunExecutesStopsTheThreadFirst) {
 class SelfDeleting : public CZmThread {
  public:
   SelfDeleting(std::atomic<bool>& destroyed, Gate& release)
-      : CZmThread(0, true, "AutoDelete"), destroyed_(destroyed), release_(release) {}
+      : CZmThread(0, ThreadDeletion::kAutoDelete, "AutoDelete"),
+        destroyed_(destroyed),
+        release_(release) {}
   ~SelfDeleting() override { destroyed_ = true; }
 
   Gate started;
@@ -291,7 +295,7 @@ TEST(ZmThread, AutoDeleteObjectDeletesItselfUnlessStopped) {
 
 class OneShot : public CZmThread {
  public:
-  explicit OneShot(Gate& go) : CZmThread(0, false, nullptr), go_(go) {}
+  explicit OneShot(Gate& go) : CZmThread(0, ThreadDeletion::kByOwner, nullptr), go_(go) {}
   ~OneShot() override { Stop(5000); }
   std::atomic<int> runs{0};
 
@@ -329,7 +333,7 @@ TEST(ZmThread, WaitForExitReportsTheEndAndAFinishedObjectStartsAgain) {
 // A worker blocked on its own condition, woken only by the stop callback.
 class BlockedElsewhere : public CZmThread {
  public:
-  BlockedElsewhere() : CZmThread(0, false, "Blocked") {
+  BlockedElsewhere() : CZmThread(0, ThreadDeletion::kByOwner, "Blocked") {
     SetStopCallback([this] {
       std::lock_guard lock(mutex_);
       woken_ = true;

@@ -77,26 +77,26 @@ CZmGraphEx::CZmGraphEx(const char* chartName)
   g.SetColor(kGraphColourFrame, t[cc::kAxisText]);
   g.SetColor(kGraphColourGrid, t[cc::kGrid]);
 
-  g.AddChild(&g.title, false);
+  g.AddChild(&g.title, ChildOwnership::kBorrowed);
   g.title.SetFont(MakeChartFont(kTitleTenths));
   g.title.SetColor(kGraphColourBackground, t[cc::kBackground]);
   g.title.SetColor(kGraphColourForeground, t[cc::kTitleText]);
 
-  g.AddChild(&g.axis, false);
+  g.AddChild(&g.axis, ChildOwnership::kBorrowed);
   g.axis.SetFont(MakeChartFont(kAxisTenths));
   g.axis.SetDivisions(10, 10);
   g.axis.SetColor(kGraphColourBackground, t[cc::kBackground]);
   g.axis.SetColor(kGraphColourForeground, t[cc::kAxisText]);
 
   const std::shared_ptr<const GraphFont> captionFont = MakeChartFont(kCaptionTenths);
-  g.axis.AddChild(&g.xCaption, false);
+  g.axis.AddChild(&g.xCaption, ChildOwnership::kBorrowed);
   g.xCaption.SetFont(captionFont);
   g.xCaption.Show(false);
-  g.axis.AddChild(&g.yCaption, false);
+  g.axis.AddChild(&g.yCaption, ChildOwnership::kBorrowed);
   g.yCaption.SetFont(captionFont);
   g.yCaption.Show(false);
 
-  g.AddChild(&g.group, false);
+  g.AddChild(&g.group, ChildOwnership::kBorrowed);
 }
 
 CZmGraphEx::~CZmGraphEx() = default;

@@ -42,7 +42,8 @@ void SetCurrentDialogFolder(std::string folder) {
 std::optional<std::string> CZmSetDir::LoadFolder(const std::string& valueName) {
   Stelvor::CSettingsStorageRegistry storage(platform::HKEY_CURRENT_USER, SetDirKeyPath());
   std::string folder;
-  const bool read = storage.BeginLoad() && storage.Exchange(valueName, folder, false);
+  const bool read =
+      storage.BeginLoad() && storage.Exchange(valueName, folder, Stelvor::SettingsDirection::kLoad);
   storage.EndLoad();
   if (!read || folder.empty()) return std::nullopt;
   return folder;
@@ -52,7 +53,7 @@ bool CZmSetDir::SaveFolder(const std::string& valueName, const std::string& fold
   Stelvor::CSettingsStorageRegistry storage(platform::HKEY_CURRENT_USER, SetDirKeyPath());
   if (!storage.BeginSave()) return false;
   std::string value = folder;
-  const bool written = storage.Exchange(valueName, value, true);
+  const bool written = storage.Exchange(valueName, value, Stelvor::SettingsDirection::kSave);
   return storage.EndSave() && written;
 }
 

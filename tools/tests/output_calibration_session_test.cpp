@@ -46,10 +46,10 @@ TEST(OutputCalibrationSession, PwmWizardWithAuxInputDownloadsWhatTheLoopBackImpl
     session.SetEnds(ends);
     Collect(session, ends.minimum, session.lowSamples);
     Collect(session, ends.maximum, session.highSamples);
-    const auto aux =
-        AuxCalibrationFromOutput(session.lowSamples.Mean(), session.highSamples.Mean(), false);
+    const auto aux = AuxCalibrationFromOutput(session.lowSamples.Mean(), session.highSamples.Mean(),
+                                              CalibratedOutput::kPwm);
     ASSERT_TRUE(aux);
-    session.SetAuxCalibration(*aux, false);
+    session.SetAuxCalibration(*aux, OutputCalibrationSession::ZeroClamp::kKeep);
     EXPECT_EQ(instrument.Instrument().HoldingRegister(6), 3371);
     ASSERT_TRUE(session.Finish());
   }
@@ -77,7 +77,7 @@ TEST(OutputCalibrationSession, AuxInputByLoopBackGivesTheCountsAtZeroAndFullScal
     const auto aux =
         AuxCalibrationFromPoints(session.lowSamples.Mean(), session.highSamples.Mean(), 2);
     ASSERT_TRUE(aux);
-    session.SetAuxCalibration(*aux, true);
+    session.SetAuxCalibration(*aux, OutputCalibrationSession::ZeroClamp::kSet);
     ASSERT_TRUE(session.Finish());
   }
   const std::vector<std::uint8_t> after = StoredPayload(instrument.Instrument());

@@ -25,11 +25,12 @@ TEST(SampleAverager, MeanDividesByTheReadingsHeldAndKeepsTheLastSixteen) {
 }
 
 TEST(OutputCalibration, ModeWordsAndRanges) {
-  EXPECT_EQ(ModeWordWithRange(0x0183, 1, false), 0x0003);
-  EXPECT_EQ(ModeWordWithRange(0x0183, 1, true), 0x0043);
+  EXPECT_EQ(ModeWordWithRange(0x0183, 1, CalibratedOutput::kPwm), 0x0003);
+  EXPECT_EQ(ModeWordWithRange(0x0183, 1, CalibratedOutput::kDac), 0x0043);
   EXPECT_EQ(RangeIndexOfModeWord(0x0003), 1);
-  EXPECT_EQ(&OutputRangeRow(RangeIndexOfModeWord(0x3E), false), &kOutputRangeTable[0]);  // index 31
-  EXPECT_EQ(&OutputRangeRow(2, true), &kOutputRangeTable[4]);
+  EXPECT_EQ(&OutputRangeRow(RangeIndexOfModeWord(0x3E), CalibratedOutput::kPwm),
+            &kOutputRangeTable[0]);  // index 31
+  EXPECT_EQ(&OutputRangeRow(2, CalibratedOutput::kDac), &kOutputRangeTable[4]);
   EXPECT_EQ(FirstGenModeWord(0x00FD, 1), 0x0005);
   EXPECT_EQ(FirstGenRangeIndex(0x00FC), 0);  // index 63
 }
@@ -56,15 +57,15 @@ TEST(OutputCalibration, StartingEndsAndSliderRaw) {
 }
 
 TEST(OutputCalibration, AuxPointsFromTheOutputWizard) {
-  const auto dac = AuxCalibrationFromOutput(500, 4000, true);
+  const auto dac = AuxCalibrationFromOutput(500, 4000, CalibratedOutput::kDac);
   ASSERT_TRUE(dac);
   EXPECT_EQ(dac->minimum, 112);
   EXPECT_EQ(dac->maximum, 4000);
-  const auto pwm = AuxCalibrationFromOutput(500.9, 3000.2, false);
+  const auto pwm = AuxCalibrationFromOutput(500.9, 3000.2, CalibratedOutput::kPwm);
   ASSERT_TRUE(pwm);
   EXPECT_EQ(pwm->minimum, 500);
   EXPECT_EQ(pwm->maximum, 3000);
-  EXPECT_FALSE(AuxCalibrationFromOutput(1000, 2000, false));
+  EXPECT_FALSE(AuxCalibrationFromOutput(1000, 2000, CalibratedOutput::kPwm));
   EXPECT_DOUBLE_EQ(AuxReading(2047, 0, 4095), 2047 * 10.0 / 4095);
   EXPECT_DOUBLE_EQ(AuxReading(2047, 0, 10), -1.0);
 }

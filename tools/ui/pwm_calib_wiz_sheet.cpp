@@ -160,10 +160,10 @@ class CPwmCalibWizPage2 : public CPwmCalibWizPageBase {
     const bool enough = session_.lowSamples.IsFull() && session_.highSamples.IsFull();
     const auto aux = enough
                          ? AuxCalibrationFromOutput(session_.lowSamples.Mean(),
-                                                    session_.highSamples.Mean(), session_.IsDac())
+                                                    session_.highSamples.Mean(), session_.Output())
                          : std::nullopt;
     if (aux) {
-      session_.SetAuxCalibration(*aux, false);
+      session_.SetAuxCalibration(*aux, OutputCalibrationSession::ZeroClamp::kKeep);
     } else {
       MessageBoxById(kIdsAuxWrong, MB_ICONINFORMATION);
       session_.calibrateAuxInput = false;
@@ -308,7 +308,7 @@ class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
                                           session_.inputSource)
                : std::nullopt;
     if (aux) {
-      session_.SetAuxCalibration(*aux, true);
+      session_.SetAuxCalibration(*aux, OutputCalibrationSession::ZeroClamp::kSet);
     } else {
       MessageBoxById(kIdsAuxWrong, MB_ICONINFORMATION);
       session_.calibrateAuxInput = false;

@@ -138,7 +138,7 @@ class CPwmCalibWizPage2 : public CPwmCalibWizPageBase {
   void UpdateOutput() {
     if (which_ < 0 || initialising_ || !Save()) return;
     calibration_.SetTestValue(which_ == 1 ? 4095 : 0);
-    calibration_.ApplyOutput(true);
+    calibration_.ApplyOutput(FirstGenOutputCalibration::OutputState::kActive);
   }
 
   QButtonGroup ends_;
@@ -187,7 +187,7 @@ class CPwmCalibWizPage3 : public CPwmCalibWizPageBase {
     value_->setText(QStringLiteral("%1 %2").arg(p).arg(
         QString::fromLatin1(row.unit.data(), static_cast<int>(row.unit.size()))));
     calibration_.SetTestValue(FirstGenTestValue(p, calibration_.RangeIndex()));
-    calibration_.ApplyOutput(true);
+    calibration_.ApplyOutput(FirstGenOutputCalibration::OutputState::kActive);
   }
 
   QSlider* slider_;
@@ -210,7 +210,7 @@ CPwmCalibWizSheet::CPwmCalibWizSheet(FirstGenOutputCalibration& calibration, QWi
 
 void CPwmCalibWizSheet::accept() {
   // Finish: the tested result becomes the record the close keeps.
-  calibration_.ApplyOutput(false);
+  calibration_.ApplyOutput(FirstGenOutputCalibration::OutputState::kInactive);
   QWizard::accept();
 }
 

@@ -72,7 +72,7 @@ void CTargetTestFreqOut::Update() {
 void CTargetTestFreqOut::done(int result) {
   if (test_.Running()) {
     try {
-      test_.Stop(true);
+      test_.Stop(FrequencyOutTest::RecordDownload::kDownload);
     } catch (const std::exception& e) {
       MessageBoxText(e.what(), MB_ICONINFORMATION);
     }

@@ -61,39 +61,41 @@ TEST_F(LanguageFolderTest, LookupsUseTheModulesTablesAndFallBackToTheProgram) {
   ASSERT_EQ(data.Load("Languages/German"), S_OK);
   EXPECT_EQ(data.ModuleCount(), 2u);  // broken.po and the sub-folder add nothing
 
+  using enum CIntlLanguageFile::LookupSide;
   struct Case {
     const char* key;
     std::string text;
-    bool wantSource;
+    CIntlLanguageFile::LookupSide side;
     std::string expected;
   };
   const Case cases[] = {
-      {"quorinlink", "Flow", false,
+      {"quorinlink", "Flow", kTranslation,
        "Durchfluss"},  // QuorinLink.po comes before quorinlink.extra.po
-      {"quorinlink", "Flow", true, "Flow"},
-      {"quorinlink", "flow", false, ""},            // exact and case-sensitive
-      {"quorinlink", "Empty", false, "Empty"},      // an empty translation answers the source
-      {"quorinlink", "", false, "Language: de\n"},  // the header, under the empty text
-      {"quorinlink", "Line\nTab\t", false, "Zeile\nTab\t"},
-      {"quorinlink", "Quote \" here", false, ""},  // \" is not resolved, so never matches
-      {"quorinlink", "Fuzzy", false, "Unscharf"},
-      {"quorinlink", "Port %d\n", false, ""},   // a numbered entry is found by number only
-      {"quorinhmiryk", "Pipe", false, "Rohr"},  // .PO in capitals is read
-      {"quorinhmiryk", "Flow", false, ""},      // no fallback for a module with a file
-      {"quorinloaderutil", "Flow", false, "Durchfluss"},  // a module without one uses the program's
+      {"quorinlink", "Flow", kSource, "Flow"},
+      {"quorinlink", "flow", kTranslation, ""},        // exact and case-sensitive
+      {"quorinlink", "Empty", kTranslation, "Empty"},  // an empty translation answers the source
+      {"quorinlink", "", kTranslation, "Language: de\n"},  // the header, under the empty text
+      {"quorinlink", "Line\nTab\t", kTranslation, "Zeile\nTab\t"},
+      {"quorinlink", "Quote \" here", kTranslation, ""},  // \" is not resolved, so never matches
+      {"quorinlink", "Fuzzy", kTranslation, "Unscharf"},
+      {"quorinlink", "Port %d\n", kTranslation, ""},   // a numbered entry is found by number only
+      {"quorinhmiryk", "Pipe", kTranslation, "Rohr"},  // .PO in capitals is read
+      {"quorinhmiryk", "Flow", kTranslation, ""},      // no fallback for a module with a file
+      {"quorinloaderutil", "Flow", kTranslation,
+       "Durchfluss"},  // a module without one uses the program's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " / " + c.text);
-    EXPECT_EQ(data.LookupText(c.key, c.text, c.wantSource), c.expected);
+    EXPECT_EQ(data.LookupText(c.key, c.text, c.side), c.expected);
   }
-  EXPECT_EQ(data.LookupId("quorinlink", 120, false), "Anschluss %d\\n");  // kept as written
-  EXPECT_EQ(data.LookupId("quorinlink", 120, true), "Port %d\\n");
-  EXPECT_EQ(data.LookupId("quorinlink", 121, false), "");
-  EXPECT_EQ(data.LookupId("quorinloaderutil", 120, false), "Anschluss %d\\n");
+  EXPECT_EQ(data.LookupId("quorinlink", 120, kTranslation), "Anschluss %d\\n");  // kept as written
+  EXPECT_EQ(data.LookupId("quorinlink", 120, kSource), "Port %d\\n");
+  EXPECT_EQ(data.LookupId("quorinlink", 121, kTranslation), "");
+  EXPECT_EQ(data.LookupId("quorinloaderutil", 120, kTranslation), "Anschluss %d\\n");
 
   CIntlLanguageFilePo noDefault("", folder_.path());
   ASSERT_EQ(noDefault.Load("Languages/German"), S_OK);
-  EXPECT_EQ(noDefault.LookupText("quorinloaderutil", "Flow", false), "");
+  EXPECT_EQ(noDefault.LookupText("quorinloaderutil", "Flow", kTranslation), "");
 }
 
 TEST_F(LanguageFolderTest, LoadingAgainOrFromAMissingFolder) {
@@ -101,11 +103,12 @@ TEST_F(LanguageFolderTest, LoadingAgainOrFromAMissingFolder) {
   ASSERT_EQ(data.Load("Languages/German"), S_OK);
   std::filesystem::remove(german_ / "QuorinLink.po");
   EXPECT_EQ(data.Load("Languages/German"), S_OK);  // already loaded: not read again
-  EXPECT_EQ(data.LookupText("quorinlink", "Flow", false), "Durchfluss");
+  EXPECT_EQ(data.LookupText("quorinlink", "Flow", CIntlLanguageFile::LookupSide::kTranslation),
+            "Durchfluss");
 
   EXPECT_EQ(data.Load("Languages/French"), E_FAIL);  // another path empties the tables
   EXPECT_EQ(data.ModuleCount(), 0u);
-  EXPECT_EQ(data.LookupText("quorinlink", "Flow", false), "");
+  EXPECT_EQ(data.LookupText("quorinlink", "Flow", CIntlLanguageFile::LookupSide::kTranslation), "");
 
   WriteFile(folder_.path() / "Languages" / "Dutch" / "bad.po", "garbage");
   EXPECT_EQ(data.Load("Languages/Dutch"), E_FAIL);  // nothing loadable

@@ -32,9 +32,9 @@ class FileStream : public ::testing::Test {
     fs::permissions(dir_, fs::perms::owner_all);
     fs::remove_all(dir_);
   }
-  BaseT<IStream> Open(bool reading = true) {
+  BaseT<IStream> Open(FileStreamAccess access = FileStreamAccess::kRead) {
     BaseT<IStream> s;
-    EXPECT_EQ(zmutil::OpenFileStream(path_.c_str(), reading, s.Out()), S_OK);
+    EXPECT_EQ(zmutil::OpenFileStream(path_.c_str(), access, s.Out()), S_OK);
     return s;
   }
   fs::path dir_, path_;
@@ -95,16 +95,16 @@ TEST_F(FileStream, CopyToKeepsTotalsAndPassesTheTargetsFailureOn) {
   EXPECT_EQ(s->CopyTo(nullptr, 10, &read, &written), E_INVALIDARG);
   // A read-only file as the target: its write error comes back as it is.
   s->Seek(0, STREAM_SEEK_SET, nullptr);
-  auto readOnly = Open(true);
+  auto readOnly = Open(FileStreamAccess::kRead);
   EXPECT_EQ(s->CopyTo(readOnly.Get(), 100, &read, &written),
             HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(FileStream, SetSizeExtendsOnlyPastWhatFollowsThePositionAndKeepsThePosition) {
-  auto s = Open(true);
+  auto s = Open(FileStreamAccess::kRead);
   BaseT<IStream> w;
   const int fd = ::open(path_.c_str(), O_RDWR);
-  ASSERT_EQ(zmutil::CreateFileStream(fd, true, w.Out()), S_OK);
+  ASSERT_EQ(zmutil::CreateFileStream(fd, zmutil::FileHandleClose::kClose, w.Out()), S_OK);
   EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the given descriptor is closed";
   ASSERT_EQ(w->Seek(100, STREAM_SEEK_SET, nullptr), S_OK);
   ASSERT_EQ(w->SetSize(300), S_OK);  // 100 bytes follow: fewer than 300
@@ -117,9 +117,10 @@ TEST_F(FileStream, SetSizeExtendsOnlyPastWhatFollowsThePositionAndKeepsThePositi
   EXPECT_EQ(w->SetSize(std::uint64_t{1} << 31), E_INVALIDARG);
   EXPECT_EQ(w->Commit(0), S_OK);
   BaseT<IStream> none;
-  EXPECT_EQ(zmutil::CreateFileStream(-1, false, none.Out()), E_INVALIDARG);
-  EXPECT_EQ(zmutil::CreateFileStream(0, false, nullptr), E_POINTER);
-  EXPECT_EQ(zmutil::OpenFileStream((dir_ / "missing").c_str(), true, none.Out()),
+  EXPECT_EQ(zmutil::CreateFileStream(-1, zmutil::FileHandleClose::kKeepOpen, none.Out()),
+            E_INVALIDARG);
+  EXPECT_EQ(zmutil::CreateFileStream(0, zmutil::FileHandleClose::kKeepOpen, nullptr), E_POINTER);
+  EXPECT_EQ(zmutil::OpenFileStream((dir_ / "missing").c_str(), FileStreamAccess::kRead, none.Out()),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 

@@ -163,7 +163,7 @@ TEST_F(FtpObject, UploadGoesThroughTmpAndRenameAndDownloadReportsProgress) {
   Answers progress;
   zmutil::CObjFtp ftp;
   ftp.SetServer(server.Connection().c_str(), &progress);
-  ASSERT_EQ(ftp.Upload(source.c_str(), nullptr, false), S_OK);
+  ASSERT_EQ(ftp.Upload(source.c_str(), nullptr, FtpUploadForm::kAsIs), S_OK);
   EXPECT_EQ(ReadText(server.Root() / "data.bin"), data) << "the old file is replaced";
   EXPECT_FALSE(fs::exists(server.Root() / "data.bin.tmp"));
   const std::string log = server.CommandLog();
@@ -187,7 +187,7 @@ TEST_F(FtpObject, UploadGoesThroughTmpAndRenameAndDownloadReportsProgress) {
 
   // An empty file goes up and comes back too.
   const fs::path empty = WriteLocal("empty.bin", "");
-  ASSERT_EQ(ftp.Upload(empty.c_str(), "empty.bin", false), S_OK);
+  ASSERT_EQ(ftp.Upload(empty.c_str(), "empty.bin", FtpUploadForm::kAsIs), S_OK);
   ASSERT_EQ(ftp.Download("empty.bin", local_.c_str()), S_OK) << "a folder receives the remote name";
   EXPECT_EQ(ReadText(local_ / "empty.bin"), "");
 }
@@ -199,7 +199,7 @@ TEST_F(FtpObject, CompressedUploadStartsWithTheHeaderAndDownloadRestoresIt) {
   const fs::path source = WriteLocal("plain.txt", data);
   zmutil::CObjFtp ftp;
   ftp.SetServer(server.Connection().c_str(), nullptr);
-  ASSERT_EQ(ftp.Upload(source.c_str(), "packed.zmq", true), S_OK);
+  ASSERT_EQ(ftp.Upload(source.c_str(), "packed.zmq", FtpUploadForm::kCompressed), S_OK);
   const std::string stored = ReadText(server.Root() / "packed.zmq");
   EXPECT_EQ(stored.substr(0, 8), "ZMQVZLIB");
   EXPECT_LT(stored.size(), data.size() / 10);
@@ -222,7 +222,7 @@ TEST_F(FtpObject, AnAbortedTransferLeavesNoTmpAndNoNewFile) {
   Answers stopAtOnce(0);
   zmutil::CObjFtp ftp;
   ftp.SetServer(server.Connection().c_str(), &stopAtOnce);
-  EXPECT_EQ(ftp.Upload(source.c_str(), "big.bin", false), E_FAIL);
+  EXPECT_EQ(ftp.Upload(source.c_str(), "big.bin", FtpUploadForm::kAsIs), E_FAIL);
   EXPECT_FALSE(fs::exists(server.Root() / "big.bin"));
   EXPECT_FALSE(fs::exists(server.Root() / "big.bin.tmp"));
 
@@ -245,7 +245,7 @@ TEST_F(FtpObject, AFailedRenameFailsTheUploadAndKeepsThePreviousFile) {
   TraceCapture trace;
   zmutil::CObjFtp ftp;
   ftp.SetServer(server.Connection().c_str(), nullptr);
-  EXPECT_EQ(ftp.Upload(source.c_str(), nullptr, false), E_FAIL);
+  EXPECT_EQ(ftp.Upload(source.c_str(), nullptr, FtpUploadForm::kAsIs), E_FAIL);
   EXPECT_NE(trace.lines.find("FtpUtil: 553"), std::string::npos) << trace.lines;
   EXPECT_EQ(ftp.RenameRemoteFile("keep.bin.tmp", "renamed.bin"), E_FAIL);
 }

@@ -19,7 +19,8 @@ using RecordBytes = std::vector<std::uint8_t>;
 // Magic, descriptor (version | id << 8 | temporary << 15), length in words, magic, the
 // payload (padded to whole words), CRC-16 low byte first.
 inline RecordBytes MakeRecordBytes(int fileId, int version, std::vector<std::uint8_t> payload,
-                                   bool temporary = false) {
+                                   Persistence persistence = Persistence::kPermanent) {
+  const bool temporary = persistence == Persistence::kTemporary;
   if (payload.size() % 2) payload.push_back(0);
   const auto descriptor =
       static_cast<std::uint16_t>(version | fileId << 8 | (temporary ? 0x8000 : 0));

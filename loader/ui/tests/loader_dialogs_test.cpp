@@ -57,7 +57,7 @@ TEST(ProgressDialogChildTest, PercentageAndConfirmedCancel) {
   auto prompts = std::make_shared<ScriptedPrompt>();
   PromptServiceScope scope(prompts);
   loader::CVevevidaDigitalNotify notify(window);
-  notify.SetStatus(false, 2, "Erasing", 0xA0A0FF);
+  notify.SetStatus(CancelButton::kDisabled, 2, "Erasing", 0xA0A0FF);
   EXPECT_FALSE(window.CancelEnabled());
   window.PressCancel();
   prompts->Answer({IDNO});

@@ -243,7 +243,7 @@ TEST_F(Configuration, SnapshotPutsBackChangedCreatedAndReplacedSections) {
     SealFileRecord(data_.FindSection(created));  // as the host does before a download
     EXPECT_FALSE(IsValidFileRecord(data_.FindSection(created))) << created;
   }
-  EXPECT_EQ(CSysAuxCfgSection(&data_).Access(false), nullptr);
+  EXPECT_EQ(CSysAuxCfgSection(&data_).Access(SectionAccess::kExisting), nullptr);
 }
 
 TEST(SectionView, FieldsAtOddOffsetsOfAnUnalignedBufferAndNothingPastTheEnd) {

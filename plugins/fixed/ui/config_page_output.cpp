@@ -202,7 +202,7 @@ std::uint16_t CQuorinConfigPageDigitalOutSection::ModeWord() const {
 void CQuorinConfigPageDigitalOutSection::InitControls() {
   auto* modes = FindControlAs<QComboBox>(this, kModeCombo);
   for (const DigitalOutputMode* mode :
-       OfferedDigitalOutputModes(GetHiddenFeatures(true), Firmware()))
+       OfferedDigitalOutputModes(GetHiddenFeatures(HiddenFeaturesRead::kRefresh), Firmware()))
     modes->addItem(QString::fromStdString(mode->label), mode->code);
   ExchangeData(false, kAllControls);
   OnModeChange();

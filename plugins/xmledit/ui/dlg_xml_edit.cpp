@@ -177,8 +177,8 @@ void CDlgXmlEdit::ShowElement(std::optional<std::size_t> index) {
 
 void CDlgXmlEdit::ShowLinearization() {
   ClearList(kLinearizationTitle);
-  const auto rows =
-      LinearizationRows(CLinearTableSection(data_).Bytes(false));  // never created here
+  const auto rows = LinearizationRows(
+      CLinearTableSection(data_).Bytes(SectionAccess::kExisting));  // never created here
   list_->setRowCount(static_cast<int>(rows.size()));
   for (std::size_t r = 0; r < rows.size(); ++r)
     AddRow(list_, static_cast<int>(r), rows[r].name, rows[r].value);

@@ -29,8 +29,8 @@ extern "C" __attribute__((visibility("default"))) std::int32_t QuorinHmiConfig(
   CDlgXmlEdit dialog(data, static_cast<QWidget*>(parent));
   if (dialog.exec() != kIdOk) return 1;
   // The sections the program's own pages rely on exist after an accepted edit.
-  CSysParamSection(data).Access(true);
-  CSysConfigSection(data).Access(true);
-  CSysAuxCfgSection(data).Access(true);
+  CSysParamSection(data).Access(SectionAccess::kCreate);
+  CSysConfigSection(data).Access(SectionAccess::kCreate);
+  CSysAuxCfgSection(data).Access(SectionAccess::kCreate);
   return 0;
 }

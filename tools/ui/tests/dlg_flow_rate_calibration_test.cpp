@@ -34,9 +34,10 @@ TEST(DlgFlowRateCalibration, ThreePointsAreDownloadedAndReadBack) {
   dialog.Download();
   ASSERT_TRUE(dialog.Result());
   {
-    FlashFileTransfer transfer(instrument.Data(), false, false, false);
-    transfer.QueueFileDownload(kLinearTableFileId, dialog.Result(), true);
-    ASSERT_TRUE(transfer.DownloadFiles(false));
+    FlashFileTransfer transfer(instrument.Data(), PendingDownload::kNone, FlashErase::kKeep,
+                               HardwareConfig::kProtected);
+    transfer.QueueFileDownload(kLinearTableFileId, dialog.Result(), DownloadForce::kAlways);
+    ASSERT_TRUE(transfer.DownloadFiles(TransferProgress::kHidden));
   }
   const auto stored = instrument.Instrument().File(kLinearTableFileId);
   ASSERT_TRUE(stored);
@@ -52,7 +53,8 @@ TEST(DlgFlowRateCalibration, ThreePointsAreDownloadedAndReadBack) {
   }
   // The dialog opened again starts from what the instrument now holds.
   {
-    FlashFileTransfer upload(instrument.Data(), false, false, false);
+    FlashFileTransfer upload(instrument.Data(), PendingDownload::kNone, FlashErase::kKeep,
+                             HardwareConfig::kProtected);
     ASSERT_TRUE(upload.UploadFiles(kLinearTableFileId));
   }
   CDlgFlowRateCalibration again(&instrument.Data());
