@@ -164,11 +164,12 @@ void CDlgFlowRateCalibrationHelper::ShowRun() {
 }
 
 void CDlgFlowRateCalibrationHelper::accept() {
-  if (!DdxFloat(kIdElapsed, elapsed_, true) || !DdxFloat(kIdDeltaT, deltaT_, true) ||
-      !DdxRadio(kIdFromTotal, mode_, true))
+  if (!DdxFloat(kIdElapsed, elapsed_, DdxDirection::kFromControls) ||
+      !DdxFloat(kIdDeltaT, deltaT_, DdxDirection::kFromControls) ||
+      !DdxRadio(kIdFromTotal, mode_, DdxDirection::kFromControls))
     return;
-  if (mode_ == 1 ? !DdxFloat(kIdMeasuredRate, measuredRate_, true)
-                 : !DdxFloat(kIdMeasuredTotal, measuredTotal_, true))
+  if (mode_ == 1 ? !DdxFloat(kIdMeasuredRate, measuredRate_, DdxDirection::kFromControls)
+                 : !DdxFloat(kIdMeasuredTotal, measuredTotal_, DdxDirection::kFromControls))
     return;
   // A total over no time gives no rate: the run must have lasted.
   if (mode_ != 1 && !(elapsed_ > 0)) {

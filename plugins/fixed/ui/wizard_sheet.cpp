@@ -133,10 +133,11 @@ void CQuorinWizardPageIntroduction::OnTimer() {
   EnableControl(FindControl(this, kCommButton), !ok);
 }
 
-bool CQuorinWizardPageIntroduction::ExchangeData(bool save, int) {
+bool CQuorinWizardPageIntroduction::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   int units = setup.U16(sr::kUnitSystem);
-  if (!DdxRadio(kFirstRadio, units, save)) return false;
+  if (!DdxRadio(kFirstRadio, units, direction)) return false;
   if (save && units >= 0) setup.SetU16(sr::kUnitSystem, static_cast<std::uint16_t>(units));
   return true;
 }
@@ -147,7 +148,7 @@ bool CQuorinWizardPageIntroduction::OnWizardNext() {
                     this);
     return false;
   }
-  return ExchangeData(true, kAllControls);
+  return ExchangeData(DdxDirection::kFromControls, kAllControls);
 }
 
 // ---- step 2 ----
@@ -175,7 +176,7 @@ void CQuorinWizardPageTransducer::InitControls() {
   RefreshWaveform(false);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ShowInCurrentUnits(*this, setup, {sr::kTransducerSpacing, sr::kInsideDiameter});
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowTransducerChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this,
           [this] {
@@ -193,15 +194,16 @@ void CQuorinWizardPageTransducer::OnSetActive() {
   CFixedPage::OnSetActive();
 }
 
-bool CQuorinWizardPageTransducer::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageTransducer::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
+  if (!ExchangeTransducerRows(*this, setup, control, direction)) return false;
   if (Includes(control, kFrequency)) {
     auto khz = static_cast<std::int32_t>(setup.U32(sr::kFrequencyKhz));
     if (!save && khz <= 0) {
       SetWindowText(FindControl(this, kFrequency), QString());
     } else {
-      if (!DdxInt<std::int32_t>(kFrequency, khz, save)) return false;
+      if (!DdxInt<std::int32_t>(kFrequency, khz, direction)) return false;
       if (save) setup.SetU32(sr::kFrequencyKhz, static_cast<std::uint32_t>(khz));
     }
   }
@@ -221,7 +223,7 @@ void CQuorinWizardPageTransducer::RefreshWaveform(bool byOperator) {
 }
 
 void CQuorinWizardPageTransducer::OnTxWaveform() {
-  if (!ExchangeData(true, kFrequency)) return;
+  if (!ExchangeData(DdxDirection::kFromControls, kFrequency)) return;
   if (!waveform_) return;
   RefreshWaveform(true);
   if (FlashFileRecord* edited =
@@ -245,7 +247,7 @@ void CQuorinWizardPageFluid::InitControls() {
   FillFluidCombo(FindControlAs<QComboBox>(this, kFluid), database_);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ShowInCurrentUnits(*this, setup, {sr::kFluidSoundSpeed});
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowFluidChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kFluid), &QComboBox::currentIndexChanged, this, [this] {
     SectionView s = AccessSection<CUserDataSection>(Data(), true);
@@ -259,9 +261,9 @@ void CQuorinWizardPageFluid::OnSetActive() {
   CFixedPage::OnSetActive();
 }
 
-bool CQuorinWizardPageFluid::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageFluid::ExchangeData(DdxDirection direction, int control) {
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  return ExchangeFluidRows(*this, setup, control, save);
+  return ExchangeFluidRows(*this, setup, control, direction);
 }
 
 // ---- step 4 ----
@@ -272,11 +274,12 @@ CQuorinWizardPageFlow::CQuorinWizardPageFlow(IQuorinHmiData* dataSet, QWidget* p
   AddRadios(*this, AddGroup(0, "Analog Outpup Mode:"), {"None", "PWM", "Freq"});
 }
 
-bool CQuorinWizardPageFlow::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageFlow::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView config = AccessSection<CSysConfigSection>(Data(), false);
   if (!Includes(control, kMaxFlow)) return true;
   float maxFlow = config.F32(measurement_config::kMaxFlow);
-  if (!DdxPositive(kMaxFlow, maxFlow, 0, save)) return false;
+  if (!DdxPositive(kMaxFlow, maxFlow, 0, direction)) return false;
   if (save) config.SetF32(measurement_config::kMaxFlow, maxFlow);
   return true;
 }

@@ -39,7 +39,7 @@ class CWizardStep : public CFixedPage {
   const QString& Title() const { return title_; }
   const QString& Subtitle() const { return subtitle_; }
   // Next or Finish: false stays.
-  virtual bool OnWizardNext() { return ExchangeData(true, kAllControls); }
+  virtual bool OnWizardNext() { return ExchangeData(DdxDirection::kFromControls, kAllControls); }
   // The step is left backwards: false stays.
   virtual bool OnWizardBack() { return OnKillActive(); }
 
@@ -53,7 +53,7 @@ class CQuorinWizardPageIntroduction : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageIntroduction(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   bool OnWizardNext() override;
   // One poll of the communication state.
@@ -70,7 +70,7 @@ class CQuorinWizardPageTransducer : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageTransducer(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnSetActive() override;
   bool OnWizardBack() override { return true; }
@@ -90,7 +90,7 @@ class CQuorinWizardPageFluid : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageFluid(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnSetActive() override;
 
@@ -103,7 +103,7 @@ class CQuorinWizardPageFlow : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageFlow(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
 };
 
 class CQuorinWizardSheet : public QWizard {
