@@ -78,18 +78,18 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   QGroupBox* acquisition = AddGroupAt(0, "Acquisition", 0, 0);
   AddCombo(kCoarseRate, "Coarse Sampling Freq:", acquisition);
   AddCombo(kFineRate, "Fine Sampling Freq.:", acquisition);
-  AddEdit(kBufferSize, "Acquisition Buffer Size:", {}, true, acquisition);
+  AddEdit(kBufferSize, "Acquisition Buffer Size:", {}, EditSpin::kWithSpin, acquisition);
   AddCombo(kPinTimeout, "Total Reset and Zero Set Pin Timeout:", acquisition);
   AddButton(kFactoryDefaults, "Factory Defaults", acquisition)->hide();
 
   QGroupBox* manual = AddGroupAt(0, "Manual Mode", 1, 0);
   AddCheck(kManualRxDelay, "Manual RxDelay:", manual);
-  AddEdit(kRxDelay, "RxDelay:", "us", true, manual);
+  AddEdit(kRxDelay, "RxDelay:", "us", EditSpin::kWithSpin, manual);
   AddCheck(kManualGain, "Manual Gain:", manual);
-  AddEdit(kGain, "Gain:", {}, true, manual);
+  AddEdit(kGain, "Gain:", {}, EditSpin::kWithSpin, manual);
   AddCheck(kManualDivide, "Manual Tx Divide:", manual);
-  AddEdit(kFineDivider, "(Fine)", {}, true, manual);
-  AddEdit(kCoarseDivider, "(Coarse)", {}, true, manual);
+  AddEdit(kFineDivider, "(Fine)", {}, EditSpin::kWithSpin, manual);
+  AddEdit(kCoarseDivider, "(Coarse)", {}, EditSpin::kWithSpin, manual);
   for (QLabel* label : manual->findChildren<QLabel*>()) {
     if (label->text() == "(Fine)") SetControlId(label, kFineLabel);
     if (label->text() == "(Coarse)") SetControlId(label, kCoarseLabel);
@@ -99,7 +99,7 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   AddCheck(kNoAutozero, "Disable Autozero:", manual);
 
   QGroupBox* history = AddGroupAt(0, "Historical Data", 0, 1);
-  AddEdit(kAverageTime, "Historical Data Avg Time:", "ms", true, history);
+  AddEdit(kAverageTime, "Historical Data Avg Time:", "ms", EditSpin::kWithSpin, history);
   AddCombo(kDataType, "Historical Data Type:", history);
 
   QWidget* ports = new QWidget(this);
@@ -111,9 +111,9 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
         std::tuple{"Sensor Serial Port B", 1038, 1039, 1040}}) {
     QGroupBox* port = new QGroupBox(title, ports);
     portColumn->addWidget(port);
-    AddEdit(address, "Address:", {}, false, port);
+    AddEdit(address, "Address:", {}, EditSpin::kNoSpin, port);
     AddCombo(baud, "Baud Rate:", port);
-    AddEdit(delay, "TurnAround Delay:", "ms", true, port);
+    AddEdit(delay, "TurnAround Delay:", "ms", EditSpin::kWithSpin, port);
   }
   auto* note = new QLabel(
       "Changes to the sensor serial ports take effect after the module is restarted.", ports);

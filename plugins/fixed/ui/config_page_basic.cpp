@@ -158,14 +158,14 @@ CQuorinConfigPageBasic::CQuorinConfigPageBasic(IQuorinHmiData* dataSet, QWidget*
   QGroupBox* transducer = AddGroup(0, "Transducer");
   AddCombo(kTransducer, "Type:", transducer);
   AddCombo(kMount, "Mount:", transducer);
-  AddEdit(kSpacing, "Spacing:", "!d", false, transducer);
+  AddEdit(kSpacing, "Spacing:", "!d", EditSpin::kNoSpin, transducer);
   QGroupBox* pipe = AddGroup(0, "Pipe");
-  AddEdit(kDiameter, "Inside Diameter:", "!d", false, pipe);
+  AddEdit(kDiameter, "Inside Diameter:", "!d", EditSpin::kNoSpin, pipe);
   QGroupBox* fluid = AddGroup(0, "Fluid");
   AddCombo(kFluid, "Type:", fluid);
-  AddEdit(kSoundSpeed, "SoundSpeed:", "!v", false, fluid);
-  AddEdit(kViscosity, "Abs. Viscosity:", "cp", false, fluid);
-  AddEdit(kGravity, "Spec. Gravity:", {}, false, fluid);
+  AddEdit(kSoundSpeed, "SoundSpeed:", "!v", EditSpin::kNoSpin, fluid);
+  AddEdit(kViscosity, "Abs. Viscosity:", "cp", EditSpin::kNoSpin, fluid);
+  AddEdit(kGravity, "Spec. Gravity:", {}, EditSpin::kNoSpin, fluid);
   RegisterMessage(kFluid, LoadText(fixed_text::kSelectFluid));
 }
 

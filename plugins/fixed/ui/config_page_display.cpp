@@ -17,7 +17,7 @@ CQuorinConfigPageDisplay::CQuorinConfigPageDisplay(IQuorinHmiData* dataSet, QWid
     : CFixedPage(dataSet, parent, ParseFailure::kMessage, ApplyRule::kNothing) {
   QGroupBox* items = AddGroup(0, "Display");
   for (int i = 0; i < 5; ++i) AddCheck(kFirstItem + i, kItems[i], items);
-  AddEdit(kDwellTime, "Display Dwell Time:", "sec", true);
+  AddEdit(kDwellTime, "Display Dwell Time:", "sec", EditSpin::kWithSpin);
 }
 
 void CQuorinConfigPageDisplay::InitControls() {

@@ -54,7 +54,7 @@ constexpr Parameter kParameters[] = {
 CQuorinConfigPageFilter::CQuorinConfigPageFilter(IQuorinHmiData* dataSet, QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kMessage, ApplyRule::kSave) {
   for (const Parameter& p : kParameters) {
-    AddEdit(p.id, p.label, p.unit, true);
+    AddEdit(p.id, p.label, p.unit, EditSpin::kWithSpin);
     for (QLabel* label : findChildren<QLabel*>())
       if (label->buddy() == FindControl(this, p.id)) SetControlId(label, p.labelId);
     AddText(static_cast<int>(p.help), {});

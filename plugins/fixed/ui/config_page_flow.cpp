@@ -46,11 +46,11 @@ CQuorinConfigPageFlow::CQuorinConfigPageFlow(IQuorinHmiData* dataSet, QWidget* p
   AddEdit(kMinFlow, "Min Flow:", "!f");
   AddEdit(kMaxFlow, "Max Flow:", "!f");
   AddCheck(kReverse, "Reverse Flow:");
-  AddEdit(kDamping, "Damping:", "s", true);
-  AddEdit(kLowFlowCutoff, "Low Flow Cutoff:", "!f", true);
-  AddEdit(kLowSignalCutoff, "Low Signal Cutoff:", "%", true);
-  AddEdit(kSubstitute, "Substitute Flow:", {}, true);
-  AddEdit(kLowSignalTimeout, "Low Signal Cutoff Timeout:", "sec", true);
+  AddEdit(kDamping, "Damping:", "s", EditSpin::kWithSpin);
+  AddEdit(kLowFlowCutoff, "Low Flow Cutoff:", "!f", EditSpin::kWithSpin);
+  AddEdit(kLowSignalCutoff, "Low Signal Cutoff:", "%", EditSpin::kWithSpin);
+  AddEdit(kSubstitute, "Substitute Flow:", {}, EditSpin::kWithSpin);
+  AddEdit(kLowSignalTimeout, "Low Signal Cutoff Timeout:", "sec", EditSpin::kWithSpin);
   // The substitute flow is not offered for editing; it keeps its value.
   for (QWidget* hidden : {FindControl(this, kSubstitute)}) {
     hidden->hide();

@@ -77,11 +77,11 @@ CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiD
                                                                      QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing) {
   QGroupBox* flows = AddGroup(kFlowFrame, "Flow Range");
-  AddEdit(kMinFlow, "Min Flow:", "!f", false, flows);
-  AddEdit(kMaxFlow, "Max Flow:", "!f", false, flows);
+  AddEdit(kMinFlow, "Min Flow:", "!f", EditSpin::kNoSpin, flows);
+  AddEdit(kMaxFlow, "Max Flow:", "!f", EditSpin::kNoSpin, flows);
   QGroupBox* frequencies = AddGroup(kFrequencyFrame, "Frequency Range");
-  AddEdit(kMinFrequency, "Min Frequency:", "Hz", false, frequencies);
-  AddEdit(kMaxFrequency, "Max Frequency:", "Hz", false, frequencies);
+  AddEdit(kMinFrequency, "Min Frequency:", "Hz", EditSpin::kNoSpin, frequencies);
+  AddEdit(kMaxFrequency, "Max Frequency:", "Hz", EditSpin::kNoSpin, frequencies);
   QCheckBox* range =
       AddCheck(kAnalogInputRange, "Use this range for the Analog Input (PID Setpoint)");
   range->hide();
@@ -134,12 +134,12 @@ CQuorinConfigPageAnalogOutPid::CQuorinConfigPageAnalogOutPid(IQuorinHmiData* dat
     AddText(0, "Please configure the PID parameters in the Pid Control TAB.");
     return;
   }
-  AddEdit(kMinFlow, "Flow At Min Ctrl:", "!f", true);
-  AddEdit(kMaxFlow, "Flow At Max Ctrl:", "!f", true);
-  AddEdit(1015, "P:", {}, true);
-  AddEdit(1016, "I:", {}, true);
-  AddEdit(1017, "D:", {}, true);
-  AddEdit(1018, "I Corr. Factor:", {}, true);
+  AddEdit(kMinFlow, "Flow At Min Ctrl:", "!f", EditSpin::kWithSpin);
+  AddEdit(kMaxFlow, "Flow At Max Ctrl:", "!f", EditSpin::kWithSpin);
+  AddEdit(1015, "P:", {}, EditSpin::kWithSpin);
+  AddEdit(1016, "I:", {}, EditSpin::kWithSpin);
+  AddEdit(1017, "D:", {}, EditSpin::kWithSpin);
+  AddEdit(1018, "I Corr. Factor:", {}, EditSpin::kWithSpin);
   AddCombo(1019, "Setpoint Source:");
 }
 
@@ -188,8 +188,8 @@ CQuorinConfigPageDigitalOutSection::CQuorinConfigPageDigitalOutSection(IQuorinHm
   AddCombo(kModeCombo, "Mode:");
   AddCheck(kPolarity, "Inverse Polarity:");
   QGroupBox* operands = AddGroup(kOperandFrame, {});
-  AddEdit(kFirstOperand, {}, "!f", false, operands);
-  AddEdit(kSecondOperand, {}, "!f", false, operands);
+  AddEdit(kFirstOperand, {}, "!f", EditSpin::kNoSpin, operands);
+  AddEdit(kSecondOperand, {}, "!f", EditSpin::kNoSpin, operands);
   for (QLabel* label : operands->findChildren<QLabel*>()) {
     if (label->buddy() == FindControl(this, kFirstOperand)) SetControlId(label, kFirstOperandLabel);
     if (label->buddy() == FindControl(this, kSecondOperand))

@@ -59,15 +59,16 @@ CQuorinConfigPagePidCtrl::CQuorinConfigPagePidCtrl(IQuorinHmiData* dataSet, QWid
   AddCheck(kEnable, "Enable Pid Control");
   QGroupBox* frame = AddGroup(kFrame, {});
   AddCombo(kSource, "Setpoint Source:", frame);
-  AddEdit(kValue, "Analog input range:", {}, false, frame);
+  AddEdit(kValue, "Analog input range:", {}, EditSpin::kNoSpin, frame);
   for (QLabel* label : frame->findChildren<QLabel*>())
     if (label->buddy() == FindControl(this, kValue)) SetControlId(label, kValueLabel);
   auto* range = new QLineEdit(frame);
   SetControlId(range, kRangeText);
   range->setReadOnly(true);
   frame->layout()->addWidget(range);
-  for (const Value& v : kValues) AddEdit(v.id, v.label, v.unit, true, frame);
-  AddEdit(kControlOffset, "F1 (Control Offset):", "(Not used when Kavix is enabled)", true, frame);
+  for (const Value& v : kValues) AddEdit(v.id, v.label, v.unit, EditSpin::kWithSpin, frame);
+  AddEdit(kControlOffset, "F1 (Control Offset):", "(Not used when Kavix is enabled)",
+          EditSpin::kWithSpin, frame);
   AddCombo(kFlowSource, "Flowrate Source:", frame);
   HideControl(kFlowSource);
   QGroupBox* force = AddGroup(0, "Force control output to zero");

@@ -134,7 +134,7 @@ QLabel* CFixedPage::AddUnitLabel(QWidget* parent, const QString& unit) {
   return label;
 }
 
-QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, bool spin,
+QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, EditSpin spin,
                                QGroupBox* group) {
   QWidget* parent = group ? static_cast<QWidget*>(group) : this;
   QGridLayout* form = FormOf(group);
@@ -145,7 +145,7 @@ QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit
   caption->setBuddy(edit);
   form->addWidget(caption, row, 0);
   form->addWidget(edit, row, 1);
-  if (spin) form->addWidget(new CUpDownCtrl(parent), row, 2);
+  if (spin == EditSpin::kWithSpin) form->addWidget(new CUpDownCtrl(parent), row, 2);
   if (!unit.isEmpty()) form->addWidget(AddUnitLabel(parent, unit), row, 3);
   return edit;
 }

@@ -41,6 +41,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
  public:
   enum class ParseFailure { kBeep, kMessage };
   enum class ApplyRule { kNothing, kSave };
+  // Whether an edit row gets an up-down spin beside its edit.
+  enum class EditSpin : bool { kNoSpin = false, kWithSpin = true };
 
   CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure,
              ApplyRule applyRule);
@@ -89,8 +91,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
 
   // Rows of the page's form (or of `group` when given): the label, the control, the unit
   // label ("!x" follows the units, any other text is shown as it is), the spin.
-  QLineEdit* AddEdit(int id, const QString& label, const QString& unit = {}, bool spin = false,
-                     QGroupBox* group = nullptr);
+  QLineEdit* AddEdit(int id, const QString& label, const QString& unit = {},
+                     EditSpin spin = EditSpin::kNoSpin, QGroupBox* group = nullptr);
   QComboBox* AddCombo(int id, const QString& label, QGroupBox* group = nullptr);
   // Two combos on one row (a unit's quantity and time), `separator` between them.
   void AddComboPair(int firstId, int secondId, const QString& label, const QString& separator);

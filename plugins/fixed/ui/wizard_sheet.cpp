@@ -161,7 +161,7 @@ CQuorinWizardPageTransducer::CQuorinWizardPageTransducer(IQuorinHmiData* dataSet
   AddCombo(kMount, "Mount:");
   AddEdit(kSpacing, "Spacing:", "!d");
   AddEdit(kDiameter, "Inside Diameter:", "!d");
-  AddEdit(kFrequency, "Frequency:", "KHz", true);
+  AddEdit(kFrequency, "Frequency:", "KHz", EditSpin::kWithSpin);
   AddText(0,
           "A Tx Waveform will be created. You may view/edit this waveform by clicking the button "
           "below.");
@@ -173,7 +173,7 @@ void CQuorinWizardPageTransducer::InitControls() {
   Spins().AddSpinInt(kFrequency, 0, 0, 100);
   FillMountCombo(FindControlAs<QComboBox>(this, kMount));
   FillTransducerCombo(FindControlAs<QComboBox>(this, kTransducer), database_);
-  RefreshWaveform(false);
+  RefreshWaveform(WaveformRequest::kAutomatic);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ShowInCurrentUnits(*this, setup, {sr::kTransducerSpacing, sr::kInsideDiameter});
   ExchangeData(DdxDirection::kToControls, kAllControls);
@@ -210,25 +210,25 @@ bool CQuorinWizardPageTransducer::ExchangeData(DdxDirection direction, int contr
   return true;
 }
 
-void CQuorinWizardPageTransducer::RefreshWaveform(bool byOperator) {
+void CQuorinWizardPageTransducer::RefreshWaveform(WaveformRequest request) {
   if (!waveform_) return;
   const auto khz = static_cast<std::int32_t>(
       AccessSection<CUserDataSection>(Data(), true).U32(sr::kFrequencyKhz));
   if (khz <= 0 || khz == madeFor_) return;
   // The instrument's own waveform is replaced only on the operator's request.
-  if (!byOperator && Data()->FindSection(kTxWaveformFile)) return;
+  if (request == WaveformRequest::kAutomatic && Data()->FindSection(kTxWaveformFile)) return;
   madeFor_ = khz;
   if (FlashFileRecord* record = waveform_.get()->CreateTxWaveform(khz))
-    Data()->SetSection(record, false);
+    Data()->SetSection(record, SectionCheck::kKeep);
 }
 
 void CQuorinWizardPageTransducer::OnTxWaveform() {
   if (!ExchangeData(DdxDirection::kFromControls, kFrequency)) return;
   if (!waveform_) return;
-  RefreshWaveform(true);
+  RefreshWaveform(WaveformRequest::kByOperator);
   if (FlashFileRecord* edited =
           waveform_.get()->EditTxWaveform(Data()->FindSection(kTxWaveformFile)))
-    Data()->SetSection(edited, false);
+    Data()->SetSection(edited, SectionCheck::kKeep);
 }
 
 // ---- step 3 ----

@@ -75,9 +75,12 @@ class CQuorinWizardPageTransducer : public CWizardStep {
   void OnSetActive() override;
   bool OnWizardBack() override { return true; }
   void OnTxWaveform();
+  // Who asks for a new waveform: the page itself, or the operator (who may replace the one
+  // the instrument already has).
+  enum class WaveformRequest : bool { kAutomatic = false, kByOperator = true };
   // A new waveform for the frequency entered, when it is a real one and differs from the
-  // one made last; `byOperator` also replaces a waveform the instrument already has.
-  void RefreshWaveform(bool byOperator);
+  // one made last; a request kByOperator also replaces a waveform the instrument has.
+  void RefreshWaveform(WaveformRequest request);
 
  private:
   HostObject<IQuorinLinkObjTxWaveform> waveform_;

@@ -57,8 +57,8 @@ class HostData : public IQuorinHmiData {
     handed.emplace_back(text);
     return shownText.empty() ? real_.LoadXmlText(text) : true;
   }
-  void SetSection(FlashFileRecord* record, bool recompute) override {
-    real_.SetSection(record, recompute);
+  void SetSection(FlashFileRecord* record, SectionCheck check) override {
+    real_.SetSection(record, check);
   }
   FlashFileRecord* FindSection(int fileId) override { return real_.FindSection(fileId); }
   FlashFileRecord* CreateSection(int fileId, std::size_t size, int version) override {
