@@ -26,7 +26,7 @@ constexpr char kLoggingFolderKey[] = "LoggingFileDir";
 std::optional<std::string> BrowseForFolder(QWidget* parent) {
   // The browser opens in the folder remembered for the logs; the folder chosen goes into
   // the directory box only, and is not remembered when the browser closes.
-  CZmSetDir remembered(kLoggingFolderKey, false);
+  CZmSetDir remembered(kLoggingFolderKey, FolderMemory::kForget);
   const QString folder = QFileDialog::getExistingDirectory(
       parent, QString(), QString::fromStdString(CurrentDialogFolder()), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return std::nullopt;

@@ -171,7 +171,7 @@ void CMainDlg::OnSelection(int index) {
 }
 
 void CMainDlg::OnBrowse() {
-  CFileDialogZm dialog(true, "qcf", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+  CFileDialogZm dialog(FileDialogKind::kOpen, "qcf", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                        LoaderText(kTxtFileFilter).c_str(), this);
   if (dialog.DoModal() == IDOK) ShowFile(dialog.GetPathName(), true);
 }
