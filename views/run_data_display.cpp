@@ -67,7 +67,7 @@ void ShowRunData(QWidget* window) {
 
   SetDlgItemTextF(window, kIdVelocity, "%.2f FPS", r.velocity);
   SetDlgItemTextF(window, kIdFlowRate, "%s", FormatFlowRate(r.flowRate).c_str());
-  SetDlgItemTextF(window, kIdTotal, "%s", FormatTotal(r.total, true).c_str());
+  SetDlgItemTextF(window, kIdTotal, "%s", FormatTotal(r.total, TotalUnit::kAppended).c_str());
   SetDlgItemTextF(window, kIdFilteredDeltaT, "%.2f ns", r.filteredDeltaT);
   SetDlgItemTextF(window, kIdDeltaT, "%.2f", r.deltaT);
   SetDlgItemTextF(window, kIdTravelTime, "%.3f us", r.travelTime);

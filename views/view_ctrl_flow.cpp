@@ -104,11 +104,11 @@ void CViewCtrlFlow::GraphHist::Redraw() {
         raw_.assign(static_cast<std::size_t>(n_), 0);
         filtered_.assign(static_cast<std::size_t>(n_), 0);
         SetDataRange(0, n_, -1000, 1000);
-        SetXScale("%.0f", -n_, 0, true);
+        SetXScale("%.0f", -n_, 0, ScaleLabels::kShown);
         SetZoom(10);
       }
       setupDone_ = true;
-      SetYScale(ScaleFormat(scale_), -scale_, scale_, true);
+      SetYScale(ScaleFormat(scale_), -scale_, scale_, ScaleLabels::kShown);
       // The lines the operator chose, which a new set-up must not switch back on.
       ShowChannel(0, showRaw_);
       ShowChannel(1, showFiltered_);
@@ -135,7 +135,7 @@ void CViewCtrlFlow::GraphHist::Redraw() {
 }
 
 void CViewCtrlFlow::GraphHist::OnViewChanged(int start, int end) {
-  SetXScale("%.0f", start - n_, end - n_, true);
+  SetXScale("%.0f", start - n_, end - n_, ScaleLabels::kShown);
 }
 
 void CViewCtrlFlow::GraphHist::OnFormatXLabel(std::string& text, double value, double, double) {
@@ -179,8 +179,8 @@ void CViewCtrlFlow::GraphHist::SaveHistory() {
     return;
   }
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
 
   try {
