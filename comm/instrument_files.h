@@ -105,6 +105,13 @@ inline constexpr std::size_t kDeltaTZeroOffset = 16;      // f32
 inline constexpr std::size_t kDeltaTAutoZeroOffset = 20;  // f32, added to the one above
 }  // namespace sys_aux_config
 
+namespace sys_aux_config_v1 {                   // file 4, version 1: the first generation's output
+inline constexpr std::size_t kOutputMode = 40;  // u16: bit 0 test, bits 2-7 range index
+inline constexpr std::size_t kOutputMinimum = 42;    // u16; 0 in the frequency test
+inline constexpr std::size_t kOutputMaximum = 44;    // u16; the frequency test's period
+inline constexpr std::size_t kOutputTestValue = 46;  // u16; the frequency test's high time
+}  // namespace sys_aux_config_v1
+
 namespace sys_config {                          // file 6
 inline constexpr std::size_t kFlowUnit = 8;     // text, zero-ended within kUnitTextBytes
 inline constexpr std::size_t kHistKind = 78;    // u16, display-quantity code of the history
@@ -173,7 +180,17 @@ inline constexpr std::size_t kMaxTotal = 16;  // i32
 inline constexpr std::size_t kSetpoint = 20;  // f32
 }  // namespace max_total_block
 
-namespace pid_block {  // keyed block 2
+namespace pid_block {  // keyed block 2: the control loop's live values, f32 each
 inline constexpr std::uint16_t kKey = 2;
 inline constexpr std::size_t kBytes = 40;
+inline constexpr std::size_t kSetpoint = 0;
+inline constexpr std::size_t kFlowRate = 4;
+inline constexpr std::size_t kError = 8;
+inline constexpr std::size_t kOutputP = 12;
+inline constexpr std::size_t kOutputI = 16;
+inline constexpr std::size_t kOutputD = 20;
+inline constexpr std::size_t kRawOutput = 24;
+inline constexpr std::size_t kOutput = 28;
+inline constexpr std::size_t kSaturationError = 32;  // raw output minus output
+inline constexpr std::size_t kValueCount = 9;        // then 4 spare bytes
 }  // namespace pid_block

@@ -32,8 +32,6 @@ constexpr MissingFileBit kMissingFileBits[] = {
 };
 constexpr std::uint32_t kHardwareConfigMissing = 0x00400000;
 
-constexpr std::size_t kPidBlockBytes = 36;
-constexpr std::uint16_t kPidBlockType = 1;
 constexpr std::int64_t kMinHistoryPeriodMicros = 20'000;
 // The high-speed stream: raw delta T (history kind 0), one sample a millisecond.
 constexpr std::uint16_t kHighSpeedKind = 0;
@@ -356,9 +354,9 @@ Response Instrument::ReadKeyedBlock(const Request& rq, std::int64_t now) const {
   } else if (key == pid_block::kKey) {
     PidGains gains;
     if (auto pid = PidParameters()) {
-      gains.p = platform::ReadLeFloat(*pid, 8);
-      gains.i = platform::ReadLeFloat(*pid, 12);
-      gains.d = platform::ReadLeFloat(*pid, 20);
+      gains.p = platform::ReadLeFloat(*pid, calc_data::kPidP);
+      gains.i = platform::ReadLeFloat(*pid, calc_data::kPidI);
+      gains.d = platform::ReadLeFloat(*pid, calc_data::kPidD);
     }
     block = measurement_.PidBlock(SetpointLocked(), gains, now);
   } else {
@@ -431,9 +429,9 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   for (std::size_t at = 0; at + 4 <= payload.size();) {
     const std::size_t words = platform::ReadLe16(payload, at);
     if (words == 0) break;
-    if (platform::ReadLe16(payload, at + 2) == kPidBlockType &&
-        at + kPidBlockBytes <= payload.size())
-      return payload.subspan(at, kPidBlockBytes);
+    if (platform::ReadLe16(payload, at + 2) == calc_data::kPidBlockType &&
+        at + calc_data::kPidBlockBytes <= payload.size())
+      return payload.subspan(at, calc_data::kPidBlockBytes);
     at += 2 * words;
   }
   return std::nullopt;
@@ -442,8 +440,8 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
 float Instrument::SetpointLocked() const {
   float low = 0, high = 100;
   if (auto pid = PidParameters()) {
-    high = platform::ReadLeFloat(*pid, 24);
-    low = platform::ReadLeFloat(*pid, 28);
+    high = platform::ReadLeFloat(*pid, calc_data::kPidSetpointUpper);
+    low = platform::ReadLeFloat(*pid, calc_data::kPidSetpointLower);
   }
   return low + (high - low) * static_cast<float>(holding_[kRegSetpoint]) / 65535.0f;
 }
@@ -627,10 +625,10 @@ std::optional<Instrument::FrequencyOutput> Instrument::FrequencyOutputNow() cons
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   if (payload.size() < kSysAuxConfigV1File.bytes || (*record)[2] != kSysAuxConfigV1File.version)
     return std::nullopt;
-  const std::uint16_t mode = platform::ReadLe16(payload, 40);
-  const std::uint16_t period = platform::ReadLe16(payload, 44);
+  const std::uint16_t mode = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMode);
+  const std::uint16_t period = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMaximum);
   if ((mode & 1) == 0 || period == 0) return std::nullopt;
-  return FrequencyOutput{period, platform::ReadLe16(payload, 46)};
+  return FrequencyOutput{period, platform::ReadLe16(payload, sys_aux_config_v1::kOutputTestValue)};
 }
 
 int Instrument::Restarts() const {

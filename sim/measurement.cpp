@@ -229,10 +229,16 @@ std::vector<std::uint8_t> Measurement::PidBlock(float setpoint, const PidGains& 
   const float d = 0.0f;
   const float raw = p + i + d;
   const float output = std::clamp(raw, 0.0f, 100.0f);
-  std::vector<std::uint8_t> block;
-  for (float f : {setpoint, flow, error, p, i, d, raw, output, raw - output})
-    platform::AppendLeFloat(block, f);
-  platform::AppendLe32(block, 0);
+  std::vector<std::uint8_t> block(pid_block::kBytes, 0);
+  platform::WriteLeFloat(block, pid_block::kSetpoint, setpoint);
+  platform::WriteLeFloat(block, pid_block::kFlowRate, flow);
+  platform::WriteLeFloat(block, pid_block::kError, error);
+  platform::WriteLeFloat(block, pid_block::kOutputP, p);
+  platform::WriteLeFloat(block, pid_block::kOutputI, i);
+  platform::WriteLeFloat(block, pid_block::kOutputD, d);
+  platform::WriteLeFloat(block, pid_block::kRawOutput, raw);
+  platform::WriteLeFloat(block, pid_block::kOutput, output);
+  platform::WriteLeFloat(block, pid_block::kSaturationError, raw - output);
   return block;
 }
 

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr std::size_t kModeOffset = kFirstGenOutputOffset;
-constexpr std::size_t kMinimumOffset = kFirstGenOutputOffset + 2;
-constexpr std::size_t kMaximumOffset = kFirstGenOutputOffset + 4;
-constexpr std::size_t kTestValueOffset = kFirstGenOutputOffset + 6;
+constexpr std::size_t kModeOffset = sys_aux_config_v1::kOutputMode;
+constexpr std::size_t kMinimumOffset = sys_aux_config_v1::kOutputMinimum;
+constexpr std::size_t kMaximumOffset = sys_aux_config_v1::kOutputMaximum;
+constexpr std::size_t kTestValueOffset = sys_aux_config_v1::kOutputTestValue;
 constexpr std::uint16_t kOutputTestBit = 0x0001;
 
 }  // namespace

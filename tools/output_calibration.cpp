@@ -141,9 +141,9 @@ bool ApplyFrequencyOutTest(std::span<std::uint8_t> auxSystem, int frequencyKHz) 
   if (!timing || auxSystem.size() < kAuxSystemBytes) return false;
   const std::uint16_t mode = platform::ReadLe16(auxSystem, kFirstGenOutputOffset);
   platform::WriteLe16(auxSystem, kFirstGenOutputOffset, static_cast<std::uint16_t>(mode | 1));
-  platform::WriteLe16(auxSystem, kFirstGenOutputOffset + 2, 0);
-  platform::WriteLe16(auxSystem, kFirstGenOutputOffset + 4, timing->period);
-  platform::WriteLe16(auxSystem, kFirstGenOutputOffset + 6, timing->highTime);
+  platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputMinimum, 0);
+  platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputMaximum, timing->period);
+  platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputTestValue, timing->highTime);
   return true;
 }
 
@@ -153,7 +153,8 @@ void EndFrequencyOutTest(std::span<std::uint8_t> auxSystem,
   const std::uint16_t mode = platform::ReadLe16(auxSystem, kFirstGenOutputOffset);
   platform::WriteLe16(auxSystem, kFirstGenOutputOffset, static_cast<std::uint16_t>(mode & ~1u));
   if (original.size() < kAuxSystemBytes) return;
-  for (std::size_t offset = kFirstGenOutputOffset + 2; offset < kFirstGenOutputOffset + 8;
-       offset += 2)
+  for (const std::size_t offset :
+       {sys_aux_config_v1::kOutputMinimum, sys_aux_config_v1::kOutputMaximum,
+        sys_aux_config_v1::kOutputTestValue})
     platform::WriteLe16(auxSystem, offset, platform::ReadLe16(original, offset));
 }

@@ -102,7 +102,7 @@ constexpr int kLoopBackHighRaw = 4095;
 constexpr int kAuxSystemFileId = kSysAuxConfigV1File.id;
 constexpr int kAuxSystemVersion = kSysAuxConfigV1File.version;
 constexpr std::size_t kAuxSystemBytes = kSysAuxConfigV1File.bytes;
-constexpr std::size_t kFirstGenOutputOffset = 40;
+constexpr std::size_t kFirstGenOutputOffset = sys_aux_config_v1::kOutputMode;
 inline constexpr std::array<OutputRange, 4> kFirstGenRangeTable{
     {{4, 20, "mA", 0}, {1, 5, "V", 0}, {0, 5, "V", 0}, {0, 10, "V", 0}}};
 int FirstGenRangeIndex(std::uint16_t word);  // an index above 3 counts as 0

@@ -49,16 +49,17 @@ namespace {
 constexpr const char* kScaleChoices[] = {"0.01", "0.05", "0.1", "0.5",  "1.0",  "5.0",  "10",
                                          "50",   "100",  "500", "1000", "5000", "10000"};
 constexpr int kInitialScaleIndex = 7;  // "50"
-constexpr std::uint16_t kPidDataCommand = 0x660F;
+constexpr std::uint16_t kPidDataCommand = quorin::kCmdReadKeyedBlock;
 constexpr std::uint32_t kPidDataKey = pid_block::kKey;
-constexpr std::uint16_t kWriteFileCommand = 0x6602;
+constexpr std::uint16_t kWriteFileCommand = quorin::kCmdWriteFile;
 constexpr std::uint32_t kTemporaryOptionSince = 2006u << 16 | 1214u;
 constexpr std::size_t kRunDataFlowOffset = run_time_data::kFlowRate;
 
 constexpr std::array<const char*, CCtrlPanelPid::kTraceCount> kTraceNames{
     "Setpoint", "FlowRate", "Error", "OutP", "OutI", "OutD", "Out"};
-constexpr std::array<std::size_t, CCtrlPanelPid::kTraceCount> kTraceOffsets{0,  4,  8, 12,
-                                                                            16, 20, 28};
+constexpr std::array<std::size_t, CCtrlPanelPid::kTraceCount> kTraceOffsets{
+    pid_block::kSetpoint, pid_block::kFlowRate, pid_block::kError, pid_block::kOutputP,
+    pid_block::kOutputI,  pid_block::kOutputD,  pid_block::kOutput};
 constexpr std::array<int, CCtrlPanelPid::kTraceCount> kMarkerIds{2362, 1207, 1209, 1212,
                                                                  1218, 1219, 1220};
 
@@ -375,12 +376,12 @@ void CCtrlPanelPid::ShowLiveData() {
     std::array<std::uint8_t, kRunTimeDataFile.bytes> runData{};
     const QuorinFileMgrPtr files = target->GetFileMgr();
     if (files && files->ReadFile(kRunTimeDataFile, runData.data(), runData.size()))
-      pid.values[1] = platform::ReadLeFloat(runData, kRunDataFlowOffset);
+      pid.Set(pid_block::kFlowRate, platform::ReadLeFloat(runData, kRunDataFlowOffset));
   }
   const std::optional<PidParameterRecord> parameters = CurrentPidParameters(*target);
   QLineEdit* setpoint = Field(kIdSetpointEdit);
   if (!parameters || parameters->SetpointSource() == 0 || setpoint->text().isEmpty())
-    SetFieldText(kIdSetpointEdit, Fixed2(pid.values[0]));
+    SetFieldText(kIdSetpointEdit, Fixed2(pid.At(pid_block::kSetpoint)));
   for (std::size_t k = 0; k < kValueFields.size(); ++k)
     Field(kValueFields[k])->setText(Fixed2(pid.values[k]));
   if (!Field(kIdManualOutput)->isEnabled())
@@ -478,7 +479,7 @@ bool CCtrlPanelPid::WriteRegister(std::uint16_t reg, std::uint16_t value, int re
   if (restoreId == kIdManualOutput) {
     SetFieldText(restoreId, QString::number(target->ReadHoldingRegister(kRegManualOutput) >> 4));
   } else if (const auto block = target->GetBlock2()) {
-    SetFieldText(restoreId, Fixed2(PidData::Decode(*block).values[0]));
+    SetFieldText(restoreId, Fixed2(PidData::Decode(*block).At(pid_block::kSetpoint)));
   } else {
     SetFieldText(restoreId, QString());
   }

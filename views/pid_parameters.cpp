@@ -67,7 +67,7 @@ FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
 PidData PidData::Decode(std::span<const std::uint8_t, kBytes> bytes) {
   PidData data;
   for (std::size_t k = 0; k < data.values.size(); ++k)
-    data.values[k] = platform::ReadLeFloat(bytes, 4 * k);
+    data.values[k] = platform::ReadLeFloat(bytes, pid_block::kSetpoint + 4 * k);
   return data;
 }
 

@@ -56,12 +56,14 @@ std::optional<PidParameterRecord> ReadPidParameters(const FlashFileRecord* file1
 FlashFileRecordPtr WithPidParameters(const FlashFileRecord& file15,
                                      const PidParameterRecord& parameters, Persistence persistence);
 
-// The nine floats of the live block.
+// The live block's values in their order (pid_block:: in comm/instrument_files.h), each
+// addressed by its offset in the block.
 struct PidData {
-  static constexpr std::size_t kBytes = 40;
-  std::array<float, 9> values{};  // setpoint, flow, error, P, I, D, raw output, output, sat. error
+  static constexpr std::size_t kBytes = pid_block::kBytes;
+  std::array<float, pid_block::kValueCount> values{};
   static PidData Decode(std::span<const std::uint8_t, kBytes> bytes);
   float At(std::size_t offset) const { return values[offset / 4]; }
+  void Set(std::size_t offset, float value) { values[offset / 4] = value; }
 };
 
 // Firmware dated after 2006.1103 (or an instrument not identified) keeps the setpoint range
