@@ -171,7 +171,7 @@ class ScheduleCaseTest : public SpecialFeaturesTest,
 TEST_P(ScheduleCaseTest, DrivesRegister5AsTheScheduleSays) {
   const ScheduleCase& c = GetParam();
   Connect(c.windows, c.upper, c.lower);
-  CSpecialFeatures schedule(false, time_);
+  CSpecialFeatures schedule(CSpecialFeatures::Setpoint::kFixed, time_);
   ASSERT_FALSE(schedule.HasWorker());
   for (const Step& step : c.steps) {
     if (step.disableFirst) DisableSchedule(c.windows);
@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScheduleCaseTest, testing::ValuesIn(kCases),
 TEST_F(SpecialFeaturesTest, TheWorkerRunsTheScheduleAndStopsWhenAsked) {
   Connect({{600, 3600, 25}}, 100, 0);
   time_.SetNow(UtcTime(2010, 4, 1, 10, 10, 0));
-  auto schedule = std::make_unique<CSpecialFeatures>(true, time_);
+  auto schedule =
+      std::make_unique<CSpecialFeatures>(CSpecialFeatures::Setpoint::kProgrammable, time_);
   ASSERT_TRUE(schedule->HasWorker());
   EXPECT_TRUE(link_->DrainUntil(
       [&] { return link_->Instrument().HoldingRegister(kSetpointRegister) == 16384; }, 3s));

@@ -64,11 +64,11 @@ void Box(const std::string& text, std::uint32_t type, QWidget* owner) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-CKavixConfigSheet::CKavixConfigSheet(CTargetDataMgr& target, bool unattended, QWidget* parent)
+CKavixConfigSheet::CKavixConfigSheet(CTargetDataMgr& target, Mode mode, QWidget* parent)
     : QWizard(parent),
       CQuorinStatusBarOveride(kOverrideText),
       target_(target),
-      unattended_(unattended),
+      unattended_(mode == Mode::kUnattended),
       control_(target) {
   if (!target.IsUnitValid()) throw std::runtime_error(kKavixNoUnitText);
   if (target.GetUnitInfo().FirmwareDate() < kKavixFirmware)
@@ -360,6 +360,9 @@ bool ExportKavixPidConfiguration(const KavixInitRecord& record, std::string path
 int RunKavixWizard(int mode, QWidget* parent) {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) throw std::runtime_error(kKavixNoUnitText);
-  CKavixConfigSheet sheet(*target, mode == 1, parent);
+  CKavixConfigSheet sheet(
+      *target,
+      mode == 1 ? CKavixConfigSheet::Mode::kUnattended : CKavixConfigSheet::Mode::kInteractive,
+      parent);
   return sheet.exec() == QDialog::Accepted ? 1 : 0;
 }
