@@ -77,11 +77,11 @@ void CViewCtrlFlow::GraphHist::SetVerticalScale(double scale) {
   update();
 }
 
-void CViewCtrlFlow::GraphHist::ShowLines(bool raw, bool filtered) {
-  showRaw_ = raw;
-  showFiltered_ = filtered;
-  ShowChannel(0, raw);
-  ShowChannel(1, filtered);
+void CViewCtrlFlow::GraphHist::ShowLines(Line raw, Line filtered) {
+  showRaw_ = raw == Line::kShown;
+  showFiltered_ = filtered == Line::kShown;
+  ShowChannel(0, showRaw_);
+  ShowChannel(1, showFiltered_);
   update();
 }
 
@@ -272,7 +272,7 @@ void CViewCtrlFlow::OnInitDialog() {
   const int scaleIndex = std::clamp(GetSysSettings().histGraphScaleY, 0, kCustomScaleIndex);
   scale_->setCurrentIndex(scaleIndex);
   graph_->SetVerticalScale(ScaleOfChoice(scaleIndex));
-  graph_->ShowLines(true, false);
+  graph_->ShowLines(GraphHist::Line::kShown, GraphHist::Line::kHidden);
 
   FillZoomChoices(*zoom_);
   zoom_->setCurrentIndex(kInitialZoomIndex);
@@ -337,7 +337,10 @@ void CViewCtrlFlow::OnLineSwitch(int clickedId) {
   QCheckBox* other = clickedId == kIdFiltered ? showRaw_ : filtered_;
   if (!clicked->isChecked()) other->setChecked(true);
   OnZoomChanged();
-  graph_->ShowLines(showRaw_->isChecked(), filtered_->isChecked());
+  const auto lineOf = [](const QCheckBox* box) {
+    return box->isChecked() ? GraphHist::Line::kShown : GraphHist::Line::kHidden;
+  };
+  graph_->ShowLines(lineOf(showRaw_), lineOf(filtered_));
 }
 
 void CViewCtrlFlow::OnFilterSpin(int length) {
