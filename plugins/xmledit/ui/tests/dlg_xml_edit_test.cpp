@@ -32,8 +32,9 @@ namespace {
 // editor another text to show, and sees every text handed back.
 class HostData : public IQuorinHmiData {
  public:
-  explicit HostData(bool withDefaults = true) {
-    if (withDefaults) real_.LoadDefaultConfig();
+  enum class Contents : bool { kEmpty = false, kDefaults = true };
+  explicit HostData(Contents contents = Contents::kDefaults) {
+    if (contents == Contents::kDefaults) real_.LoadDefaultConfig();
   }
 
   void IsManufacturingSupport(std::uint8_t* enabled) override {
@@ -304,7 +305,7 @@ TEST(DlgXmlEditTest, ThePluginsExports) {
       if (QWidget* modal = QApplication::activeModalWidget()) Button(modal, id)->click();
     });
   };
-  HostData bare(false);
+  HostData bare(HostData::Contents::kEmpty);
   bare.shownText = "<OruLinkCfgFile><Leaf>1</Leaf></OruLinkCfgFile>";
   ASSERT_EQ(bare.FindSection(10), nullptr);
   press(kIdCancel);
