@@ -26,7 +26,7 @@ constexpr char kLoggingFolderKey[] = "LoggingFileDir";
 std::optional<std::string> BrowseForFolder(QWidget* parent) {
   // The browser opens in the folder remembered for the logs; the folder chosen goes into
   // the directory box only, and is not remembered when the browser closes.
-  CZmSetDir remembered(kLoggingFolderKey, false);
+  CZmSetDir remembered(kLoggingFolderKey, FolderMemory::kForget);
   const QString folder = QFileDialog::getExistingDirectory(
       parent, QString(), QString::fromStdString(CurrentDialogFolder()), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return std::nullopt;
@@ -71,13 +71,14 @@ CDlgLoggingSetup::CDlgLoggingSetup(QWidget* parent, CSysSettings* settings,
 
   AddOkCancelButtons(this, layout);
 
-  DdxCheck(kEnable, settings_->logEnable, false);
-  DdxInt(kInterval, settings_->logInterval, false);
-  DdxText(kDirectory, settings_->logDirectory, false);
+  DdxCheck(kEnable, settings_->logEnable, DdxDirection::kToControls);
+  DdxInt(kInterval, settings_->logInterval, DdxDirection::kToControls);
+  DdxText(kDirectory, settings_->logDirectory, DdxDirection::kToControls);
 }
 
 void CDlgLoggingSetup::Browse() {
-  if (std::optional<std::string> folder = chooseFolder_(this)) DdxText(kDirectory, *folder, false);
+  if (std::optional<std::string> folder = chooseFolder_(this))
+    DdxText(kDirectory, *folder, DdxDirection::kToControls);
 }
 
 void CDlgLoggingSetup::accept() {
@@ -86,18 +87,19 @@ void CDlgLoggingSetup::accept() {
   std::int32_t enable = settings_->logEnable;
   std::int32_t interval = settings_->logInterval;
   std::string directory = settings_->logDirectory;
-  if (!DdxCheck(kEnable, enable, true) || !DdxInt(kInterval, interval, true) ||
-      !DdxText(kDirectory, directory, true))
+  if (!DdxCheck(kEnable, enable, DdxDirection::kFromControls) ||
+      !DdxInt(kInterval, interval, DdxDirection::kFromControls) ||
+      !DdxText(kDirectory, directory, DdxDirection::kFromControls))
     return;
   if (enable != 0) {
     if (interval < 0 || interval > kMaxInterval) {
       MessageBoxById(kTextInvalidLoggingInterval, MB_OK, this);
-      FocusFailedControl(kInterval, false);
+      FocusFailedControl(kInterval, FailureSound::kSilent);
       return;
     }
     if (directory.empty()) {
       MessageBoxById(kTextMissingLoggingDirectory, MB_OK, this);
-      FocusFailedControl(kDirectory, false);
+      FocusFailedControl(kDirectory, FailureSound::kSilent);
       return;
     }
   }

@@ -56,9 +56,9 @@ CDlgPreferences::CDlgPreferences(QWidget* parent, KeyModifiersQuery modifiers)
   layout->addWidget(new QLabel(Text(kTextDataSharingNote), this));
   AddOkCancelButtons(this, layout);
 
-  DdxInt(kHistDataBufSize, settings_.histDataBufSize, false);
-  DdxCheck(kExpertModeMenu, settings_.expertModeMenu, false);
-  DdxCheck(kEnableIpcServer, settings_.enableIpcServer, false);
+  DdxInt(kHistDataBufSize, settings_.histDataBufSize, DdxDirection::kToControls);
+  DdxCheck(kExpertModeMenu, settings_.expertModeMenu, DdxDirection::kToControls);
+  DdxCheck(kEnableIpcServer, settings_.enableIpcServer, DdxDirection::kToControls);
 }
 
 void CDlgPreferences::accept() {
@@ -68,11 +68,11 @@ void CDlgPreferences::accept() {
     return;
   }
   // A refused size beeps and takes the focus (the exchange's error handling), no message.
-  if (!DdxInt(kHistDataBufSize, settings_.histDataBufSize, true, kMinHistDataBufSize,
-              kMaxHistDataBufSize))
+  if (!DdxInt(kHistDataBufSize, settings_.histDataBufSize, DdxDirection::kFromControls,
+              kMinHistDataBufSize, kMaxHistDataBufSize))
     return;
-  DdxCheck(kExpertModeMenu, settings_.expertModeMenu, true);
-  DdxCheck(kEnableIpcServer, settings_.enableIpcServer, true);
+  DdxCheck(kExpertModeMenu, settings_.expertModeMenu, DdxDirection::kFromControls);
+  DdxCheck(kEnableIpcServer, settings_.enableIpcServer, DdxDirection::kFromControls);
   // Only what changed is written, so a later save of the program-wide settings, which
   // still hold the start-up values, leaves these choices in place.
   if (!SaveOrSay(settings_, this)) return;
@@ -96,18 +96,18 @@ CDlgPreferencesHiddenRYK::CDlgPreferencesHiddenRYK(QWidget* parent)
   CSysSettings& settings = GetSysSettings();
   int progSetpoint = settings.specFeaturesProgSetpoint ? 1 : 0;
   int enableGrams = settings.specFeaturesEnableGrams ? 1 : 0;
-  DdxCheck(kPidDiagShowFilteredData, settings.pidDiagShowFilteredData, false);
-  DdxCheck(kProgSetpoint, progSetpoint, false);
-  DdxCheck(kEnableGrams, enableGrams, false);
+  DdxCheck(kPidDiagShowFilteredData, settings.pidDiagShowFilteredData, DdxDirection::kToControls);
+  DdxCheck(kProgSetpoint, progSetpoint, DdxDirection::kToControls);
+  DdxCheck(kEnableGrams, enableGrams, DdxDirection::kToControls);
 }
 
 void CDlgPreferencesHiddenRYK::accept() {
   CSysSettings& settings = GetSysSettings();
   int progSetpoint = 0;
   int enableGrams = 0;
-  DdxCheck(kPidDiagShowFilteredData, settings.pidDiagShowFilteredData, true);
-  DdxCheck(kProgSetpoint, progSetpoint, true);
-  DdxCheck(kEnableGrams, enableGrams, true);
+  DdxCheck(kPidDiagShowFilteredData, settings.pidDiagShowFilteredData, DdxDirection::kFromControls);
+  DdxCheck(kProgSetpoint, progSetpoint, DdxDirection::kFromControls);
+  DdxCheck(kEnableGrams, enableGrams, DdxDirection::kFromControls);
   settings.specFeaturesProgSetpoint = progSetpoint != 0;
   settings.specFeaturesEnableGrams = enableGrams != 0;
   if (!SaveOrSay(settings, this)) return;

@@ -13,11 +13,11 @@ namespace {
 std::optional<std::string> AskOnUiThread(const ConfigFileQuestion& question) {
   // The dialog opens in the folder remembered under the key and remembers the new one.
   std::optional<CZmSetDir> folder;
-  if (!question.folderKey.empty()) folder.emplace(question.folderKey, true);
+  if (!question.folderKey.empty()) folder.emplace(question.folderKey, FolderMemory::kRemember);
   const std::uint32_t flags =
       OFN_HIDEREADONLY | (question.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   CFileDialogZm dialog(
-      !question.save,
+      question.save ? FileDialogKind::kSave : FileDialogKind::kOpen,
       question.defaultExtension.empty() ? nullptr : question.defaultExtension.c_str(), nullptr,
       flags, question.filter.c_str(), QApplication::activeWindow());
   if (dialog.DoModal() != IDOK) return std::nullopt;

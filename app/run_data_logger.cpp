@@ -83,7 +83,7 @@ RunDataLoggerSources RunDataLoggerSources::FromDataObject() {
     if (!data) return std::nullopt;
     return data->GetBlock(max_total_block::kKey);
   };
-  sources.formatTotal = [](std::int32_t total) { return FormatTotal(total, false); };
+  sources.formatTotal = [](std::int32_t total) { return FormatTotal(total, TotalUnit::kOmitted); };
   return sources;
 }
 

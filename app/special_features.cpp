@@ -69,10 +69,12 @@ std::optional<std::uint16_t> ScaleSetpoint(double setpoint, const SetpointRange&
 }
 
 CSpecialFeatures::CSpecialFeatures()
-    : CSpecialFeatures(GetSysSettings().specFeaturesProgSetpoint, SystemWallTime()) {}
+    : CSpecialFeatures(
+          GetSysSettings().specFeaturesProgSetpoint ? Setpoint::kProgrammable : Setpoint::kFixed,
+          SystemWallTime()) {}
 
-CSpecialFeatures::CSpecialFeatures(bool programmableSetpoint, IWallClock& clock) : clock_(clock) {
-  if (!programmableSetpoint) return;
+CSpecialFeatures::CSpecialFeatures(Setpoint setpoint, IWallClock& clock) : clock_(clock) {
+  if (setpoint == Setpoint::kFixed) return;
   worker_ = std::make_unique<TZmThread<CSpecialFeatures>>(this, &CSpecialFeatures::Run);
   if (!worker_->Start("SpecialFeatures", THREAD_PRIORITY_BELOW_NORMAL)) worker_.reset();
 }

@@ -52,8 +52,10 @@ class CSpecialFeatures {
   // With the programmable-set-point switch of the program settings (the user-interface
   // thread reads it at start) and the real clock.
   CSpecialFeatures();
-  // Starts the worker only when `programmableSetpoint` is set.
-  CSpecialFeatures(bool programmableSetpoint, IWallClock& clock);
+  // Whether the programmable-setpoint feature is on (and its worker runs).
+  enum class Setpoint : bool { kFixed = false, kProgrammable = true };
+  // Starts the worker only with Setpoint::kProgrammable.
+  CSpecialFeatures(Setpoint setpoint, IWallClock& clock);
   // Asks the worker to stop and waits for it; it ends within one check.
   ~CSpecialFeatures();
   CSpecialFeatures(const CSpecialFeatures&) = delete;

@@ -74,7 +74,8 @@ std::string VersionPaneText(const UnitInfo& unit) {
                     {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay())});
 }
 
-std::string ToolVersionText(std::uint16_t word, bool bios, std::uint32_t firmwareDate) {
+std::string ToolVersionText(std::uint16_t word, ToolKind tool, std::uint32_t firmwareDate) {
+  const bool bios = tool == ToolKind::kBios;
   if (word == 0) word = bios ? kOldestBios : kOldestCompiler;
   if (word < 0x1000) return {};
   if (bios && word == 0x5201) return "5.31.02";
@@ -83,8 +84,9 @@ std::string ToolVersionText(std::uint16_t word, bool bios, std::uint32_t firmwar
 }
 
 std::string VersionPaneToolTip(const UnitInfo& unit) {
-  const std::string bios = ToolVersionText(unit.Word(34), true, unit.FirmwareDate());
-  const std::string compiler = ToolVersionText(unit.Word(32), false, unit.FirmwareDate());
+  const std::string bios = ToolVersionText(unit.Word(34), ToolKind::kBios, unit.FirmwareDate());
+  const std::string compiler =
+      ToolVersionText(unit.Word(32), ToolKind::kCompiler, unit.FirmwareDate());
   return FormatText(Text(kTextVersionToolTip),
                     {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay()), std::string_view(bios),
                      std::string_view(compiler)});

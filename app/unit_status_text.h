@@ -37,10 +37,12 @@ std::string SerialPaneText(const UnitInfo& unit);
 std::string VersionPaneText(const UnitInfo& unit);
 // The firmware, BIOS and compiler versions, one per line.
 std::string VersionPaneToolTip(const UnitInfo& unit);
-// A BIOS (bios true) or compiler version word as text: 0 stands for the oldest release,
+// The tools whose version words the unit information holds.
+enum class ToolKind : bool { kCompiler = false, kBios = true };
+// A BIOS or compiler version word as text: 0 stands for the oldest release,
 // below 0x1000 gives an empty text, the two early BIOS releases have names of their own,
 // every other word reads "major.minor.build" from its nibbles and low byte.
-std::string ToolVersionText(std::uint16_t word, bool bios, std::uint32_t firmwareDate);
+std::string ToolVersionText(std::uint16_t word, ToolKind tool, std::uint32_t firmwareDate);
 
 // The Kavix pane's tool tip from the payload of the instrument's Kavix initialisation file
 // (empty when it holds none); `initialised` tells whether its enabled flag is set.

@@ -27,8 +27,8 @@ std::vector<std::int32_t> Waveform(int count, double phase = 0) {
 
 void SetUpChart(CZmGraphEx& chart, int count) {
   chart.SetTitle("A/D Data");
-  chart.SetXScale("%.0f", 0, count, true);
-  chart.SetYScale("%.0f", -2000, 2000, true);
+  chart.SetXScale("%.0f", 0, count, CZmGraphEx::ScaleLabels::kShown);
+  chart.SetYScale("%.0f", -2000, 2000, CZmGraphEx::ScaleLabels::kShown);
   chart.SetAxisLabels("us", "");
   chart.SetRange(0, count, -2000, 2000);
 }

@@ -128,9 +128,9 @@ FlashFileRecord* CQuorinHmiData::CreateSection(int fileId, std::size_t sizeBytes
   return record.get();
 }
 
-void CQuorinHmiData::SetSection(FlashFileRecord* record, bool recomputeCheck) {
+void CQuorinHmiData::SetSection(FlashFileRecord* record, SectionCheck check) {
   if (!record || record->BufferSize() < kFileRecordHeaderBytes) return;
-  if (recomputeCheck) SealFileRecord(record);
+  if (check == SectionCheck::kRecompute) SealFileRecord(record);
   const int fileId = record->FileId();
   if (!IsSectionId(fileId)) return;
   // The block as its length word gives it; a block that claims more than it holds is

@@ -48,7 +48,7 @@ class CQuorinHmiData final : public IQuorinHmiData {
   bool LoadFromFile(const char* path) override;
   const char* GetXmlText() override;
   bool LoadXmlText(const char* text) override;
-  void SetSection(FlashFileRecord* record, bool recomputeCheck) override;
+  void SetSection(FlashFileRecord* record, SectionCheck check) override;
   FlashFileRecord* FindSection(int fileId) override;
   FlashFileRecord* CreateSection(int fileId, std::size_t sizeBytes, int version) override;
   bool WriteRegister(int index, std::uint16_t value) override;

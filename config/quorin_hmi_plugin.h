@@ -17,6 +17,10 @@
 // main window.
 using HmiParentWindow = void*;
 
+// Whether SetSection reseals the caller's record (recomputes its check word) before storing
+// a copy. A bool underneath, as the plug-ins built before it pass one.
+enum class SectionCheck : bool { kKeep = false, kRecompute = true };
+
 // The configuration data set: a working copy of the instrument's configuration files
 // (sections, one record per file id 0 to 19) that a plug-in finds, changes and creates.
 // A section pointer handed out is the record itself (header and payload), owned by the
@@ -42,8 +46,8 @@ class IQuorinHmiData {
   // Takes the sections the XML text holds; true when at least one was taken.
   virtual bool LoadXmlText(const char* text) = 0;
   // Stores a copy of `record` as the section of the file id in its header, first
-  // resealing the caller's record when `recomputeCheck` is set. Null does nothing.
-  virtual void SetSection(FlashFileRecord* record, bool recomputeCheck) = 0;
+  // resealing the caller's record with SectionCheck::kRecompute. Null does nothing.
+  virtual void SetSection(FlashFileRecord* record, SectionCheck check) = 0;
   // The section of a file id, or null.
   virtual FlashFileRecord* FindSection(int fileId) = 0;
   // A new zero-filled section of that file id, payload size and layout version, replacing

@@ -247,7 +247,7 @@ void CCtrlPanelPid::BuildLayout() {
   graph_->CreateFromPlaceholder(this, kIdChart);
   graph_->setMinimumSize(320, 160);
   for (TraceLine& line : traces_) line.marker->setVisible(line.box->isChecked());
-  RedrawTraces(true);
+  RedrawTraces(TraceScale::kNew);
   SetValueFieldsBold(this, std::array<int, 5>{1217, 1224, 1225, 1226, 1227});
   for (int id : kValueFields) Field(id)->clear();
   resize(720, 520);
@@ -391,7 +391,7 @@ void CCtrlPanelPid::ShowLiveData() {
     std::shift_left(line.values.begin(), line.values.end(), 1);
     line.values.back() = pid.At(line.offset);
   }
-  RedrawTraces(false);
+  RedrawTraces(TraceScale::kKept);
 }
 
 double CCtrlPanelPid::ScaleValue() const {
@@ -399,9 +399,10 @@ double CCtrlPanelPid::ScaleValue() const {
   return scale && *scale > 0 ? *scale : 50.0;
 }
 
-void CCtrlPanelPid::RedrawTraces(bool newScale) {
+void CCtrlPanelPid::RedrawTraces(TraceScale scale) {
   const double s = ScaleValue();
-  if (newScale) graph_->SetYScale(ScaleFormat(s), -s, s, true);
+  if (scale == TraceScale::kNew)
+    graph_->SetYScale(ScaleFormat(s), -s, s, CZmGraphEx::ScaleLabels::kShown);
   std::array<std::int32_t, kTraceLength> points{};
   for (int k = 0; k < kTraceCount; ++k) {
     TraceLine& line = traces_[static_cast<std::size_t>(k)];
@@ -418,10 +419,10 @@ void CCtrlPanelPid::RedrawTraces(bool newScale) {
   graph_->update();
 }
 
-void CCtrlPanelPid::OnScaleChanged() { RedrawTraces(true); }
+void CCtrlPanelPid::OnScaleChanged() { RedrawTraces(TraceScale::kNew); }
 
 void CCtrlPanelPid::OnTraceClicked() {
-  RedrawTraces(false);
+  RedrawTraces(TraceScale::kKept);
   for (TraceLine& line : traces_) line.marker->setVisible(line.box->isChecked());
 }
 
@@ -559,10 +560,10 @@ void CCtrlPanelPid::OnTemporaryClicked() {
 }
 
 void CCtrlPanelPid::OnSaveData() {
-  CZmSetDir folder("SnapshotExport", true);
+  CZmSetDir folder("SnapshotExport", FolderMemory::kRemember);
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   std::ostringstream out;
   out.imbue(std::locale::classic());

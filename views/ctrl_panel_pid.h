@@ -105,7 +105,9 @@ class CCtrlPanelPid : public QDialog, public CDbNotify {
   // An entry edit and its up-down control together.
   void EnableEntry(int editId, bool enable);
   void ShowLiveData();
-  void RedrawTraces(bool newScale);
+  // Whether a redraw also sets the Y scale anew.
+  enum class TraceScale : bool { kKept = false, kNew = true };
+  void RedrawTraces(TraceScale scale);
   // Reads the four parameter fields and the PID switch into a copy; nothing when one does
   // not read as a number.
   std::optional<PidParameterRecord> ReadParameterFields() const;

@@ -41,9 +41,9 @@ double CaptureSpan(const A2dRecord& record) {
 
 }  // namespace
 
-CGraphA2dData::CGraphA2dData(bool withTitle, QWidget* parent)
+CGraphA2dData::CGraphA2dData(Title title, QWidget* parent)
     : CGraphWindow("Graph_A2dData", parent), CDbNotify(100) {
-  if (withTitle) SetTitle(TableText(kTextA2dDataTitle).c_str());
+  if (title == Title::kShown) SetTitle(TableText(kTextA2dDataTitle).c_str());
   // A chart made after the program's start-up subscribes on its own.
   if (GetTargetDataMgr())
     QMetaObject::invokeMethod(
@@ -94,8 +94,8 @@ void CGraphA2dData::SetOnScreen(bool onScreen) {
 void CGraphA2dData::SetExternalData(bool live) {
   if (!live) {
     external_ = true;
-    SetYScale(nullptr, -kHalfRange, kHalfRange, true);
-    SetXScale(nullptr, 0, 100, true);
+    SetYScale(nullptr, -kHalfRange, kHalfRange, ScaleLabels::kShown);
+    SetXScale(nullptr, 0, 100, ScaleLabels::kShown);
     SetAxisLabels(nullptr, nullptr);
     update();
   } else {
@@ -125,7 +125,7 @@ void CGraphA2dData::ShowLiveRecord() {
     if (!setupDone_) {
       setupDone_ = true;
       SetDataRange(0, count_, -kHalfRange, kHalfRange);
-      SetYScale("%.0f", -kHalfRange, kHalfRange, true);
+      SetYScale("%.0f", -kHalfRange, kHalfRange, ScaleLabels::kShown);
       SetAxisLabels("us", nullptr);
       ShowChannel(0, true);
       ShowChannel(1, true);
@@ -186,7 +186,8 @@ void CGraphA2dData::OnViewChanged(int start, int end) {
   viewStart_ = start;
   viewEnd_ = end;
   if (external_ || count_ <= 0) return;
-  SetXScale("%.2f", xStart_ + xSpan_ * start / count_, xStart_ + xSpan_ * end / count_, true);
+  SetXScale("%.2f", xStart_ + xSpan_ * start / count_, xStart_ + xSpan_ * end / count_,
+            ScaleLabels::kShown);
 }
 
 void CGraphA2dData::ApplyChannelSwitches() {
@@ -274,8 +275,8 @@ void CGraphA2dData::SaveCsv() {
   const A2dRecord record = target->GetA2dData();
   if (record.count <= 1) return;
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), window());
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), window());
   if (dialog.DoModal() != IDOK) return;
   try {
     ExportA2dCsv(dialog.GetPathName(), record, A2dCsvHeader::kUpDn);

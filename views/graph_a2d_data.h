@@ -39,8 +39,9 @@ class CGraphA2dData : public CGraphWindow, public CDbNotify, public IStartupAwar
   static constexpr int kCmdDisplay12Bit = 32858;
   static constexpr int kCmdSaveCsv = 32906;
 
-  // Without a title when `withTitle` is false (the A/D FFT panel's lower chart).
-  explicit CGraphA2dData(bool withTitle = true, QWidget* parent = nullptr);
+  // Whether the chart shows its title (not as the A/D FFT panel's lower chart).
+  enum class Title : bool { kNone = false, kShown = true };
+  explicit CGraphA2dData(Title title = Title::kShown, QWidget* parent = nullptr);
   ~CGraphA2dData() override;
 
   // False: shows records handed to OnExternalRecord on a fixed -2000 ... 2000 by 0 ... 100

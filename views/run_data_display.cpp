@@ -68,7 +68,7 @@ void ShowRunData(QWidget* window) {
 
   SetDlgItemTextF(controls, kIdVelocity, "%.2f FPS", r.velocity);
   SetDlgItemTextF(controls, kIdFlowRate, "%s", FormatFlowRate(r.flowRate).c_str());
-  SetDlgItemTextF(controls, kIdTotal, "%s", FormatTotal(r.total, true).c_str());
+  SetDlgItemTextF(controls, kIdTotal, "%s", FormatTotal(r.total, TotalUnit::kAppended).c_str());
   SetDlgItemTextF(controls, kIdFilteredDeltaT, "%.2f ns", r.filteredDeltaT);
   SetDlgItemTextF(controls, kIdDeltaT, "%.2f", r.deltaT);
   SetDlgItemTextF(controls, kIdTravelTime, "%.3f us", r.travelTime);

@@ -85,13 +85,13 @@ std::string FormatFlowRate(double value) {
   return FormatAutoDecimals("Dflt", value, unit);
 }
 
-std::string FormatTotal(std::int32_t total, bool withUnit) {
+std::string FormatTotal(std::int32_t total, TotalUnit withUnit) {
   CTargetDataMgr* data = GetTargetDataMgr();
   const std::string unit = data ? data->GetTotalUnitText() : std::string(kTextUnknown);
   return FormatTotalInUnit(total, unit, withUnit);
 }
 
-std::string FormatTotalInUnit(std::int32_t total, std::string_view unitText, bool withUnit) {
+std::string FormatTotalInUnit(std::int32_t total, std::string_view unitText, TotalUnit withUnit) {
   std::string text;
   std::string_view unit = unitText;
   const std::size_t brace = unitText.find('{');
@@ -107,7 +107,7 @@ std::string FormatTotalInUnit(std::int32_t total, std::string_view unitText, boo
     for (int i = 0; i < decimals; ++i) value /= 10;
     text = FormatString("%.*f", decimals, value);
   }
-  if (withUnit) {
+  if (withUnit == TotalUnit::kAppended) {
     text += ' ';
     text += unit;
   }

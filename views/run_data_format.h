@@ -25,8 +25,10 @@ std::string FormatFlowRate(double value);
 // A total in the instrument's total unit: a unit text "gal{2}" means the instrument counts
 // hundredths, so 12345 reads "123.45" and the unit "gal". Without a "{n}" (or with "{" at
 // its start) the total is written as a whole number and the unit text as it is.
-std::string FormatTotal(std::int32_t total, bool withUnit);
-std::string FormatTotalInUnit(std::int32_t total, std::string_view unitText, bool withUnit);
+// Whether a total is followed by its unit.
+enum class TotalUnit : bool { kOmitted = false, kAppended = true };
+std::string FormatTotal(std::int32_t total, TotalUnit withUnit);
+std::string FormatTotalInUnit(std::int32_t total, std::string_view unitText, TotalUnit withUnit);
 
 // "1D 1:01:01" once a whole day has passed, else "0:59:59".
 std::string FormatOperatingTime(std::uint32_t seconds);

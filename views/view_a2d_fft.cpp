@@ -23,7 +23,10 @@
 #include "views/zoom_choices.h"
 
 CViewA2dFft::CViewA2dFft(QWidget* parent)
-    : QDialog(parent), CDbNotify(98), fft_(new CGraphA2dFft), wave_(new CGraphA2dData(false)) {
+    : QDialog(parent),
+      CDbNotify(98),
+      fft_(new CGraphA2dFft),
+      wave_(new CGraphA2dData(CGraphA2dData::Title::kNone)) {
   SetControlId(this, kIdd);
   setWindowTitle(TableQText(kTextA2dFftCaption));
   setModal(false);
@@ -130,10 +133,10 @@ void CViewA2dFft::OnDbNotify(std::uint32_t id, std::int32_t) {
 void CViewA2dFft::OnSaveA2dData() {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) return;
-  CZmSetDir folder("SnapshotExport", true);
+  CZmSetDir folder("SnapshotExport", FolderMemory::kRemember);
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
   try {
     ExportA2dCsv(dialog.GetPathName(), target->GetA2dData(), A2dCsvHeader::kNone);

@@ -77,11 +77,11 @@ void CViewCtrlFlow::GraphHist::SetVerticalScale(double scale) {
   update();
 }
 
-void CViewCtrlFlow::GraphHist::ShowLines(bool raw, bool filtered) {
-  showRaw_ = raw;
-  showFiltered_ = filtered;
-  ShowChannel(0, raw);
-  ShowChannel(1, filtered);
+void CViewCtrlFlow::GraphHist::ShowLines(Line raw, Line filtered) {
+  showRaw_ = raw == Line::kShown;
+  showFiltered_ = filtered == Line::kShown;
+  ShowChannel(0, showRaw_);
+  ShowChannel(1, showFiltered_);
   update();
 }
 
@@ -104,11 +104,11 @@ void CViewCtrlFlow::GraphHist::Redraw() {
         raw_.assign(static_cast<std::size_t>(n_), 0);
         filtered_.assign(static_cast<std::size_t>(n_), 0);
         SetDataRange(0, n_, -1000, 1000);
-        SetXScale("%.0f", -n_, 0, true);
+        SetXScale("%.0f", -n_, 0, ScaleLabels::kShown);
         SetZoom(10);
       }
       setupDone_ = true;
-      SetYScale(ScaleFormat(scale_), -scale_, scale_, true);
+      SetYScale(ScaleFormat(scale_), -scale_, scale_, ScaleLabels::kShown);
       // The lines the operator chose, which a new set-up must not switch back on.
       ShowChannel(0, showRaw_);
       ShowChannel(1, showFiltered_);
@@ -135,7 +135,7 @@ void CViewCtrlFlow::GraphHist::Redraw() {
 }
 
 void CViewCtrlFlow::GraphHist::OnViewChanged(int start, int end) {
-  SetXScale("%.0f", start - n_, end - n_, true);
+  SetXScale("%.0f", start - n_, end - n_, ScaleLabels::kShown);
 }
 
 void CViewCtrlFlow::GraphHist::OnFormatXLabel(std::string& text, double value, double, double) {
@@ -179,8 +179,8 @@ void CViewCtrlFlow::GraphHist::SaveHistory() {
     return;
   }
   const std::string filter = TableText(kTextCsvFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() != IDOK) return;
 
   try {
@@ -272,7 +272,7 @@ void CViewCtrlFlow::OnInitDialog() {
   const int scaleIndex = std::clamp(GetSysSettings().histGraphScaleY, 0, kCustomScaleIndex);
   scale_->setCurrentIndex(scaleIndex);
   graph_->SetVerticalScale(ScaleOfChoice(scaleIndex));
-  graph_->ShowLines(true, false);
+  graph_->ShowLines(GraphHist::Line::kShown, GraphHist::Line::kHidden);
 
   FillZoomChoices(*zoom_);
   zoom_->setCurrentIndex(kInitialZoomIndex);
@@ -337,7 +337,10 @@ void CViewCtrlFlow::OnLineSwitch(int clickedId) {
   QCheckBox* other = clickedId == kIdFiltered ? showRaw_ : filtered_;
   if (!clicked->isChecked()) other->setChecked(true);
   OnZoomChanged();
-  graph_->ShowLines(showRaw_->isChecked(), filtered_->isChecked());
+  const auto lineOf = [](const QCheckBox* box) {
+    return box->isChecked() ? GraphHist::Line::kShown : GraphHist::Line::kHidden;
+  };
+  graph_->ShowLines(lineOf(showRaw_), lineOf(filtered_));
 }
 
 void CViewCtrlFlow::OnFilterSpin(int length) {

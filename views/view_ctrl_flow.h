@@ -56,8 +56,9 @@ class CViewCtrlFlow : public QWidget, public IStartupAware {
     // The value shown at the top of the chart.
     void SetVerticalScale(double scale);
     double VerticalScale() const { return scale_; }
+    enum class Line : bool { kHidden = false, kShown = true };
     // The lines the view wants shown, kept over every set-up of the chart.
-    void ShowLines(bool raw, bool filtered);
+    void ShowLines(Line raw, Line filtered);
     int SamplePeriodMs() const { return periodMs_; }
     void SetSamplePeriodMs(int periodMs) { periodMs_ = periodMs; }
     // The chart value of a history value at the current scale (+-1000 at +-scale).

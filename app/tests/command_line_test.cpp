@@ -37,40 +37,48 @@ TEST_P(CommandLine, ReadsTheOptionsAndStopsAtAnUnknownOne) {
   EXPECT_EQ(reading.understood, c.understood);
 }
 
-StartupOptions Options(bool debug, int port, int baud, std::string path = {}) {
-  return StartupOptions{debug, port, baud, std::move(path)};
+enum class CommDebug : bool { kOff = false, kOn = true };
+
+StartupOptions Options(CommDebug debug, int port, int baud, std::string path = {}) {
+  return StartupOptions{debug == CommDebug::kOn, port, baud, std::move(path)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
     ::testing::Values(
-        Case{"none", {}, Options(false, 0, 0), true},
-        Case{"port_and_baud", {"-c3", "-b9600"}, Options(false, 3, 9600), true},
-        Case{"slash_d", {"/d"}, Options(true, 0, 0), true},
-        Case{"dash_d_with_text", {"-debug"}, Options(true, 0, 0), true},
+        Case{"none", {}, Options(CommDebug::kOff, 0, 0), true},
+        Case{"port_and_baud", {"-c3", "-b9600"}, Options(CommDebug::kOff, 3, 9600), true},
+        Case{"slash_d", {"/d"}, Options(CommDebug::kOn, 0, 0), true},
+        Case{"dash_d_with_text", {"-debug"}, Options(CommDebug::kOn, 0, 0), true},
         Case{"resource_path",
              {"-p/opt/edition/brand.rcc"},
-             Options(false, 0, 0, "/opt/edition/brand.rcc"),
+             Options(CommDebug::kOff, 0, 0, "/opt/edition/brand.rcc"),
              true},
         Case{"path_keeps_blanks_and_case",
              {"/pC:\\Dir With Blanks\\Lib.DLL"},
-             Options(false, 0, 0, "C:\\Dir With Blanks\\Lib.DLL"),
+             Options(CommDebug::kOff, 0, 0, "C:\\Dir With Blanks\\Lib.DLL"),
              true},
-        Case{"unknown_stops_before_port", {"-x", "-c3"}, Options(false, 0, 0), false},
-        Case{"set_before_unknown_stays", {"-c4", "-x", "-b9600"}, Options(false, 4, 0), false},
-        Case{"upper_case_letter", {"-C3"}, Options(false, 0, 0), false},
-        Case{"digit_as_letter", {"-3"}, Options(false, 0, 0), false},
-        Case{"bare_dash", {"-"}, Options(false, 0, 0), false},
-        Case{"file_name_is_skipped", {"config.xml", "-c2"}, Options(false, 2, 0), true},
-        Case{"no_number", {"-cabc"}, Options(false, 0, 0), true},
-        Case{"letter_alone", {"-c", "-b"}, Options(false, 0, 0), true},
-        Case{"leading_number_counts", {"-c12x", "-b 19200"}, Options(false, 12, 19200), true},
-        Case{"negative_number", {"-c-5"}, Options(false, -5, 0), true},
+        Case{"unknown_stops_before_port", {"-x", "-c3"}, Options(CommDebug::kOff, 0, 0), false},
+        Case{"set_before_unknown_stays",
+             {"-c4", "-x", "-b9600"},
+             Options(CommDebug::kOff, 4, 0),
+             false},
+        Case{"upper_case_letter", {"-C3"}, Options(CommDebug::kOff, 0, 0), false},
+        Case{"digit_as_letter", {"-3"}, Options(CommDebug::kOff, 0, 0), false},
+        Case{"bare_dash", {"-"}, Options(CommDebug::kOff, 0, 0), false},
+        Case{"file_name_is_skipped", {"config.xml", "-c2"}, Options(CommDebug::kOff, 2, 0), true},
+        Case{"no_number", {"-cabc"}, Options(CommDebug::kOff, 0, 0), true},
+        Case{"letter_alone", {"-c", "-b"}, Options(CommDebug::kOff, 0, 0), true},
+        Case{"leading_number_counts",
+             {"-c12x", "-b 19200"},
+             Options(CommDebug::kOff, 12, 19200),
+             true},
+        Case{"negative_number", {"-c-5"}, Options(CommDebug::kOff, -5, 0), true},
         Case{"huge_number_is_clamped",
              {"-b99999999999999999999"},
-             Options(false, 0, 2147483647),
+             Options(CommDebug::kOff, 0, 2147483647),
              true},
-        Case{"later_wins", {"-c1", "-c7"}, Options(false, 7, 0), true}),
+        Case{"later_wins", {"-c1", "-c7"}, Options(CommDebug::kOff, 7, 0), true}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class ParseCommandLineBox : public ::testing::Test {
@@ -88,13 +96,13 @@ TEST_F(ParseCommandLineBox, AnUnknownLetterShowsTheUsageOnceAndKeepsWhatCameBefo
   EXPECT_EQ(box.caption, "Command Line Arg Error");
   EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(box.owner, nullptr);
-  EXPECT_EQ(GetStartupOptions(), Options(false, 5, 0));
+  EXPECT_EQ(GetStartupOptions(), Options(CommDebug::kOff, 5, 0));
 }
 
 TEST_F(ParseCommandLineBox, UnderstoodArgumentsShowNothingAndReplaceTheRecord) {
   EXPECT_TRUE(ParseCommandLine(Args({"-d", "-c3", "-b115200", "-p/tmp/x.rcc"})));
   EXPECT_EQ(prompt_->AskedCount(), 0u);
-  EXPECT_EQ(GetStartupOptions(), Options(true, 3, 115200, "/tmp/x.rcc"));
+  EXPECT_EQ(GetStartupOptions(), Options(CommDebug::kOn, 3, 115200, "/tmp/x.rcc"));
   EXPECT_TRUE(ParseCommandLine(Args({})));
   EXPECT_EQ(GetStartupOptions(), StartupOptions{});
 }

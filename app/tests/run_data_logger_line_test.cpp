@@ -88,7 +88,7 @@ TEST(RunDataLoggerLineTest, ADayFromTheInstrumentGivesOneFilePerDayWithItsRows) 
   EXPECT_EQ(RowsOfTenColumns(firstDay), 1 + 48);
   EXPECT_EQ(RowsOfTenColumns(secondDay), 1 + 2);
 
-  const std::string total = FormatTotal(still.total, false);
+  const std::string total = FormatTotal(still.total, TotalUnit::kOmitted);
   std::vector<std::string> times;
   for (const fs::path& file : {firstDay, secondDay}) {
     const std::vector<std::string> lines = FileLines(file);

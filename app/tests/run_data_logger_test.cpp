@@ -50,10 +50,11 @@ class RunDataLoggerTest : public testing::Test {
     logger_ = std::make_unique<CRunDataLogger>(time_.monotonic, time_, std::move(sources));
   }
 
-  void Configure(std::int32_t interval, std::int32_t enable = 1, bool highSpeed = false,
+  enum class Speed : bool { kNormal = false, kHigh = true };
+  void Configure(std::int32_t interval, std::int32_t enable = 1, Speed speed = Speed::kNormal,
                  std::string directory = {}) {
-    logger_->SetSettings(
-        {enable, directory.empty() ? folder_.Path().string() : directory, interval, highSpeed});
+    logger_->SetSettings({enable, directory.empty() ? folder_.Path().string() : directory, interval,
+                          speed == Speed::kHigh});
   }
 
   // One reply every `step`, the first at the current time.
@@ -159,7 +160,7 @@ TEST_F(RunDataLoggerTest, RowsThatCannotBeWrittenStayPendingUpToTheLimitAndFollo
   // A folder below a plain file cannot be opened, not even by root.
   const fs::path blocked = folder_.Path() / "logs";
   std::ofstream(blocked) << "not a folder";
-  Configure(0, 1, false, blocked.string());
+  Configure(0, 1, Speed::kNormal, blocked.string());
   const std::size_t limit = CRunDataLogger::kMaxPendingRows;
   Replies(static_cast<int>(limit) + 5, 1ms);
   EXPECT_EQ(logger_->PendingRows(), limit);
@@ -182,7 +183,7 @@ TEST_F(RunDataLoggerTest, RowsThatCannotBeWrittenStayPendingUpToTheLimitAndFollo
 }
 
 TEST_F(RunDataLoggerTest, WritesHighSpeedSamplesInBlocksOf4096Bytes) {
-  Configure(30, 0, true);
+  Configure(30, 0, Speed::kHigh);
   const fs::path file = folder_.Path() / kHighSpeedName;
   std::vector<float> samples(3072);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5f * static_cast<float>(i);
@@ -208,15 +209,16 @@ TEST_F(RunDataLoggerTest, LogsWhatItsSwitchesAllow) {
   struct Case {
     const char* name;
     std::int32_t enable;
-    bool highSpeed;
+    Speed speed;
     bool csv;
   };
   // High-speed logging alone also keeps the CSV log going.
-  for (const Case& c : {Case{"both off", 0, false, false}, Case{"log on", 1, false, true},
-                        Case{"high speed alone", 0, true, true}}) {
+  for (const Case& c :
+       {Case{"both off", 0, Speed::kNormal, false}, Case{"log on", 1, Speed::kNormal, true},
+        Case{"high speed alone", 0, Speed::kHigh, true}}) {
     SCOPED_TRACE(c.name);
     fs::remove(folder_.Path() / kCsvName);
-    Configure(0, c.enable, c.highSpeed);
+    Configure(0, c.enable, c.speed);
     Replies(1, 1s);
     EXPECT_EQ(fs::exists(folder_.Path() / kCsvName), c.csv);
   }
@@ -224,7 +226,7 @@ TEST_F(RunDataLoggerTest, LogsWhatItsSwitchesAllow) {
 
 TEST_F(RunDataLoggerTest, NothingIsLoggedForAUnitWithoutSerialNumber) {
   const UnitInfo noSerial = UnitWithSerial(0xFFFFFFFF, 0xFFFF);
-  Configure(0, 1, true);
+  Configure(0, 1, Speed::kHigh);
   Replies(3, 1s, noSerial);
   const std::vector<float> samples(2048, 1.0f);
   logger_->AppendHighSpeedSamples(noSerial, samples);
@@ -240,10 +242,11 @@ TEST_F(RunDataLoggerTest, SettingsChangedWhileTheWorkerLogsReachItWhole) {
   const fs::path second = folder_.Path() / "b";
   fs::create_directory(first);
   fs::create_directory(second);
-  Configure(0, 1, false, first.string());
+  Configure(0, 1, Speed::kNormal, first.string());
   std::atomic<bool> done{false};
   std::thread ui([&] {
-    for (int i = 0; !done.load(); ++i) Configure(0, 1, false, (i % 2 ? first : second).string());
+    for (int i = 0; !done.load(); ++i)
+      Configure(0, 1, Speed::kNormal, (i % 2 ? first : second).string());
   });
   Replies(2000, 1ms);
   done.store(true);

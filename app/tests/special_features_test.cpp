@@ -32,9 +32,11 @@ struct Window {
   double setpoint;
 };
 
-std::vector<std::uint8_t> SchedulePayload(const std::vector<Window>& windows, bool enabled) {
+enum class Schedule : bool { kDisabled = false, kEnabled = true };
+
+std::vector<std::uint8_t> SchedulePayload(const std::vector<Window>& windows, Schedule schedule) {
   std::vector<std::uint8_t> payload(248);
-  payload[6] = enabled ? 1 : 0;
+  payload[6] = schedule == Schedule::kEnabled ? 1 : 0;
   for (std::size_t i = 0; i < windows.size(); ++i) {
     std::uint8_t* at = &payload[8 + 12 * i];
     at[0] = static_cast<std::uint8_t>(windows[i].startMinute);
@@ -107,7 +109,7 @@ class SpecialFeaturesTest : public testing::Test {
   void Connect(const std::vector<Window>& windows, float upper, float lower) {
     link_ = std::make_unique<ConnectedInstrument>(kComPort);
     sim::Instrument& unit = link_->Instrument();
-    unit.InstallFile(14, sim::BuildFileRecord(14, 1, SchedulePayload(windows, true)));
+    unit.InstallFile(14, sim::BuildFileRecord(14, 1, SchedulePayload(windows, Schedule::kEnabled)));
     unit.InstallFile(15, sim::BuildFileRecord(15, 2, CalcDataPayload(upper, lower)));
     unit.SetHoldingRegister(kSetpointRegister, kSetpointBefore);
     ASSERT_TRUE(link_->ConnectAndReadFiles());
@@ -120,7 +122,7 @@ class SpecialFeaturesTest : public testing::Test {
   }
 
   void DisableSchedule(const std::vector<Window>& windows) {
-    const auto record = sim::BuildFileRecord(14, 1, SchedulePayload(windows, false));
+    const auto record = sim::BuildFileRecord(14, 1, SchedulePayload(windows, Schedule::kDisabled));
     link_->Instrument().InstallFile(14, record);
     link_->Data().SetRecord(14, FileRecordFromBytes(record));
   }
@@ -171,7 +173,7 @@ class ScheduleCaseTest : public SpecialFeaturesTest,
 TEST_P(ScheduleCaseTest, DrivesRegister5AsTheScheduleSays) {
   const ScheduleCase& c = GetParam();
   Connect(c.windows, c.upper, c.lower);
-  CSpecialFeatures schedule(false, time_);
+  CSpecialFeatures schedule(CSpecialFeatures::Setpoint::kFixed, time_);
   ASSERT_FALSE(schedule.HasWorker());
   for (const Step& step : c.steps) {
     if (step.disableFirst) DisableSchedule(c.windows);
@@ -188,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScheduleCaseTest, testing::ValuesIn(kCases),
 TEST_F(SpecialFeaturesTest, TheWorkerRunsTheScheduleAndStopsWhenAsked) {
   Connect({{600, 3600, 25}}, 100, 0);
   time_.SetNow(UtcTime(2010, 4, 1, 10, 10, 0));
-  auto schedule = std::make_unique<CSpecialFeatures>(true, time_);
+  auto schedule =
+      std::make_unique<CSpecialFeatures>(CSpecialFeatures::Setpoint::kProgrammable, time_);
   ASSERT_TRUE(schedule->HasWorker());
   EXPECT_TRUE(link_->DrainUntil(
       [&] { return link_->Instrument().HoldingRegister(kSetpointRegister) == 16384; }, 3s));

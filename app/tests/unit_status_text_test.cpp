@@ -93,17 +93,19 @@ TEST_F(UnitStatusTextTest, FormatsTheToolVersions) {
   constexpr std::uint32_t kFrom = 2008u << 16 | 902u;
   struct Case {
     std::uint16_t word;
-    bool bios;
+    ToolKind tool;
     std::uint32_t firmware;
     const char* text;
   };
   for (const Case& c :
-       {Case{0, true, kFrom, "5.31.02"}, Case{0, false, kFrom, "4.1.03"},
-        Case{0x0FFF, true, kFrom, ""}, Case{0x5201, true, kFrom, "5.31.02"},
-        Case{0x5201, false, kFrom, "5.2.01"}, Case{0x5204, true, kBefore, "5.32.01"},
-        Case{0x5204, true, kFrom, "5.32.02"}, Case{0x6103, true, kFrom, "6.1.03"},
-        Case{0xF2FF, false, kFrom, "15.2.255"}}) {
-    EXPECT_EQ(ToolVersionText(c.word, c.bios, c.firmware), c.text) << std::hex << c.word;
+       {Case{0, ToolKind::kBios, kFrom, "5.31.02"}, Case{0, ToolKind::kCompiler, kFrom, "4.1.03"},
+        Case{0x0FFF, ToolKind::kBios, kFrom, ""}, Case{0x5201, ToolKind::kBios, kFrom, "5.31.02"},
+        Case{0x5201, ToolKind::kCompiler, kFrom, "5.2.01"},
+        Case{0x5204, ToolKind::kBios, kBefore, "5.32.01"},
+        Case{0x5204, ToolKind::kBios, kFrom, "5.32.02"},
+        Case{0x6103, ToolKind::kBios, kFrom, "6.1.03"},
+        Case{0xF2FF, ToolKind::kCompiler, kFrom, "15.2.255"}}) {
+    EXPECT_EQ(ToolVersionText(c.word, c.tool, c.firmware), c.text) << std::hex << c.word;
   }
 }
 

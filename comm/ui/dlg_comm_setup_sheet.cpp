@@ -61,14 +61,15 @@ CDlgCommSetupPage::CDlgCommSetupPage(int dialogId, CSysSettings& settings, QWidg
   SetControlId(this, dialogId);
 }
 
-bool CDlgCommSetupPage::ExchangeInt(int id, std::int32_t& value, bool save, std::int32_t minimum,
-                                    std::int32_t maximum) {
+bool CDlgCommSetupPage::ExchangeInt(int id, std::int32_t& value, DdxDirection direction,
+                                    std::int32_t minimum, std::int32_t maximum) {
   ranges_[id] = {minimum, maximum};
-  return DdxInt(id, value, save, minimum, maximum);
+  return DdxInt(id, value, direction, minimum, maximum);
 }
 
 void CDlgCommSetupPage::OnDataExchangeError(int id, Failure failure) {
-  FocusFailedControl(id, failure != Failure::kNoControl);
+  FocusFailedControl(id,
+                     failure != Failure::kNoControl ? FailureSound::kBeep : FailureSound::kSilent);
   auto range = ranges_.find(id);
   if (failure == Failure::kNoControl || range == ranges_.end()) return;
   ReportExchangeFailureText(id, FormatText(GetTranslatedString(kTextIntegerRange),
@@ -114,10 +115,10 @@ CDlgCommSetupPage1::CDlgCommSetupPage1(CSysSettings& settings, const platform::C
   EnableControlsInFrame(this, kAddressFrame, addressChoice_ == 1);
   FillPortList(ports);
   FillBaudList();
-  DdxComboItemData(kPortList, settings_.comPort, false);
-  DdxComboItemData(kBaudList, settings_.comPortBaudRate, false);
-  DdxRadio(kAddressDefault, addressChoice_, false);
-  ExchangeInt(kAddressEdit, settings_.comPortAddress, false, 1, 127);
+  DdxComboItemData(kPortList, settings_.comPort, DdxDirection::kToControls);
+  DdxComboItemData(kBaudList, settings_.comPortBaudRate, DdxDirection::kToControls);
+  DdxRadio(kAddressDefault, addressChoice_, DdxDirection::kToControls);
+  ExchangeInt(kAddressEdit, settings_.comPortAddress, DdxDirection::kToControls, 1, 127);
 
   QObject::connect(choice, &QButtonGroup::idClicked, this, [this](int id) { OnAddressChoice(id); });
 }
@@ -153,10 +154,10 @@ void CDlgCommSetupPage1::OnAddressChoice(int choice) {
 }
 
 bool CDlgCommSetupPage1::StoreControls() {
-  DdxComboItemData(kPortList, settings_.comPort, true);
-  DdxComboItemData(kBaudList, settings_.comPortBaudRate, true);
-  DdxRadio(kAddressDefault, addressChoice_, true);
-  return ExchangeInt(kAddressEdit, settings_.comPortAddress, true, 1, 127);
+  DdxComboItemData(kPortList, settings_.comPort, DdxDirection::kFromControls);
+  DdxComboItemData(kBaudList, settings_.comPortBaudRate, DdxDirection::kFromControls);
+  DdxRadio(kAddressDefault, addressChoice_, DdxDirection::kFromControls);
+  return ExchangeInt(kAddressEdit, settings_.comPortAddress, DdxDirection::kFromControls, 1, 127);
 }
 
 // --- Advanced --------------------------------------------------------------------------------
@@ -181,16 +182,17 @@ CDlgCommSetupPage2::CDlgCommSetupPage2(CSysSettings& settings, QWidget* parent)
   grid->setColumnStretch(3, 1);
 
   spin_.AddSpinInt(kTurnAroundEdit, 0, 100, 1);
-  Exchange(false);
+  Exchange(DdxDirection::kToControls);
 }
 
-bool CDlgCommSetupPage2::StoreControls() { return Exchange(true); }
+bool CDlgCommSetupPage2::StoreControls() { return Exchange(DdxDirection::kFromControls); }
 
-bool CDlgCommSetupPage2::Exchange(bool save) {
-  return ExchangeInt(kTurnAroundEdit, settings_.comQuorinTurnAround, save, 0, 100) &&
-         ExchangeInt(kWaitEraseFlashEdit, settings_.comQuorinWaitEraseFlash, save, 200, 9000) &&
-         ExchangeInt(kWaitWriteFileEdit, settings_.comQuorinWaitWriteFile, save, 100, 5000) &&
-         ExchangeInt(kWaitOtherEdit, settings_.comQuorinWait, save, 50, 1000);
+bool CDlgCommSetupPage2::Exchange(DdxDirection direction) {
+  return ExchangeInt(kTurnAroundEdit, settings_.comQuorinTurnAround, direction, 0, 100) &&
+         ExchangeInt(kWaitEraseFlashEdit, settings_.comQuorinWaitEraseFlash, direction, 200,
+                     9000) &&
+         ExchangeInt(kWaitWriteFileEdit, settings_.comQuorinWaitWriteFile, direction, 100, 5000) &&
+         ExchangeInt(kWaitOtherEdit, settings_.comQuorinWait, direction, 50, 1000);
 }
 
 // --- the sheet -------------------------------------------------------------------------------

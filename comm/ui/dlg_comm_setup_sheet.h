@@ -32,7 +32,7 @@ class CDlgCommSetupPage : public QWidget, public CZmWinDataExchange {
 
  protected:
   // DdxInt with the range remembered for the message of a refused value.
-  bool ExchangeInt(int id, std::int32_t& value, bool save, std::int32_t minimum,
+  bool ExchangeInt(int id, std::int32_t& value, DdxDirection direction, std::int32_t minimum,
                    std::int32_t maximum);
   void OnDataExchangeError(int id, Failure failure) override;
 
@@ -98,7 +98,7 @@ class CDlgCommSetupPage2 : public CDlgCommSetupPage {
   bool StoreControls() override;
 
  private:
-  bool Exchange(bool save);
+  bool Exchange(DdxDirection direction);
 };
 
 class CDlgCommSetupSheet : public QDialog {

@@ -142,7 +142,7 @@ TEST_F(QuorinHmiDataTest, FindCreateAndSetSection) {
   FlashFileRecordPtr mine = MakeRecord(7, 52, 1, 3);
   FileRecordPayload(mine.get())[0] ^= 0x55;
   ASSERT_FALSE(IsValidFileRecord(mine.get()));
-  set.SetSection(mine.get(), true);
+  set.SetSection(mine.get(), SectionCheck::kRecompute);
   EXPECT_TRUE(IsValidFileRecord(mine.get()));
   EXPECT_NE(set.FindSection(7), mine.get());
   EXPECT_EQ(BlockOf(set.FindSection(7)), BlockOf(mine.get()));
@@ -153,17 +153,17 @@ TEST_F(QuorinHmiDataTest, FindCreateAndSetSection) {
   FlashFileRecordPtr unsealed = MakeRecord(7, 52, 1, 8);
   FileRecordPayload(unsealed.get())[0] ^= 0x55;
   const Bytes raw(unsealed->Data(), unsealed->Data() + unsealed->BufferSize());
-  set.SetSection(unsealed.get(), false);
+  set.SetSection(unsealed.get(), SectionCheck::kKeep);
   EXPECT_EQ(Bytes(set.FindSection(7)->Data(),
                   set.FindSection(7)->Data() + set.FindSection(7)->BufferSize()),
             raw);
 
   // A record of no section's id, a short block and null change nothing.
   FlashFileRecordPtr foreign = CreateFileRecord(25, 4, 1);
-  set.SetSection(foreign.get(), true);
+  set.SetSection(foreign.get(), SectionCheck::kRecompute);
   FlashFileRecord tiny(Bytes{0x44, 0x54});
-  set.SetSection(&tiny, true);
-  set.SetSection(nullptr, true);
+  set.SetSection(&tiny, SectionCheck::kRecompute);
+  set.SetSection(nullptr, SectionCheck::kRecompute);
   EXPECT_EQ(BlockOf(set.FindSection(9)), InstrumentBlock(9));
 }
 
@@ -179,7 +179,7 @@ TEST_F(QuorinHmiDataTest, TypedSectionAccess) {
   EXPECT_EQ(set.FindSection(7)->Version(), 1);
   EXPECT_EQ(PayloadOf(set.FindSection(7)), Bytes(52, 0));
   // Too short: replaced, its content lost.
-  set.SetSection(MakeRecord(4, 20, 2).get(), true);
+  set.SetSection(MakeRecord(4, 20, 2).get(), SectionCheck::kRecompute);
   EXPECT_EQ(CSysAuxCfgSection(&set).Access(SectionAccess::kExisting), nullptr);
   ASSERT_NE(CSysAuxCfgSection(&set).Access(SectionAccess::kCreate), nullptr);
   EXPECT_EQ(set.FindSection(4)->Version(), 2);

@@ -139,7 +139,7 @@ void CMainDlg::RefillFiles() {
   files_->setCurrentIndex(-1);
 }
 
-bool CMainDlg::ShowFile(const std::string& name, bool addToList) {
+bool CMainDlg::ShowFile(const std::string& name, RecentFiles recent) {
   description_->clear();
   if (name.empty()) return true;
   try {
@@ -148,7 +148,7 @@ bool CMainDlg::ShowFile(const std::string& name, bool addToList) {
     const auto file = codefile::CodeFile::Open(name);
     description_->setText(QString::fromLocal8Bit(file->ReadDescription().c_str()));
     update_->setEnabled(true);
-    if (addToList && mru_.Add(name)) {
+    if (recent == RecentFiles::kAdd && mru_.Add(name)) {
       RefillFiles();
       files_->setCurrentIndex(0);
     }
@@ -164,16 +164,16 @@ bool CMainDlg::ShowFile(const std::string& name, bool addToList) {
 
 void CMainDlg::OnSelection(int index) {
   const std::string name = files_->itemText(index).toStdString();
-  if (!ShowFile(name, false)) {
+  if (!ShowFile(name, RecentFiles::kLeave)) {
     mru_.Remove(name);
     RefillFiles();
   }
 }
 
 void CMainDlg::OnBrowse() {
-  CFileDialogZm dialog(true, "qcf", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+  CFileDialogZm dialog(FileDialogKind::kOpen, "qcf", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                        LoaderText(kTxtFileFilter).c_str(), this);
-  if (dialog.DoModal() == IDOK) ShowFile(dialog.GetPathName(), true);
+  if (dialog.DoModal() == IDOK) ShowFile(dialog.GetPathName(), RecentFiles::kAdd);
 }
 
 void CMainDlg::OnReadBack(bool checked) {

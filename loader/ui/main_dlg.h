@@ -22,8 +22,10 @@ class CMainDlg final : public LoaderDialogBase {
   CMainDlg(QWidget* parent, const LoaderUpgradeInfo& info);
   void done(int result) override;
 
-  // Shows a file (false when it cannot be read) and puts it on top of the list.
-  bool ShowFile(const std::string& name, bool addToList);
+  // Whether a file shown also goes on top of the list of recent files.
+  enum class RecentFiles : bool { kLeave = false, kAdd = true };
+  // Shows a file (false when it cannot be read) and, with kAdd, puts it on top of the list.
+  bool ShowFile(const std::string& name, RecentFiles recent);
   void OnUpdate();  // command 1037
 
   QComboBox* files_;

@@ -98,6 +98,6 @@ StoreRecordResult StorePidRecord(IQuorinHmiData* data, std::span<const std::uint
 
   FlashFileRecordPtr stored = CreateFileRecord(kSectionId, rebuilt.size(), kSectionVersion);
   std::copy(rebuilt.begin(), rebuilt.end(), FileRecordPayload(stored.get()));
-  data->SetSection(stored.get(), true);
+  data->SetSection(stored.get(), SectionCheck::kRecompute);
   return StoreRecordResult::kStored;
 }

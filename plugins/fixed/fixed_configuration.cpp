@@ -222,7 +222,7 @@ void SectionSnapshot::Restore() {
   if (!data_) return;
   for (auto& [id, record] : sections_) {
     if (record) {
-      data_->SetSection(record.get(), false);
+      data_->SetSection(record.get(), SectionCheck::kKeep);
     } else if (data_->FindSection(id)) {
       // The data set cannot drop a section: an empty one without its header mark is seen
       // by no accessor, never resealed and never sent to the instrument.

@@ -48,11 +48,11 @@ QStringList ConvertFileFilter(std::string_view filter) {
   return filters;
 }
 
-CFileDialogZm::CFileDialogZm(bool openFileDialog, const char* defaultExtension,
+CFileDialogZm::CFileDialogZm(FileDialogKind kind, const char* defaultExtension,
                              const char* fileName, std::uint32_t flags, const char* filter,
                              QWidget* parent)
     : dialog_(new QFileDialog(parent)), flags_(flags) {
-  if (openFileDialog) {
+  if (kind == FileDialogKind::kOpen) {
     dialog_->setAcceptMode(QFileDialog::AcceptOpen);
     if (flags & OFN_ALLOWMULTISELECT)
       dialog_->setFileMode(QFileDialog::ExistingFiles);

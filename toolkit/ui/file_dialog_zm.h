@@ -27,9 +27,12 @@ inline constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x00001000;
 // pattern there; any other gets it appended. A description without a pattern ends the list.
 QStringList ConvertFileFilter(std::string_view filter);
 
+// Whether a file dialog asks for a file to open or for a name to save under.
+enum class FileDialogKind : bool { kSave = false, kOpen = true };
+
 class CFileDialogZm {
  public:
-  CFileDialogZm(bool openFileDialog, const char* defaultExtension = nullptr,
+  CFileDialogZm(FileDialogKind kind, const char* defaultExtension = nullptr,
                 const char* fileName = nullptr,
                 std::uint32_t flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                 const char* filter = nullptr, QWidget* parent = nullptr);

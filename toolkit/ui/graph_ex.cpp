@@ -177,14 +177,14 @@ void CZmGraphEx::SetTitle(const char* text) { graph_->title.SetText(text ? text 
 
 void CZmGraphEx::SetDivisions(int x, int y) { graph_->axis.SetDivisions(x, y); }
 
-void CZmGraphEx::SetXScale(const char* format, double minimum, double maximum, bool showLabels) {
+void CZmGraphEx::SetXScale(const char* format, double minimum, double maximum, ScaleLabels labels) {
   graph_->axis.SetXScale(format ? format : "", minimum, maximum,
-                         showLabels ? kGraphScaleLabels : 0);
+                         labels == ScaleLabels::kShown ? kGraphScaleLabels : 0);
 }
 
-void CZmGraphEx::SetYScale(const char* format, double minimum, double maximum, bool showLabels) {
+void CZmGraphEx::SetYScale(const char* format, double minimum, double maximum, ScaleLabels labels) {
   graph_->axis.SetYScale(format ? format : "", minimum, maximum,
-                         showLabels ? kGraphScaleLabels : 0);
+                         labels == ScaleLabels::kShown ? kGraphScaleLabels : 0);
 }
 
 void CZmGraphEx::SetAxisLabels(const char* xText, const char* yText) {

@@ -48,9 +48,11 @@ class CZmGraphEx {
   // Null or empty: no title and no title strip.
   void SetTitle(const char* text);
   void SetDivisions(int x, int y);
+  // Whether an axis scale writes its labels.
+  enum class ScaleLabels : bool { kHidden = false, kShown = true };
   // The axis scales; a null format is an empty one, which shows no labels.
-  void SetXScale(const char* format, double minimum, double maximum, bool showLabels);
-  void SetYScale(const char* format, double minimum, double maximum, bool showLabels);
+  void SetXScale(const char* format, double minimum, double maximum, ScaleLabels labels);
+  void SetYScale(const char* format, double minimum, double maximum, ScaleLabels labels);
   // A non-null text replaces that caption's text; each caption is shown exactly when its
   // argument is non-null and non-empty (null hides it and keeps its old text).
   void SetAxisLabels(const char* xText, const char* yText);

@@ -45,7 +45,7 @@ std::vector<int> ProportionalColumnWidths(std::span<const int> weights, int clie
 }
 
 void InsertListViewColumns(QAbstractItemView* view, std::span<const ListViewColumn> columns,
-                           bool proportional) {
+                           ColumnWidths columnWidths) {
   if (!view || !view->model() || columns.empty()) return;
   // A new QTreeWidget comes with one column headed "1" where a new list view has none.
   if (auto* tree = qobject_cast<QTreeWidget*>(view);
@@ -55,7 +55,8 @@ void InsertListViewColumns(QAbstractItemView* view, std::span<const ListViewColu
   QAbstractItemModel* model = view->model();
   std::vector<int> widths;
   for (const ListViewColumn& column : columns) widths.push_back(column.width);
-  if (proportional) widths = ProportionalColumnWidths(widths, view->viewport()->width());
+  if (columnWidths == ColumnWidths::kProportional)
+    widths = ProportionalColumnWidths(widths, view->viewport()->width());
   QHeaderView* header = ColumnHeader(view);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const int position = static_cast<int>(i);

@@ -20,11 +20,13 @@ struct ListViewColumn {
   int format = LVCFMT_LEFT;
 };
 
-// Inserts the columns in order at positions 0, 1, ... With `proportional`, the widths are
+// What the columns' widths are: pixels, or weights of the client width.
+enum class ColumnWidths : bool { kInPixels = false, kProportional = true };
+// Inserts the columns in order at positions 0, 1, ... With kProportional, the widths are
 // weights: every column but the last gets weight × client width / sum of the weights, the
 // last one the rest of the client width.
 void InsertListViewColumns(QAbstractItemView* view, std::span<const ListViewColumn> columns,
-                           bool proportional);
+                           ColumnWidths columnWidths);
 
 // The proportional widths alone. Weights that add up to 0 or less share the width equally.
 std::vector<int> ProportionalColumnWidths(std::span<const int> weights, int clientWidth);

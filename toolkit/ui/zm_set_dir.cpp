@@ -57,8 +57,8 @@ bool CZmSetDir::SaveFolder(const std::string& valueName, const std::string& fold
   return storage.EndSave() && written;
 }
 
-CZmSetDir::CZmSetDir(std::string valueName, bool saveOnDestroy, const char* defaultFolder)
-    : saveOnDestroy_(saveOnDestroy), valueName_(std::move(valueName)) {
+CZmSetDir::CZmSetDir(std::string valueName, FolderMemory memory, const char* defaultFolder)
+    : saveOnDestroy_(memory == FolderMemory::kRemember), valueName_(std::move(valueName)) {
   std::optional<std::string> folder = LoadFolder(valueName_);
   if (!folder && defaultFolder && *defaultFolder) folder = defaultFolder;
   if (folder && IsFolder(*folder)) SetCurrentDialogFolder(*folder);

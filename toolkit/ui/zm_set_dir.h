@@ -13,6 +13,9 @@
 std::string CurrentDialogFolder();
 void SetCurrentDialogFolder(std::string folder);
 
+// Whether a CZmSetDir remembers the dialog folder under its value name when it ends.
+enum class FolderMemory : bool { kForget = false, kRemember = true };
+
 class CZmSetDir {
  public:
   // The registry sub-key below the settings key path that holds the remembered folders.
@@ -21,8 +24,8 @@ class CZmSetDir {
   // Makes the folder remembered under `valueName` the dialog folder. When none is
   // remembered, `defaultFolder` (when given) becomes the dialog folder instead; a
   // remembered or default folder that no longer exists leaves it unchanged.
-  CZmSetDir(std::string valueName, bool saveOnDestroy, const char* defaultFolder = nullptr);
-  // With the save flag set, remembers the dialog folder (when there is one) under the
+  CZmSetDir(std::string valueName, FolderMemory memory, const char* defaultFolder = nullptr);
+  // With FolderMemory::kRemember, remembers the dialog folder (when there is one) under the
   // value name.
   virtual ~CZmSetDir();
   CZmSetDir(const CZmSetDir&) = delete;

@@ -113,11 +113,12 @@ bool CZmWinDataExchange::Fail(int id, Failure failure) {
 }
 
 void CZmWinDataExchange::OnDataExchangeError(int id, Failure failure) {
-  FocusFailedControl(id, failure != Failure::kNoControl);
+  FocusFailedControl(id,
+                     failure != Failure::kNoControl ? FailureSound::kBeep : FailureSound::kSilent);
 }
 
-void CZmWinDataExchange::FocusFailedControl(int id, bool beep) {
-  if (beep) QApplication::beep();
+void CZmWinDataExchange::FocusFailedControl(int id, FailureSound sound) {
+  if (sound == FailureSound::kBeep) QApplication::beep();
   QWidget* control = FindControl(dialog_, id);
   if (!control) return;
   control->setFocus(Qt::OtherFocusReason);
@@ -125,12 +126,12 @@ void CZmWinDataExchange::FocusFailedControl(int id, bool beep) {
 }
 
 void CZmWinDataExchange::ReportExchangeFailure(int id, std::uint32_t textId) {
-  FocusFailedControl(id, false);
+  FocusFailedControl(id, FailureSound::kSilent);
   MessageBoxById(textId, MB_OK | MB_ICONINFORMATION, dialog_.data());
 }
 
 void CZmWinDataExchange::ReportExchangeFailureText(int id, std::string_view text) {
-  FocusFailedControl(id, false);
+  FocusFailedControl(id, FailureSound::kSilent);
   MessageBoxText(text, MB_OK | MB_ICONINFORMATION, dialog_.data());
 }
 
@@ -146,18 +147,19 @@ bool CZmWinDataExchange::WriteText(int id, const QString& text) {
   return true;
 }
 
-bool CZmWinDataExchange::DdxText(int id, std::string& value, bool save) {
-  if (!save) return WriteText(id, QString::fromStdString(value));
+bool CZmWinDataExchange::DdxText(int id, std::string& value, DdxDirection direction) {
+  if (direction == DdxDirection::kToControls) return WriteText(id, QString::fromStdString(value));
   const std::optional<QString> text = ReadText(id);
   if (!text) return Fail(id, Failure::kNoControl);
   value = text->toStdString();
   return true;
 }
 
-bool CZmWinDataExchange::ExchangeComboData(int id, std::int64_t& value, bool save, bool& selected) {
+bool CZmWinDataExchange::ExchangeComboData(int id, std::int64_t& value, DdxDirection direction,
+                                           bool& selected) {
   auto* combo = FindControlAs<QComboBox>(dialog_, id);
   if (!combo) return Fail(id, Failure::kNoControl);
-  if (save) {
+  if (direction == DdxDirection::kFromControls) {
     const int index = combo->currentIndex();
     selected = index >= 0;
     if (selected) value = combo->itemData(index).toLongLong();
@@ -172,10 +174,10 @@ bool CZmWinDataExchange::ExchangeComboData(int id, std::int64_t& value, bool sav
   return true;
 }
 
-bool CZmWinDataExchange::ExchangeComboIndex(int id, std::int64_t& index, bool save) {
+bool CZmWinDataExchange::ExchangeComboIndex(int id, std::int64_t& index, DdxDirection direction) {
   auto* combo = FindControlAs<QComboBox>(dialog_, id);
   if (!combo) return Fail(id, Failure::kNoControl);
-  if (save) {
+  if (direction == DdxDirection::kFromControls) {
     index = combo->currentIndex();
   } else {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? static_cast<int>(index) : -1);
@@ -183,22 +185,22 @@ bool CZmWinDataExchange::ExchangeComboIndex(int id, std::int64_t& index, bool sa
   return true;
 }
 
-bool CZmWinDataExchange::ExchangeCheckState(int id, int& state, bool save) {
+bool CZmWinDataExchange::ExchangeCheckState(int id, int& state, DdxDirection direction) {
   auto* button = FindControlAs<QAbstractButton>(dialog_, id);
   if (!button) return Fail(id, Failure::kNoControl);
-  if (save)
+  if (direction == DdxDirection::kFromControls)
     state = CheckStateOf(button);
   else
     SetCheckState(button, state);
   return true;
 }
 
-bool CZmWinDataExchange::DdxRadio(int firstId, int& index, bool save) {
+bool CZmWinDataExchange::DdxRadio(int firstId, int& index, DdxDirection direction) {
   auto* first = FindControlAs<QAbstractButton>(dialog_, firstId);
   if (!first) return Fail(firstId, Failure::kNoControl);
   const std::vector<QAbstractButton*> buttons = RadioGroup(first);
   const int count = static_cast<int>(buttons.size());
-  if (save) {
+  if (direction == DdxDirection::kFromControls) {
     index = -1;
     for (int i = 0; i < count && index < 0; ++i) {
       if (buttons[i]->isChecked()) index = i;

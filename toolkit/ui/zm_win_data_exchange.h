@@ -22,6 +22,10 @@
 #include "platform/text.h"
 #include "toolkit/ui/dialog_number_text.h"
 
+// Which way a data exchange moves values: from the fields into the controls (showing the
+// data), or from the controls back into the fields (storing what the operator entered).
+enum class DdxDirection : bool { kToControls = false, kFromControls = true };
+
 class CZmWinDataExchange {
  public:
   enum class Failure {
@@ -29,6 +33,9 @@ class CZmWinDataExchange {
     kNotANumber,  // the text does not parse, or the number does not fit the field
     kOutOfRange,  // the number lies outside the range asked for
   };
+
+  // Whether moving the focus to a failed control beeps as well.
+  enum class FailureSound : bool { kSilent = false, kBeep = true };
 
   // How floating-point values are written into their edits.
   struct FloatFormat {
@@ -44,59 +51,62 @@ class CZmWinDataExchange {
   void SetExchangeDialog(QWidget* dialog) { dialog_ = dialog; }
   QWidget* ExchangeDialog() const { return dialog_; }
 
-  // Every exchange loads the control from the field when `save` is false and stores the
-  // control's value into the field when it is true; it returns false on a failure.
+  // Every exchange loads the control from the field (DdxDirection::kToControls) or stores
+  // the control's value into the field (kFromControls); it returns false on a failure.
 
   // The control's text as UTF-8.
-  bool DdxText(int id, std::string& value, bool save);
+  bool DdxText(int id, std::string& value, DdxDirection direction);
 
   // Integer edits: loading writes the decimal number; saving reads it by the dialog-integer
   // rule, and the value must fit the field (and lie in [minimum, maximum] when given).
   template <std::integral T>
-  bool DdxInt(int id, T& value, bool save) {
-    return DdxInt(id, value, save, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max());
+  bool DdxInt(int id, T& value, DdxDirection direction) {
+    return DdxInt(id, value, direction, std::numeric_limits<T>::lowest(),
+                  std::numeric_limits<T>::max());
   }
   template <std::integral T>
-  bool DdxInt(int id, T& value, bool save, T minimum, T maximum);
+  bool DdxInt(int id, T& value, DdxDirection direction, T minimum, T maximum);
 
   // Floating-point edits. Loading writes the value in `format` (by default as many
   // significant digits as the type holds), or an empty text when a range is given and the
   // value lies outside it; saving reads it by the data-exchange rule ("1.5 " reads, "1.5x"
   // does not), and the value must fit the field and lie in the range when one is given.
   template <std::floating_point T>
-  bool DdxFloat(int id, T& value, bool save,
+  bool DdxFloat(int id, T& value, DdxDirection direction,
                 FloatFormat format = FloatFormat::General(std::numeric_limits<T>::digits10)) {
-    return ExchangeFloat<T>(id, value, save, format, std::nullopt);
+    return ExchangeFloat<T>(id, value, direction, format, std::nullopt);
   }
   template <std::floating_point T>
-  bool DdxFloat(int id, T& value, bool save, FloatFormat format, T minimum, T maximum) {
-    return ExchangeFloat<T>(id, value, save, format, std::pair<T, T>(minimum, maximum));
+  bool DdxFloat(int id, T& value, DdxDirection direction, FloatFormat format, T minimum,
+                T maximum) {
+    return ExchangeFloat<T>(id, value, direction, format, std::pair<T, T>(minimum, maximum));
   }
 
   // A combo box by the data of its items: loading selects the first item whose data equals
   // the field (none when no item does); saving stores the selected item's data, and with
   // nothing selected `noneValue` when given, else leaves the field as it is.
   template <std::integral T>
-  bool DdxComboItemData(int id, T& value, bool save, std::optional<T> noneValue = std::nullopt);
+  bool DdxComboItemData(int id, T& value, DdxDirection direction,
+                        std::optional<T> noneValue = std::nullopt);
 
   // A combo box by item number: loading selects item `index` (none when out of range);
   // saving stores the selected index, -1 when none.
   template <std::integral T>
-  bool DdxComboIndex(int id, T& index, bool save);
+  bool DdxComboIndex(int id, T& index, DdxDirection direction);
 
   // A check box: 1 checked, 2 indeterminate, anything else unchecked; saving gives 0, 1
   // or 2.
   template <std::integral T>
-  bool DdxCheck(int id, T& state, bool save);
+  bool DdxCheck(int id, T& state, DdxDirection direction);
   // A check box bound to one bit (or mask) of a flags field.
   template <std::integral T>
-  bool DdxCheckFlag(int id, T& flags, T bit, bool save);
+  bool DdxCheckFlag(int id, T& flags, T bit, DdxDirection direction);
 
   // A radio group: the buttons of the first button's button group, or else the radio
   // buttons that follow it among its siblings up to the first other widget. Loading
   // checks the button at position `index` (none when out of range); saving stores the
   // position of the checked button, -1 when none.
-  bool DdxRadio(int firstId, int& index, bool save);
+  bool DdxRadio(int firstId, int& index, DdxDirection direction);
 
   // Empties the edits, unchecks the check and radio buttons and clears the selection of
   // combo and list boxes.
@@ -122,7 +132,7 @@ class CZmWinDataExchange {
   virtual void OnDataExchangeError(int id, Failure failure);
 
   // Beep (optional) and focus on the control, selecting an edit's text.
-  void FocusFailedControl(int id, bool beep);
+  void FocusFailedControl(int id, FailureSound sound);
 
  private:
   struct SnapshotEntry {
@@ -137,12 +147,12 @@ class CZmWinDataExchange {
   std::optional<QString> ReadText(int id) const;
   bool WriteText(int id, const QString& text);
   // Combo boxes and check boxes by id, as integers (64 bits hold every field type here).
-  bool ExchangeComboData(int id, std::int64_t& value, bool save, bool& selected);
-  bool ExchangeComboIndex(int id, std::int64_t& index, bool save);
-  bool ExchangeCheckState(int id, int& state, bool save);
+  bool ExchangeComboData(int id, std::int64_t& value, DdxDirection direction, bool& selected);
+  bool ExchangeComboIndex(int id, std::int64_t& index, DdxDirection direction);
+  bool ExchangeCheckState(int id, int& state, DdxDirection direction);
 
   template <typename T>
-  bool ExchangeFloat(int id, T& value, bool save, FloatFormat format,
+  bool ExchangeFloat(int id, T& value, DdxDirection direction, FloatFormat format,
                      std::optional<std::pair<T, T>> range);
 
   QPointer<QWidget> dialog_;
@@ -150,8 +160,9 @@ class CZmWinDataExchange {
 };
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxInt(int id, T& value, bool save, T minimum, T maximum) {
-  if (!save) return WriteText(id, QString::fromStdString(platform::FormatInt(value)));
+bool CZmWinDataExchange::DdxInt(int id, T& value, DdxDirection direction, T minimum, T maximum) {
+  if (direction == DdxDirection::kToControls)
+    return WriteText(id, QString::fromStdString(platform::FormatInt(value)));
   const std::optional<QString> text = ReadText(id);
   if (!text) return Fail(id, Failure::kNoControl);
   const std::optional<T> parsed = ParseEditInteger<T>(text->toStdString());
@@ -162,9 +173,9 @@ bool CZmWinDataExchange::DdxInt(int id, T& value, bool save, T minimum, T maximu
 }
 
 template <typename T>
-bool CZmWinDataExchange::ExchangeFloat(int id, T& value, bool save, FloatFormat format,
+bool CZmWinDataExchange::ExchangeFloat(int id, T& value, DdxDirection direction, FloatFormat format,
                                        std::optional<std::pair<T, T>> range) {
-  if (!save) {
+  if (direction == DdxDirection::kToControls) {
     if (range && !(value >= range->first && value <= range->second))
       return WriteText(id, QString());
     const double shown = static_cast<double>(value);
@@ -186,11 +197,12 @@ bool CZmWinDataExchange::ExchangeFloat(int id, T& value, bool save, FloatFormat 
 }
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxComboItemData(int id, T& value, bool save, std::optional<T> noneValue) {
+bool CZmWinDataExchange::DdxComboItemData(int id, T& value, DdxDirection direction,
+                                          std::optional<T> noneValue) {
   std::int64_t data = static_cast<std::int64_t>(value);
   bool selected = false;
-  if (!ExchangeComboData(id, data, save, selected)) return false;
-  if (save) {
+  if (!ExchangeComboData(id, data, direction, selected)) return false;
+  if (direction == DdxDirection::kFromControls) {
     if (selected)
       value = static_cast<T>(data);
     else if (noneValue)
@@ -200,25 +212,26 @@ bool CZmWinDataExchange::DdxComboItemData(int id, T& value, bool save, std::opti
 }
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxComboIndex(int id, T& index, bool save) {
+bool CZmWinDataExchange::DdxComboIndex(int id, T& index, DdxDirection direction) {
   std::int64_t number = static_cast<std::int64_t>(index);
-  if (!ExchangeComboIndex(id, number, save)) return false;
-  if (save) index = static_cast<T>(number);
+  if (!ExchangeComboIndex(id, number, direction)) return false;
+  if (direction == DdxDirection::kFromControls) index = static_cast<T>(number);
   return true;
 }
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxCheck(int id, T& state, bool save) {
+bool CZmWinDataExchange::DdxCheck(int id, T& state, DdxDirection direction) {
   int checkState = state == 1 ? 1 : state == 2 ? 2 : 0;
-  if (!ExchangeCheckState(id, checkState, save)) return false;
-  if (save) state = static_cast<T>(checkState);
+  if (!ExchangeCheckState(id, checkState, direction)) return false;
+  if (direction == DdxDirection::kFromControls) state = static_cast<T>(checkState);
   return true;
 }
 
 template <std::integral T>
-bool CZmWinDataExchange::DdxCheckFlag(int id, T& flags, T bit, bool save) {
+bool CZmWinDataExchange::DdxCheckFlag(int id, T& flags, T bit, DdxDirection direction) {
   int checkState = (flags & bit) ? 1 : 0;
-  if (!ExchangeCheckState(id, checkState, save)) return false;
-  if (save) flags = static_cast<T>(checkState == 1 ? (flags | bit) : (flags & ~bit));
+  if (!ExchangeCheckState(id, checkState, direction)) return false;
+  if (direction == DdxDirection::kFromControls)
+    flags = static_cast<T>(checkState == 1 ? (flags | bit) : (flags & ~bit));
   return true;
 }

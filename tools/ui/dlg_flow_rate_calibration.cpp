@@ -229,17 +229,18 @@ bool CDlgFlowRateCalibration::SaveFile(const std::filesystem::path& path) {
 }
 
 void CDlgFlowRateCalibration::Load() {
-  const CZmSetDir folder("ConfigFilesDir", true);
+  const CZmSetDir folder("ConfigFilesDir", FolderMemory::kRemember);
   const std::string filter = GetTranslatedString(kIdsFileFilter);
-  CFileDialogZm dialog(true, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kOpen, nullptr, nullptr, OFN_HIDEREADONLY, filter.c_str(),
+                       this);
   if (dialog.DoModal() == IDOK) LoadFile(dialog.GetPathName());
 }
 
 void CDlgFlowRateCalibration::Save() {
-  const CZmSetDir folder("ConfigFilesDir", true);
+  const CZmSetDir folder("ConfigFilesDir", FolderMemory::kRemember);
   const std::string filter = GetTranslatedString(kIdsFileFilter);
-  CFileDialogZm dialog(false, ".csv", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".csv", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() == IDOK) SaveFile(dialog.GetPathName());
 }
 

@@ -40,9 +40,11 @@ std::optional<RunValues> ReadRun(CTargetDataMgr* data) {
                    static_cast<std::int32_t>(platform::ReadLe32(run, run_time_data::kTotal))};
 }
 
-QLineEdit* Edit(QWidget* parent, int id, bool readOnly) {
+enum class EditAccess : bool { kEditable = false, kReadOnly = true };
+
+QLineEdit* Edit(QWidget* parent, int id, EditAccess access) {
   auto* edit = new QLineEdit(parent);
-  edit->setReadOnly(readOnly);
+  edit->setReadOnly(access == EditAccess::kReadOnly);
   SetControlId(edit, id);
   return edit;
 }
@@ -66,12 +68,12 @@ CDlgFlowRateCalibrationHelper::CDlgFlowRateCalibrationHelper(CTargetDataMgr* tar
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("Calculated Delta T:"), this), 0, 0);
-  grid->addWidget(Edit(this, kIdDeltaT, true), 0, 1);
+  grid->addWidget(Edit(this, kIdDeltaT, EditAccess::kReadOnly), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("ns"), this), 0, 2);
   grid->addWidget(new QLabel(QStringLiteral("Calculated Total:"), this), 1, 0);
-  grid->addWidget(Edit(this, kIdTotal, true), 1, 1);
+  grid->addWidget(Edit(this, kIdTotal, EditAccess::kReadOnly), 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("Elapsed Time:"), this), 2, 0);
-  grid->addWidget(Edit(this, kIdElapsed, true), 2, 1);
+  grid->addWidget(Edit(this, kIdElapsed, EditAccess::kReadOnly), 2, 1);
   grid->addWidget(new QLabel(QStringLiteral("sec"), this), 2, 2);
   start_ = new QPushButton(QString::fromUtf8(GetTranslatedString(kIdsStart)), this);
   SetControlId(start_, kIdStart);
@@ -89,8 +91,8 @@ CDlgFlowRateCalibrationHelper::CDlgFlowRateCalibrationHelper(CTargetDataMgr* tar
   auto* modes = new QButtonGroup(this);
   modes->addButton(fromTotal_);
   modes->addButton(fromRate_);
-  QLineEdit* total = Edit(measured_, kIdMeasuredTotal, false);
-  QLineEdit* rate = Edit(measured_, kIdMeasuredRate, false);
+  QLineEdit* total = Edit(measured_, kIdMeasuredTotal, EditAccess::kEditable);
+  QLineEdit* rate = Edit(measured_, kIdMeasuredRate, EditAccess::kEditable);
   auto* totalUnitLabel = new QLabel(QString::fromLocal8Bit(totalUnit.c_str()), measured_);
   auto* rateUnitLabel = new QLabel(QString::fromLocal8Bit(flowRateUnit.c_str()), measured_);
   SetControlId(totalUnitLabel, kIdTotalUnit);
@@ -164,11 +166,12 @@ void CDlgFlowRateCalibrationHelper::ShowRun() {
 }
 
 void CDlgFlowRateCalibrationHelper::accept() {
-  if (!DdxFloat(kIdElapsed, elapsed_, true) || !DdxFloat(kIdDeltaT, deltaT_, true) ||
-      !DdxRadio(kIdFromTotal, mode_, true))
+  if (!DdxFloat(kIdElapsed, elapsed_, DdxDirection::kFromControls) ||
+      !DdxFloat(kIdDeltaT, deltaT_, DdxDirection::kFromControls) ||
+      !DdxRadio(kIdFromTotal, mode_, DdxDirection::kFromControls))
     return;
-  if (mode_ == 1 ? !DdxFloat(kIdMeasuredRate, measuredRate_, true)
-                 : !DdxFloat(kIdMeasuredTotal, measuredTotal_, true))
+  if (mode_ == 1 ? !DdxFloat(kIdMeasuredRate, measuredRate_, DdxDirection::kFromControls)
+                 : !DdxFloat(kIdMeasuredTotal, measuredTotal_, DdxDirection::kFromControls))
     return;
   // A total over no time gives no rate: the run must have lasted.
   if (mode_ != 1 && !(elapsed_ > 0)) {

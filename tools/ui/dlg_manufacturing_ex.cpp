@@ -219,9 +219,9 @@ void CDlgManufacturingEx::OnTimer() {
 }
 
 void CDlgManufacturingEx::Browse() {
-  const CZmSetDir folder(kProfileFolderKey, true);
-  CFileDialogZm dialog(true, "qmi", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kProfileFilter,
-                       this);
+  const CZmSetDir folder(kProfileFolderKey, FolderMemory::kRemember);
+  CFileDialogZm dialog(FileDialogKind::kOpen, "qmi", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       kProfileFilter, this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName();
   profile_->setText(QString::fromStdString(path));

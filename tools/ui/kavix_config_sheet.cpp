@@ -39,11 +39,12 @@ constexpr const char* kInstructionsDocument = "RTF_KAVIX_INIT";
 enum PageId { kPage1 = 0, kPage2 = 1, kPage3 = 2 };
 
 // The path the operator picks in the program's file dialog; empty when cancelled.
-std::string AskForPath(bool open, const char* extension, const char* filter, QWidget* parent) {
-  CFileDialogZm dialog(
-      open, extension, nullptr,
-      open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
-      parent);
+std::string AskForPath(FileDialogKind kind, const char* extension, const char* filter,
+                       QWidget* parent) {
+  CFileDialogZm dialog(kind, extension, nullptr,
+                       kind == FileDialogKind::kOpen ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST
+                                                     : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       filter, parent);
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
 
@@ -63,11 +64,11 @@ void Box(const std::string& text, std::uint32_t type, QWidget* owner) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-CKavixConfigSheet::CKavixConfigSheet(CTargetDataMgr& target, bool unattended, QWidget* parent)
+CKavixConfigSheet::CKavixConfigSheet(CTargetDataMgr& target, Mode mode, QWidget* parent)
     : QWizard(parent),
       CQuorinStatusBarOveride(kOverrideText),
       target_(target),
-      unattended_(unattended),
+      unattended_(mode == Mode::kUnattended),
       control_(target) {
   if (!target.IsUnitValid()) throw std::runtime_error(kKavixNoUnitText);
   if (target.GetUnitInfo().FirmwareDate() < kKavixFirmware)
@@ -106,7 +107,7 @@ bool CKavixConfigSheet::Download(const KavixInitRecord& record) {
 }
 
 bool CKavixConfigSheet::SaveFile(const KavixInitRecord& record, std::string path) {
-  if (path.empty()) path = AskForPath(false, kKavixExtension, kKavixFilter, this);
+  if (path.empty()) path = AskForPath(FileDialogKind::kSave, kKavixExtension, kKavixFilter, this);
   if (path.empty()) return false;
   const std::string error = SaveKavixFile(path, record);
   if (error.empty()) return true;
@@ -115,7 +116,7 @@ bool CKavixConfigSheet::SaveFile(const KavixInitRecord& record, std::string path
 }
 
 bool CKavixConfigSheet::LoadFile(std::string path) {
-  if (path.empty()) path = AskForPath(true, kKavixExtension, kKavixFilter, this);
+  if (path.empty()) path = AskForPath(FileDialogKind::kOpen, kKavixExtension, kKavixFilter, this);
   if (path.empty()) return false;
   std::string error;
   const std::optional<KavixInitRecord> record = LoadKavixFile(path, error);
@@ -300,8 +301,8 @@ bool CKavixConfigPage3::validatePage() {
 
 bool CKavixConfigPage3::ExportPoints(std::string path) {
   if (path.empty()) {
-    const CZmSetDir folder(kExportFolderKey, true);
-    path = AskForPath(false, kCsvExtension, kCsvFilter, this);
+    const CZmSetDir folder(kExportFolderKey, FolderMemory::kRemember);
+    path = AskForPath(FileDialogKind::kSave, kCsvExtension, kCsvFilter, this);
   }
   if (path.empty()) return false;
   return WriteExport(path, KavixPointsCsv(run_.Points()), this);
@@ -350,7 +351,8 @@ bool CKavixConfigPage3::OnHistData(std::span<const float> values) {
 
 // ---------------------------------------------------------------------------------------------
 bool ExportKavixPidConfiguration(const KavixInitRecord& record, std::string path, QWidget* parent) {
-  if (path.empty()) path = AskForPath(false, kCsvExtension, kPidConfigurationFilter, parent);
+  if (path.empty())
+    path = AskForPath(FileDialogKind::kSave, kCsvExtension, kPidConfigurationFilter, parent);
   if (path.empty()) return false;
   return WriteExport(path, KavixPidConfigurationCsv(record), parent);
 }
@@ -358,6 +360,9 @@ bool ExportKavixPidConfiguration(const KavixInitRecord& record, std::string path
 int RunKavixWizard(int mode, QWidget* parent) {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) throw std::runtime_error(kKavixNoUnitText);
-  CKavixConfigSheet sheet(*target, mode == 1, parent);
+  CKavixConfigSheet sheet(
+      *target,
+      mode == 1 ? CKavixConfigSheet::Mode::kUnattended : CKavixConfigSheet::Mode::kInteractive,
+      parent);
   return sheet.exec() == QDialog::Accepted ? 1 : 0;
 }

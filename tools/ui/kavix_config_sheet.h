@@ -33,7 +33,10 @@ class CKavixConfigSheet : public QWizard, public CQuorinStatusBarOveride {
   Q_OBJECT
  public:
   // Throws std::runtime_error with the text the operator sees when the wizard cannot run.
-  CKavixConfigSheet(CTargetDataMgr& target, bool unattended, QWidget* parent = nullptr);
+  // Whether the wizard waits for the operator or runs through on its own.
+  enum class Mode : bool { kInteractive = false, kUnattended = true };
+
+  CKavixConfigSheet(CTargetDataMgr& target, Mode mode, QWidget* parent = nullptr);
   ~CKavixConfigSheet() override;
 
   bool Unattended() const { return unattended_; }

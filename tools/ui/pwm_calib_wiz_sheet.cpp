@@ -266,11 +266,14 @@ class CAuxInCalibWizPage1 : public CPwmCalibWizPageBase {
   QButtonGroup sources_;
 };
 
+// The two known levels the aux input is calibrated at.
+enum class AuxLevel : bool { kHigh = false, kLow = true };
+
 // Aux input wizard, page 2: one known level, averaged once it has settled.
 class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
  public:
-  CAuxInCalibWizPage2(OutputCalibrationSession& s, bool lowPoint)
-      : CPwmCalibWizPageBase(s), lowPoint_(lowPoint) {
+  CAuxInCalibWizPage2(OutputCalibrationSession& s, AuxLevel level)
+      : CPwmCalibWizPageBase(s), lowPoint_(level == AuxLevel::kLow) {
     auto* layout = new QVBoxLayout(this);
     instructions_ = new QLabel(this);
     instructions_->setWordWrap(true);
@@ -327,10 +330,13 @@ class CAuxInCalibWizPage2 : public CPwmCalibWizPageBase {
 
 // Aux input wizard, last page: the new calibration read back, against the external source
 // or through the loop-back with a slider.
+// What the last page reads the new calibration against.
+enum class AuxCheck : bool { kExternalSource = false, kLoopBack = true };
+
 class CAuxInCalibWizPage3 : public CPwmCalibWizPageBase {
  public:
-  CAuxInCalibWizPage3(OutputCalibrationSession& s, bool loopBack)
-      : CPwmCalibWizPageBase(s), loopBack_(loopBack) {
+  CAuxInCalibWizPage3(OutputCalibrationSession& s, AuxCheck check)
+      : CPwmCalibWizPageBase(s), loopBack_(check == AuxCheck::kLoopBack) {
     auto* layout = new QVBoxLayout(this);
     if (loopBack_) {
       slider_ = new QSlider(Qt::Horizontal, this);
@@ -398,10 +404,10 @@ CPwmCalibWizSheet::CPwmCalibWizSheet(OutputCalibrationSession& session, Calibrat
   if (kind == CalibrationKind::kAuxInput) {
     setWizardStyle(QWizard::ClassicStyle);
     setPage(kAuxSource, new CAuxInCalibWizPage1(session));
-    setPage(kAuxLow, new CAuxInCalibWizPage2(session, true));
-    setPage(kAuxHigh, new CAuxInHighPage(session, false));
-    setPage(kAuxCheck, new CAuxInCalibWizPage3(session, false));
-    setPage(kAuxLoopBack, new CAuxInCalibWizPage3(session, true));
+    setPage(kAuxLow, new CAuxInCalibWizPage2(session, AuxLevel::kLow));
+    setPage(kAuxHigh, new CAuxInHighPage(session, AuxLevel::kHigh));
+    setPage(kAuxCheck, new CAuxInCalibWizPage3(session, AuxCheck::kExternalSource));
+    setPage(kAuxLoopBack, new CAuxInCalibWizPage3(session, AuxCheck::kLoopBack));
     setStartId(kAuxSource);
   } else {
     setWizardStyle(QWizard::ModernStyle);

@@ -127,7 +127,7 @@ void CTargetCalibSoundSpeed::Download() {
   // The field's value must read as a number (an empty field counts as none given).
   double soundSpeed = 0;
   if (!WindowText(FindControl(this, kIdSoundSpeed)).trimmed().isEmpty() &&
-      !DdxFloat(kIdSoundSpeed, soundSpeed, true))
+      !DdxFloat(kIdSoundSpeed, soundSpeed, DdxDirection::kFromControls))
     return;
   // A failed download has been reported by the transfer; the dialog stays open.
   if (work_.Download()) accept();

@@ -252,7 +252,7 @@ void CTargetTxWaveform::ShowSamples() {
     const int n = static_cast<int>(samples.size());
     graph_->SetChannelData(0, samples.data(), samples.size());
     graph_->SetDataRange(0, n, 0, 256);
-    graph_->SetXScale("%.0f", 0, n, true);
+    graph_->SetXScale("%.0f", 0, n, CZmGraphEx::ScaleLabels::kShown);
     const std::vector<std::int32_t>& correlation = correlation_.Compute(samples, samples);
     graph_->SetChannelData(1, correlation.data(), correlation.size());
     // Without samples both stay hidden: the old burst is no longer the page's.
@@ -332,10 +332,10 @@ bool CTargetTxWaveform::ImportFile(const std::filesystem::path& path) {
 }
 
 void CTargetTxWaveform::Import() {
-  const CZmSetDir folder(kImportFolder, true);
+  const CZmSetDir folder(kImportFolder, FolderMemory::kRemember);
   const std::string filter = GetTranslatedString(kIdsCsvFilter);
-  CFileDialogZm dialog(true, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
-                       this);
+  CFileDialogZm dialog(FileDialogKind::kOpen, nullptr, nullptr,
+                       OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), this);
   if (dialog.DoModal() == IDOK) ImportFile(dialog.GetPathName());
 }
 

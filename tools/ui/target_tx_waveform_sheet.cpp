@@ -144,18 +144,18 @@ bool CTargetTxWaveformSheet::SaveFile(const std::filesystem::path& path) {
 }
 
 void CTargetTxWaveformSheet::Load() {
-  const CZmSetDir folder(kQtwFolder, true);
+  const CZmSetDir folder(kQtwFolder, FolderMemory::kRemember);
   const std::string filter = GetTranslatedString(kIdsQtwFilter);
-  CFileDialogZm dialog(true, ".qtw", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
-                       this);
+  CFileDialogZm dialog(FileDialogKind::kOpen, ".qtw", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                       filter.c_str(), this);
   if (dialog.DoModal() == IDOK) LoadFile(dialog.GetPathName());
 }
 
 void CTargetTxWaveformSheet::Save() {
   TakeValues();
-  const CZmSetDir folder(kQtwFolder, true);
+  const CZmSetDir folder(kQtwFolder, FolderMemory::kRemember);
   const std::string filter = GetTranslatedString(kIdsQtwFilter);
-  CFileDialogZm dialog(false, ".qtw", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       filter.c_str(), this);
+  CFileDialogZm dialog(FileDialogKind::kSave, ".qtw", nullptr,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
   if (dialog.DoModal() == IDOK) SaveFile(dialog.GetPathName());
 }

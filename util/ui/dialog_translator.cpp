@@ -52,8 +52,8 @@ bool CDialogTranslator::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString CDialogTranslator::Translation(const std::string& key, const QString& text,
-                                       bool cut) const {
-  const QString looked = cut ? text.left(kMaxWindowText) : text;
+                                       TextCut cut) const {
+  const QString looked = cut == TextCut::kToWindowText ? text.left(kMaxWindowText) : text;
   const std::string original = looked.toStdString();
   const std::string& translation = state_.LookupText(key, original);
   if (translation.empty()) return {};
@@ -65,26 +65,26 @@ QString CDialogTranslator::Translation(const std::string& key, const QString& te
 void CDialogTranslator::TranslateWindow(const std::string& key, QWidget* widget) const {
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     for (int i = combo->count() - 1; i >= 0; --i)
-      if (QString t = Translation(key, combo->itemText(i), false); !t.isEmpty())
+      if (QString t = Translation(key, combo->itemText(i), TextCut::kWhole); !t.isEmpty())
         combo->setItemText(i, t);
     return;
   }
   if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
     // A property sheet's page titles: in Qt they are the tabs' texts.
     for (int i = 0; i < tabs->count(); ++i)
-      if (QString t = Translation(key, tabs->tabText(i), true); !t.isEmpty())
+      if (QString t = Translation(key, tabs->tabText(i), TextCut::kToWindowText); !t.isEmpty())
         tabs->setTabText(i, t);
     return;
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) {
     for (int i = list->count() - 1; i >= 0; --i)
-      if (QString t = Translation(key, list->item(i)->text(), false); !t.isEmpty())
+      if (QString t = Translation(key, list->item(i)->text(), TextCut::kWhole); !t.isEmpty())
         list->item(i)->setText(t);
     return;
   }
   auto translate = [&](const QString& text, auto&& set) {
     if (text.isEmpty()) return;  // an empty text is not looked up
-    if (QString t = Translation(key, text, true); !t.isEmpty()) set(t);
+    if (QString t = Translation(key, text, TextCut::kToWindowText); !t.isEmpty()) set(t);
   };
   if (widget->isWindow())
     translate(widget->windowTitle(), [&](const QString& t) { widget->setWindowTitle(t); });

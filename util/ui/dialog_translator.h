@@ -32,8 +32,10 @@ class CDialogTranslator final : public QObject, public IDialogHook {
 
  private:
   void TranslateWindow(const std::string& key, QWidget* widget) const;
+  // Whether a text is looked up whole or cut to the longest window text first.
+  enum class TextCut : bool { kWhole = false, kToWindowText = true };
   // The translation of a text when it may stand in for it, else nothing (an empty QString).
-  QString Translation(const std::string& key, const QString& text, bool cut) const;
+  QString Translation(const std::string& key, const QString& text, TextCut cut) const;
 
   IntlState& state_;
   bool installed_ = false;

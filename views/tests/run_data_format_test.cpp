@@ -28,20 +28,21 @@ TEST(RunDataFormat, TotalFollowsTheDecimalsOfItsUnitText) {
   struct Case {
     std::int32_t total;
     const char* unit;
-    bool withUnit;
+    TotalUnit withUnit;
     const char* text;
   };
   const Case cases[] = {
-      {12345, "gal{2}", true, "123.45 gal"},
-      {12345, "gal{2}", false, "123.45"},
-      {12345, "gal", true, "12345 gal"},
-      {12345, "{2}gal", true, "12345 {2}gal"},  // a brace at the start counts as none
-      {-5, "l{1}", true, "-0.5 l"},
-      {12345, "gal{x}", true, "12345 gal"},  // no number: no decimals
-      {7, "ml{0}", true, "7 ml"},
-      {12345, "m3{99}", true, "0.000012345 m3"},  // at most nine decimals
-      {12345, "m3{-2}", true, "12345 m3"},
-      {-2147483647 - 1, "???", true, "-2147483648 ???"},
+      {12345, "gal{2}", TotalUnit::kAppended, "123.45 gal"},
+      {12345, "gal{2}", TotalUnit::kOmitted, "123.45"},
+      {12345, "gal", TotalUnit::kAppended, "12345 gal"},
+      {12345, "{2}gal", TotalUnit::kAppended,
+       "12345 {2}gal"},  // a brace at the start counts as none
+      {-5, "l{1}", TotalUnit::kAppended, "-0.5 l"},
+      {12345, "gal{x}", TotalUnit::kAppended, "12345 gal"},  // no number: no decimals
+      {7, "ml{0}", TotalUnit::kAppended, "7 ml"},
+      {12345, "m3{99}", TotalUnit::kAppended, "0.000012345 m3"},  // at most nine decimals
+      {12345, "m3{-2}", TotalUnit::kAppended, "12345 m3"},
+      {-2147483647 - 1, "???", TotalUnit::kAppended, "-2147483648 ???"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatTotalInUnit(c.total, c.unit, c.withUnit), c.text) << c.total << " " << c.unit;
@@ -109,7 +110,7 @@ TEST(RunDataFormat, ReplacedConditionTextThatReadsOtherArgumentsIsNotUsed) {
 
 TEST(RunDataFormat, NumbersKeepTheirPointUnderAGermanLocale) {
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
-  EXPECT_EQ(FormatTotalInUnit(12345, "gal{2}", true), "123.45 gal");
+  EXPECT_EQ(FormatTotalInUnit(12345, "gal{2}", TotalUnit::kAppended), "123.45 gal");
   EXPECT_EQ(FormatAutoDecimals("german", 2.5, "cP"), "2.500 cP");
   EXPECT_EQ(DigitalOutputConditionText(21, 1.5, 0), "Flow Rate Less than 1.50");
   std::setlocale(LC_ALL, "C");

@@ -67,7 +67,7 @@ std::int32_t Run(std::int32_t reserved, IQuorinHmiData* data, char mark) {
   for (int i = 0; i < 2; ++i) payload[6 + i] = static_cast<std::uint8_t>(id.Data3 >> (8 * i));
   std::memcpy(payload + 8, id.Data4, 8);
   payload[16] = static_cast<std::uint8_t>(mark);
-  data->SetSection(section, true);
+  data->SetSection(section, SectionCheck::kRecompute);
   return 0;
 }
 #endif

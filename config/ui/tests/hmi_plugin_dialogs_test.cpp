@@ -137,7 +137,8 @@ TEST(HmiPluginDialogs, AdvancedEditorWarningRemembersDontAskAgain) {
   CDontAskAgain memory(kAdvancedEditorWarningKey);
   ASSERT_TRUE(memory.Forget());
 
-  auto answer = [](bool tick) {
+  enum class Tick : bool { kLeft = false, kSet = true };
+  auto answer = [](Tick tick) {
     return [tick](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
@@ -145,17 +146,17 @@ TEST(HmiPluginDialogs, AdvancedEditorWarningRemembersDontAskAgain) {
       EXPECT_EQ(box->text().toStdString(), kAdvancedEditorWarningText);
       EXPECT_EQ(box->icon(), QMessageBox::Warning);
       ASSERT_NE(box->checkBox(), nullptr);
-      box->checkBox()->setChecked(tick);
+      box->checkBox()->setChecked(tick == Tick::kSet);
       box->button(QMessageBox::Ok)->click();
     };
   };
   bool seen = false;
-  WhenModal(answer(false), &seen);
+  WhenModal(answer(Tick::kLeft), &seen);
   EXPECT_EQ(ShowAdvancedEditorWarning(nullptr, memory), IDOK);
   EXPECT_TRUE(seen);
   EXPECT_FALSE(memory.RememberedAnswer());
 
-  WhenModal(answer(true), &seen);
+  WhenModal(answer(Tick::kSet), &seen);
   EXPECT_EQ(ShowAdvancedEditorWarning(nullptr, memory), IDOK);
   EXPECT_TRUE(seen);
   EXPECT_EQ(memory.RememberedAnswer(), IDOK);

@@ -166,7 +166,7 @@ TEST(MainDlgTest, UpdateLoadsTheChosenFileAndWaitsForTheApplication) {
   info.hostCallback = &host;
   loader::CMainDlg dialog(nullptr, info);
   EXPECT_EQ(dialog.quit_->text(), "Cancel");
-  ASSERT_TRUE(dialog.ShowFile(path.string(), true));
+  ASSERT_TRUE(dialog.ShowFile(path.string(), loader::CMainDlg::RecentFiles::kAdd));
   EXPECT_TRUE(dialog.update_->isEnabled());
   EXPECT_EQ(dialog.description_->text(), "Version = 4.10.2010.0401\n");
   dialog.OnUpdate();

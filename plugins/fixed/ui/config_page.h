@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "config/quorin_hmi_plugin.h"
+#include "toolkit/ui/zm_win_data_exchange.h"
 
 class CConfigPage : public QWidget {
   Q_OBJECT
@@ -16,10 +17,10 @@ class CConfigPage : public QWidget {
 
   CConfigPage(IQuorinHmiData* dataSet, QWidget* parent) : QWidget(parent), data_(dataSet) {}
 
-  // Moves values between the controls and the sections (save: controls to sections) for
+  // Moves values between the controls and the sections (kFromControls: controls to sections) for
   // one control or all; false when a value does not pass (the page shows why).
-  virtual bool ExchangeData(bool save, int control) {
-    (void)save;
+  virtual bool ExchangeData(DdxDirection direction, int control) {
+    (void)direction;
     (void)control;
     return true;
   }
@@ -29,13 +30,13 @@ class CConfigPage : public QWidget {
   // Once, after the page was created: InitControls, then the sections into the controls.
   void InitPage() {
     InitControls();
-    ExchangeData(false, kAllControls);
+    ExchangeData(DdxDirection::kToControls, kAllControls);
   }
 
   // The page becomes the current one.
   virtual void OnSetActive() {}
   // The page is about to be left; false keeps it current.
-  virtual bool OnKillActive() { return ExchangeData(true, kAllControls); }
+  virtual bool OnKillActive() { return ExchangeData(DdxDirection::kFromControls, kAllControls); }
   // OK was pressed; false shows the page and keeps the sheet open.
   virtual bool OnApply() { return true; }
   // The sections were replaced (a loaded file): reread whatever the page keeps of its own
@@ -43,7 +44,7 @@ class CConfigPage : public QWidget {
   virtual void RefreshWorkingCopies() {}
   void RefreshFromData() {
     RefreshWorkingCopies();
-    ExchangeData(false, kAllControls);
+    ExchangeData(DdxDirection::kToControls, kAllControls);
     OnSetActive();
   }
 

@@ -52,18 +52,21 @@ constexpr HistoricalType kHistoricalTypes[] = {
     {fixed_text::kTravelTime, 3, HistoricalType::kOption},
 };
 
-bool ManualFlag(CFixedPage& page, SectionView& aux, int id, std::uint16_t bit, bool save) {
+bool ManualFlag(CFixedPage& page, SectionView& aux, int id, std::uint16_t bit,
+                DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   std::uint16_t flags = aux.U16(aux_config::kManualFlags);
-  if (!page.DdxCheckFlag<std::uint16_t>(id, flags, bit, save)) return false;
+  if (!page.DdxCheckFlag<std::uint16_t>(id, flags, bit, direction)) return false;
   if (save) aux.SetU16(aux_config::kManualFlags, flags);
   return true;
 }
 
 // A 16-bit field in an integer edit, stored only when it lies in [minimum, maximum].
 bool DdxWord(CFixedPage& page, SectionView& section, std::size_t at, int id, int minimum,
-             int maximum, bool save) {
+             int maximum, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   int value = section.U16(at);
-  if (!page.DdxInt<int>(id, value, save, minimum, maximum)) return false;
+  if (!page.DdxInt<int>(id, value, direction, minimum, maximum)) return false;
   if (save) section.SetU16(at, static_cast<std::uint16_t>(value));
   return true;
 }
@@ -75,18 +78,18 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   QGroupBox* acquisition = AddGroupAt(0, "Acquisition", 0, 0);
   AddCombo(kCoarseRate, "Coarse Sampling Freq:", acquisition);
   AddCombo(kFineRate, "Fine Sampling Freq.:", acquisition);
-  AddEdit(kBufferSize, "Acquisition Buffer Size:", {}, true, acquisition);
+  AddEdit(kBufferSize, "Acquisition Buffer Size:", {}, EditSpin::kWithSpin, acquisition);
   AddCombo(kPinTimeout, "Total Reset and Zero Set Pin Timeout:", acquisition);
   AddButton(kFactoryDefaults, "Factory Defaults", acquisition)->hide();
 
   QGroupBox* manual = AddGroupAt(0, "Manual Mode", 1, 0);
   AddCheck(kManualRxDelay, "Manual RxDelay:", manual);
-  AddEdit(kRxDelay, "RxDelay:", "us", true, manual);
+  AddEdit(kRxDelay, "RxDelay:", "us", EditSpin::kWithSpin, manual);
   AddCheck(kManualGain, "Manual Gain:", manual);
-  AddEdit(kGain, "Gain:", {}, true, manual);
+  AddEdit(kGain, "Gain:", {}, EditSpin::kWithSpin, manual);
   AddCheck(kManualDivide, "Manual Tx Divide:", manual);
-  AddEdit(kFineDivider, "(Fine)", {}, true, manual);
-  AddEdit(kCoarseDivider, "(Coarse)", {}, true, manual);
+  AddEdit(kFineDivider, "(Fine)", {}, EditSpin::kWithSpin, manual);
+  AddEdit(kCoarseDivider, "(Coarse)", {}, EditSpin::kWithSpin, manual);
   for (QLabel* label : manual->findChildren<QLabel*>()) {
     if (label->text() == "(Fine)") SetControlId(label, kFineLabel);
     if (label->text() == "(Coarse)") SetControlId(label, kCoarseLabel);
@@ -96,7 +99,7 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
   AddCheck(kNoAutozero, "Disable Autozero:", manual);
 
   QGroupBox* history = AddGroupAt(0, "Historical Data", 0, 1);
-  AddEdit(kAverageTime, "Historical Data Avg Time:", "ms", true, history);
+  AddEdit(kAverageTime, "Historical Data Avg Time:", "ms", EditSpin::kWithSpin, history);
   AddCombo(kDataType, "Historical Data Type:", history);
 
   QWidget* ports = new QWidget(this);
@@ -108,9 +111,9 @@ CQuorinConfigPageAdvanced::CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QW
         std::tuple{"Sensor Serial Port B", 1038, 1039, 1040}}) {
     QGroupBox* port = new QGroupBox(title, ports);
     portColumn->addWidget(port);
-    AddEdit(address, "Address:", {}, false, port);
+    AddEdit(address, "Address:", {}, EditSpin::kNoSpin, port);
     AddCombo(baud, "Baud Rate:", port);
-    AddEdit(delay, "TurnAround Delay:", "ms", true, port);
+    AddEdit(delay, "TurnAround Delay:", "ms", EditSpin::kWithSpin, port);
   }
   auto* note = new QLabel(
       "Changes to the sensor serial ports take effect after the module is restarted.", ports);
@@ -169,7 +172,7 @@ void CQuorinConfigPageAdvanced::InitControls() {
               FindControlAs<QLineEdit>(this, kCoarseDivider)->setText(text);
             });
   }
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
 
   for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
     const int id = ControlId(button);
@@ -182,22 +185,25 @@ void CQuorinConfigPageAdvanced::OnButtonClicked(int id) {
     SetWindowText(FindControl(this, kBufferSize), "1000");
     return;
   }
-  for (int manual : {kManualRxDelay, kManualGain, kManualDivide}) ExchangeData(true, manual);
+  for (int manual : {kManualRxDelay, kManualGain, kManualDivide})
+    ExchangeData(DdxDirection::kFromControls, manual);
 }
 
-bool CQuorinConfigPageAdvanced::ExchangeDivider(SectionView& aux, bool save) {
+bool CQuorinConfigPageAdvanced::ExchangeDivider(SectionView& aux, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   std::uint16_t word = aux.U16(aux_config::kTxDivide);
   if (!fractional_) {
     int fine = word & 0xFF;
-    if (!DdxInt<int>(kFineDivider, fine, save, 1, 20)) return false;
+    if (!DdxInt<int>(kFineDivider, fine, direction, 1, 20)) return false;
     aux.SetU16(aux_config::kTxDivide, static_cast<std::uint16_t>(fine & 0xFF));
     return true;
   }
   // Codes of quarter steps: 1.00 is code 1, 1.25 code 2, 20.00 code 77.
   auto exchange = [&](int id, int shift) {
     double divider = (((word >> shift) & 0xFF) + 3) / 4.0;
-    if (!save) return DdxFloat(id, divider, false, FloatFormat::Fixed(2));
-    if (!DdxFloat(id, divider, true, FloatFormat::Fixed(2), 1.0, 20.0)) return false;
+    if (!save) return DdxFloat(id, divider, DdxDirection::kToControls, FloatFormat::Fixed(2));
+    if (!DdxFloat(id, divider, DdxDirection::kFromControls, FloatFormat::Fixed(2), 1.0, 20.0))
+      return false;
     const auto code = static_cast<std::uint16_t>(static_cast<int>(divider * 4 - 3) & 0xFF);
     word = static_cast<std::uint16_t>((word & ~(0xFF << shift)) | code << shift);
     return true;
@@ -212,13 +218,14 @@ bool CQuorinConfigPageAdvanced::ExchangeDivider(SectionView& aux, bool save) {
 
 bool CQuorinConfigPageAdvanced::ExchangePort(SectionView& ports, std::size_t config,
                                              std::size_t turnaround, int addressId, int baudId,
-                                             int delayId, bool save) {
+                                             int delayId, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   std::uint16_t word = ports.U16(config);
   int address = word & 0xFF;
-  if (!DdxInt<int>(addressId, address, save, 0, 100)) return false;
+  if (!DdxInt<int>(addressId, address, direction, 0, 100)) return false;
   const int code = (word >> 8) & 0x0F;
   int index = code == 0 ? 1 : code - 1;
-  if (!DdxComboIndex(baudId, index, save)) return false;
+  if (!DdxComboIndex(baudId, index, direction)) return false;
   if (save) {
     const int stored = index < 0 ? 2 : index + 1;
     word = static_cast<std::uint16_t>((word & 0xF000) | stored << 8 | address);
@@ -226,26 +233,27 @@ bool CQuorinConfigPageAdvanced::ExchangePort(SectionView& ports, std::size_t con
   }
   std::uint16_t delay = ports.U16(turnaround);
   int ms = delay & 0xFF;
-  if (!DdxInt<int>(delayId, ms, save, 0, 100)) return false;
+  if (!DdxInt<int>(delayId, ms, direction, 0, 100)) return false;
   if (save) ports.SetU16(turnaround, static_cast<std::uint16_t>((delay & 0xFF00) | ms));
   return true;
 }
 
-bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageAdvanced::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView config = AccessSection<CSysConfigSection>(Data(), true);
   SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), true);
   SectionView acquisition = AccessSection<CSysParamSection>(Data(), true);
   SectionView ports = AccessSection<CSysAuxParamSection>(Data(), true);
   if (Includes(control, kAverageTime) &&
       !DdxWord(*this, config, measurement_config::kHistoricalAverageTime, kAverageTime, 0, 5000,
-               save))
+               direction))
     return false;
   for (auto [id, at] : {std::pair{kDataType, measurement_config::kHistoricalDataType},
                         std::pair{kCoarseRate, measurement_config::kCoarseSamplingRate},
                         std::pair{kFineRate, measurement_config::kFineSamplingRate}}) {
     if (!Includes(control, id)) continue;
     std::uint16_t value = config.U16(at);
-    if (!DdxComboItemData<std::uint16_t>(id, value, save, 0)) return false;
+    if (!DdxComboItemData<std::uint16_t>(id, value, direction, 0)) return false;
     if (save) config.SetU16(at, value);
   }
   // Each edit follows the flag just exchanged and is exchanged only while enabled.
@@ -261,7 +269,7 @@ bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
                           Manual{kManualGain, 2, kGain, 0, 15, aux_config::kManualGain},
                           Manual{kManualDivide, 4, kFineDivider, 0, 0, 0}}) {
     if (!Includes(control, m.check)) continue;
-    if (!ManualFlag(*this, aux, m.check, m.bit, save)) return false;
+    if (!ManualFlag(*this, aux, m.check, m.bit, direction)) return false;
     const bool enabled = (aux.U16(aux_config::kManualFlags) & m.bit) != 0;
     EnableControl(FindControl(this, m.edit), enabled);
     Spins().EnableSpin(m.edit, enabled);
@@ -271,28 +279,29 @@ bool CQuorinConfigPageAdvanced::ExchangeData(bool save, int control) {
     }
     if (!enabled || control != kAllControls) continue;
     if (m.edit == kFineDivider) {
-      if (!ExchangeDivider(aux, save)) return false;
-    } else if (!DdxWord(*this, aux, m.at, m.edit, m.minimum, m.maximum, save)) {
+      if (!ExchangeDivider(aux, direction)) return false;
+    } else if (!DdxWord(*this, aux, m.at, m.edit, m.minimum, m.maximum, direction)) {
       return false;
     }
   }
   for (auto [id, bit] : {std::pair{kNoLinearization, 8}, std::pair{kNoSoundSpeedCorrection, 16},
                          std::pair{kNoAutozero, 32}}) {
-    if (Includes(control, id) && !ManualFlag(*this, aux, id, static_cast<std::uint16_t>(bit), save))
+    if (Includes(control, id) &&
+        !ManualFlag(*this, aux, id, static_cast<std::uint16_t>(bit), direction))
       return false;
   }
   if (Includes(control, kBufferSize) &&
       !DdxWord(*this, acquisition, acquisition_config::kAcquisitionBufferSize, kBufferSize, 500,
-               1500, save))
+               1500, direction))
     return false;
   if (Includes(control, kPinTimeout)) {
     std::uint16_t pin = acquisition.U16(acquisition_config::kPinTimeout);
-    if (!DdxComboItemData<std::uint16_t>(kPinTimeout, pin, save, 0)) return false;
+    if (!DdxComboItemData<std::uint16_t>(kPinTimeout, pin, direction, 0)) return false;
     if (save) acquisition.SetU16(acquisition_config::kPinTimeout, pin);
   }
   if (control != kAllControls) return true;
   return ExchangePort(ports, port_config::kPortAConfig, port_config::kPortATurnaround, 1035, 1037,
-                      1036, save) &&
+                      1036, direction) &&
          ExchangePort(ports, port_config::kPortBConfig, port_config::kPortBTurnaround, 1038, 1039,
-                      1040, save);
+                      1040, direction);
 }

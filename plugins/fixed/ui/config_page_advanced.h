@@ -16,15 +16,15 @@ class CQuorinConfigPageAdvanced : public CFixedPage {
 
   CQuorinConfigPageAdvanced(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 
   // A click on a check box or button of the page.
   void OnButtonClicked(int id);
 
  private:
-  bool ExchangeDivider(SectionView& aux, bool save);
+  bool ExchangeDivider(SectionView& aux, DdxDirection direction);
   bool ExchangePort(SectionView& ports, std::size_t config, std::size_t turnaround, int addressId,
-                    int baudId, int delayId, bool save);
+                    int baudId, int delayId, DdxDirection direction);
   bool fractional_ = false;
 };

@@ -54,14 +54,14 @@ std::optional<float> ReadWholeNumber(const QWidget* page, int id) {
 
 void ShowTransducerChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup) {
   auto type = static_cast<std::int32_t>(setup.U32(kTransducerTypeId));
-  page.DdxComboItemData<std::int32_t>(kTransducer, type, true, 0);
+  page.DdxComboItemData<std::int32_t>(kTransducer, type, DdxDirection::kFromControls, 0);
   setup.SetU32(kTransducerTypeId, static_cast<std::uint32_t>(type));
   Enable(&page, {kMount, kSpacing, kDiameter}, type == 1);
   CfgDb::CXdcrFixedPropertiesAccessor record;
   if (!database.FindFixedTransducer(type, record)) return;
   std::uint8_t mount = static_cast<std::uint8_t>(record.TransducerMount);
   setup.SetU8(kMountTraverses, mount);
-  page.DdxComboItemData<std::uint8_t>(kMount, mount, false);
+  page.DdxComboItemData<std::uint8_t>(kMount, mount, DdxDirection::kToControls);
   const std::uint32_t unit = LengthUnit(setup);
   ShowFixed(
       &page, kSpacing,
@@ -74,7 +74,7 @@ void ShowTransducerChoice(CFixedPage& page, CPropertyDatabase& database, Section
 
 void ShowFluidChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup) {
   std::uint16_t fluid = setup.U16(kFluidTypeId);
-  page.DdxComboItemData<std::uint16_t>(kFluid, fluid, true, 0);
+  page.DdxComboItemData<std::uint16_t>(kFluid, fluid, DdxDirection::kFromControls, 0);
   setup.SetU16(kFluidTypeId, fluid);
   Enable(&page, {kSoundSpeed, kViscosity, kGravity}, fluid == 1);
   CfgDb::CFluidPropertiesAccessor record;
@@ -108,41 +108,44 @@ void ConvertShownUnitValues(CFixedPage& page, SectionView& setup) {
   }
 }
 
-bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control, bool save) {
+bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control,
+                            DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   if (CFixedPage::Includes(control, kTransducer)) {
     auto type = static_cast<std::int32_t>(setup.U32(kTransducerTypeId));
-    if (!page.DdxComboItemData<std::int32_t>(kTransducer, type, save, 0)) return false;
+    if (!page.DdxComboItemData<std::int32_t>(kTransducer, type, direction, 0)) return false;
     if (save) setup.SetU32(kTransducerTypeId, static_cast<std::uint32_t>(type));
   }
   if (CFixedPage::Includes(control, kMount)) {
     std::uint8_t mount = setup.U8(kMountTraverses);
-    if (!page.DdxComboItemData<std::uint8_t>(kMount, mount, save, 0)) return false;
+    if (!page.DdxComboItemData<std::uint8_t>(kMount, mount, direction, 0)) return false;
     if (save) setup.SetU8(kMountTraverses, mount);
   }
   if (CFixedPage::Includes(control, kSpacing) &&
-      !page.DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, save))
+      !page.DdxUnitValue(setup, kTransducerSpacing, kSpacing, 3, direction))
     return false;
   if (CFixedPage::Includes(control, kDiameter) &&
-      !page.DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, save))
+      !page.DdxUnitValue(setup, kInsideDiameter, kDiameter, 3, direction))
     return false;
   return true;
 }
 
-bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool save) {
+bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   if (CFixedPage::Includes(control, kFluid)) {
     std::uint16_t fluid = setup.U16(kFluidTypeId);
-    if (!page.DdxComboItemData<std::uint16_t>(kFluid, fluid, save, 0)) return false;
+    if (!page.DdxComboItemData<std::uint16_t>(kFluid, fluid, direction, 0)) return false;
     if (save) setup.SetU16(kFluidTypeId, fluid);
   }
   if (CFixedPage::Includes(control, kSoundSpeed) &&
-      !page.DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, save))
+      !page.DdxUnitValue(setup, kFluidSoundSpeed, kSoundSpeed, 1, direction))
     return false;
   if (CFixedPage::Includes(control, kViscosity) &&
-      !page.DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, save))
+      !page.DdxUnitValue(setup, kFluidViscosity, kViscosity, 2, direction))
     return false;
   if (CFixedPage::Includes(control, kGravity)) {
     double gravity = setup.F64(kSpecificGravity);
-    if (!page.DdxPositive(kGravity, gravity, 3, save)) return false;
+    if (!page.DdxPositive(kGravity, gravity, 3, direction)) return false;
     if (save) setup.SetF64(kSpecificGravity, gravity);
   }
   return true;
@@ -155,14 +158,14 @@ CQuorinConfigPageBasic::CQuorinConfigPageBasic(IQuorinHmiData* dataSet, QWidget*
   QGroupBox* transducer = AddGroup(0, "Transducer");
   AddCombo(kTransducer, "Type:", transducer);
   AddCombo(kMount, "Mount:", transducer);
-  AddEdit(kSpacing, "Spacing:", "!d", false, transducer);
+  AddEdit(kSpacing, "Spacing:", "!d", EditSpin::kNoSpin, transducer);
   QGroupBox* pipe = AddGroup(0, "Pipe");
-  AddEdit(kDiameter, "Inside Diameter:", "!d", false, pipe);
+  AddEdit(kDiameter, "Inside Diameter:", "!d", EditSpin::kNoSpin, pipe);
   QGroupBox* fluid = AddGroup(0, "Fluid");
   AddCombo(kFluid, "Type:", fluid);
-  AddEdit(kSoundSpeed, "SoundSpeed:", "!v", false, fluid);
-  AddEdit(kViscosity, "Abs. Viscosity:", "cp", false, fluid);
-  AddEdit(kGravity, "Spec. Gravity:", {}, false, fluid);
+  AddEdit(kSoundSpeed, "SoundSpeed:", "!v", EditSpin::kNoSpin, fluid);
+  AddEdit(kViscosity, "Abs. Viscosity:", "cp", EditSpin::kNoSpin, fluid);
+  AddEdit(kGravity, "Spec. Gravity:", {}, EditSpin::kNoSpin, fluid);
   RegisterMessage(kFluid, LoadText(fixed_text::kSelectFluid));
 }
 
@@ -173,7 +176,7 @@ void CQuorinConfigPageBasic::InitControls() {
   FillFluidCombo(FindControlAs<QComboBox>(this, kFluid), database_);
   auto* units = FindControlAs<QComboBox>(this, kUnits);
   units->addItems({"English", "Metric"});
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   OnTransducerChange();
   OnFluidChange();
   OnUnitsChange();
@@ -184,23 +187,25 @@ void CQuorinConfigPageBasic::InitControls() {
           [this] { OnFluidChange(); });
 }
 
-bool CQuorinConfigPageBasic::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageBasic::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   if (Includes(control, kUnits)) {
     std::int32_t units = setup.U16(kUnitSystem);
-    if (!DdxComboIndex(kUnits, units, save)) return false;
+    if (!DdxComboIndex(kUnits, units, direction)) return false;
     // No selection keeps the stored system rather than storing -1.
     if (save && units >= 0) setup.SetU16(kUnitSystem, static_cast<std::uint16_t>(units));
   }
-  if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
+  if (!ExchangeTransducerRows(*this, setup, control, direction)) return false;
   if (save && control == kAllControls && Includes(control, kFluid)) {
     // A fluid never chosen leaves its edits disabled and empty: say what is missing
     // rather than beep at a control the operator cannot reach.
     std::uint16_t fluid = setup.U16(kFluidTypeId);
-    if (!DdxComboItemData<std::uint16_t>(kFluid, fluid, true, 0)) return false;
+    if (!DdxComboItemData<std::uint16_t>(kFluid, fluid, DdxDirection::kFromControls, 0))
+      return false;
     if (fluid == 0) return FailWithMessage(kFluid);
   }
-  return ExchangeFluidRows(*this, setup, control, save);
+  return ExchangeFluidRows(*this, setup, control, direction);
 }
 
 void CQuorinConfigPageBasic::OnTransducerChange() {
@@ -214,7 +219,7 @@ void CQuorinConfigPageBasic::OnFluidChange() {
 }
 
 void CQuorinConfigPageBasic::OnUnitsChange() {
-  ExchangeData(true, kUnits);
+  ExchangeData(DdxDirection::kFromControls, kUnits);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ConvertShownUnitValues(*this, setup);
   RefreshUnitLabels();

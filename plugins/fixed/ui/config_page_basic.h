@@ -27,7 +27,7 @@ class CQuorinConfigPageBasic : public CFixedPage {
 
   CQuorinConfigPageBasic(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 
   void OnTransducerChange();
@@ -45,8 +45,9 @@ void ShowTransducerChoice(CFixedPage& page, CPropertyDatabase& database, Section
 void ShowFluidChoice(CFixedPage& page, CPropertyDatabase& database, SectionView& setup);
 // The transducer rows (type, mount, spacing, inside diameter) and the fluid rows (type,
 // sound speed, viscosity, specific gravity) of section 9, for one control or all.
-bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control, bool save);
-bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, bool save);
+bool ExchangeTransducerRows(CFixedPage& page, SectionView& setup, int control,
+                            DdxDirection direction);
+bool ExchangeFluidRows(CFixedPage& page, SectionView& setup, int control, DdxDirection direction);
 // Converts the three unit values shown in their edits to the current unit system, storing
 // each number under the new code, and shows them converted.
 void ConvertShownUnitValues(CFixedPage& page, SectionView& setup);

@@ -17,15 +17,16 @@ CQuorinConfigPageDisplay::CQuorinConfigPageDisplay(IQuorinHmiData* dataSet, QWid
     : CFixedPage(dataSet, parent, ParseFailure::kMessage, ApplyRule::kNothing) {
   QGroupBox* items = AddGroup(0, "Display");
   for (int i = 0; i < 5; ++i) AddCheck(kFirstItem + i, kItems[i], items);
-  AddEdit(kDwellTime, "Display Dwell Time:", "sec", true);
+  AddEdit(kDwellTime, "Display Dwell Time:", "sec", EditSpin::kWithSpin);
 }
 
 void CQuorinConfigPageDisplay::InitControls() {
   Spins().AddSpinInt(kDwellTime, kShortestDwell, kLongestDwell, 1);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
 }
 
-bool CQuorinConfigPageDisplay::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageDisplay::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   std::uint16_t dwell = output.U16(output_config::kDisplayDwellTime);
   if (dwell < kShortestDwell || dwell > kLongestDwell) {
@@ -36,13 +37,13 @@ bool CQuorinConfigPageDisplay::ExchangeData(bool save, int control) {
   for (int i = 0; i < 5; ++i) {
     if (Includes(control, kFirstItem + i) &&
         !DdxCheckFlag<std::uint16_t>(kFirstItem + i, flags, static_cast<std::uint16_t>(1u << i),
-                                     save))
+                                     direction))
       return false;
   }
   if (save) output.SetU16(output_config::kDisplayFlags, flags);
   if (Includes(control, kDwellTime)) {
     int seconds = dwell;
-    if (!DdxInt<int>(kDwellTime, seconds, save, kShortestDwell, kLongestDwell)) return false;
+    if (!DdxInt<int>(kDwellTime, seconds, direction, kShortestDwell, kLongestDwell)) return false;
     if (save) output.SetU16(output_config::kDisplayDwellTime, static_cast<std::uint16_t>(seconds));
   }
   return true;

@@ -12,6 +12,6 @@ class CQuorinConfigPageDisplay : public CFixedPage {
 
   CQuorinConfigPageDisplay(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 };

@@ -54,7 +54,7 @@ constexpr Parameter kParameters[] = {
 CQuorinConfigPageFilter::CQuorinConfigPageFilter(IQuorinHmiData* dataSet, QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kMessage, ApplyRule::kSave) {
   for (const Parameter& p : kParameters) {
-    AddEdit(p.id, p.label, p.unit, true);
+    AddEdit(p.id, p.label, p.unit, EditSpin::kWithSpin);
     for (QLabel* label : findChildren<QLabel*>())
       if (label->buddy() == FindControl(this, p.id)) SetControlId(label, p.labelId);
     AddText(static_cast<int>(p.help), {});
@@ -87,7 +87,7 @@ void CQuorinConfigPageFilter::InitControls() {
   Spins().AddSpinInt(kSensitivity, 0, 10, 1);
   Spins().AddSpinInt(kBadData, 0, 10, 1);
   Spins().AddSpin(kOutputFilter, 0, 30, 0.1, 1);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   initialised_ = true;
   // Sensitivity 0 switches the speed-up off, and with it both hysteresis values.
   connect(FindControlAs<QLineEdit>(this, kSensitivity), &QLineEdit::textChanged, this,
@@ -103,20 +103,21 @@ void CQuorinConfigPageFilter::InitControls() {
           [this] { OnFactoryDefaults(); });
 }
 
-bool CQuorinConfigPageFilter::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageFilter::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView config = AccessSection<CSysConfigSection>(Data(), true);
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   auto word = [&](int id, SectionView& section, std::size_t at, int maximum) {
     if (!Includes(control, id)) return true;
     int value = section.U16(at);
-    if (!DdxInt<int>(id, value, save, 0, maximum)) return false;
+    if (!DdxInt<int>(id, value, direction, 0, maximum)) return false;
     if (save) section.SetU16(at, static_cast<std::uint16_t>(value));
     return true;
   };
   auto tenths = [&](int id, SectionView& section, std::size_t at, double maximum) {
     if (!Includes(control, id)) return true;
     std::uint16_t value = section.U16(at);
-    if (!DdxTenths(id, value, save, maximum)) return false;
+    if (!DdxTenths(id, value, direction, maximum)) return false;
     if (save) section.SetU16(at, value);
     return true;
   };

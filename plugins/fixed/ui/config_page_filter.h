@@ -17,7 +17,7 @@ class CQuorinConfigPageFilter : public CFixedPage {
 
   CQuorinConfigPageFilter(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 
   // The button: the presets of the file; with two or more the operator picks one from a

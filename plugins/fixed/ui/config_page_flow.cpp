@@ -28,9 +28,10 @@ constexpr int kLowSignalTimeout = 2073;
 constexpr double kLongestTimeout = 6553.5;
 
 bool DdxFloatField(CFixedPage& page, SectionView& section, std::size_t at, int id, int decimals,
-                   bool save) {
+                   DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   float value = section.F32(at);
-  if (!page.DdxFloat(id, value, save, CZmWinDataExchange::FloatFormat::Fixed(decimals)))
+  if (!page.DdxFloat(id, value, direction, CZmWinDataExchange::FloatFormat::Fixed(decimals)))
     return false;
   if (save) section.SetF32(at, value);
   return true;
@@ -45,11 +46,11 @@ CQuorinConfigPageFlow::CQuorinConfigPageFlow(IQuorinHmiData* dataSet, QWidget* p
   AddEdit(kMinFlow, "Min Flow:", "!f");
   AddEdit(kMaxFlow, "Max Flow:", "!f");
   AddCheck(kReverse, "Reverse Flow:");
-  AddEdit(kDamping, "Damping:", "s", true);
-  AddEdit(kLowFlowCutoff, "Low Flow Cutoff:", "!f", true);
-  AddEdit(kLowSignalCutoff, "Low Signal Cutoff:", "%", true);
-  AddEdit(kSubstitute, "Substitute Flow:", {}, true);
-  AddEdit(kLowSignalTimeout, "Low Signal Cutoff Timeout:", "sec", true);
+  AddEdit(kDamping, "Damping:", "s", EditSpin::kWithSpin);
+  AddEdit(kLowFlowCutoff, "Low Flow Cutoff:", "!f", EditSpin::kWithSpin);
+  AddEdit(kLowSignalCutoff, "Low Signal Cutoff:", "%", EditSpin::kWithSpin);
+  AddEdit(kSubstitute, "Substitute Flow:", {}, EditSpin::kWithSpin);
+  AddEdit(kLowSignalTimeout, "Low Signal Cutoff Timeout:", "sec", EditSpin::kWithSpin);
   // The substitute flow is not offered for editing; it keeps its value.
   for (QWidget* hidden : {FindControl(this, kSubstitute)}) {
     hidden->hide();
@@ -65,18 +66,19 @@ void CQuorinConfigPageFlow::InitControls() {
   Spins().AddSpin(kLowSignalTimeout, 0, 120, 0.1, 1);
   Spins().AddSpinInt(kSubstitute, -10, 10, 1);
   Spins().ShowSpin(kSubstitute, false);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   OnUnitComboChange();
   for (QComboBox* combo : findChildren<QComboBox*>())
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { OnUnitComboChange(); });
 }
 
 void CQuorinConfigPageFlow::OnUnitComboChange() {
-  ExchangeData(true, kFlowUnit0);
+  ExchangeData(DdxDirection::kFromControls, kFlowUnit0);
   RefreshUnitLabels();
 }
 
-bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageFlow::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   constexpr std::size_t kMinFlow_ = measurement_config::kMinFlow;
   constexpr std::size_t kMaxFlow_ = measurement_config::kMaxFlow;
   constexpr std::size_t kDamping_ = measurement_config::kDamping;
@@ -88,14 +90,14 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
   if (Includes(control, kFlowUnit0)) {
     std::uint32_t code = setup.U32(setup_record::kFlowUnit);
     if (!UnitComboExchange(code, FindControlAs<QComboBox>(this, kFlowUnit0),
-                           FindControlAs<QComboBox>(this, kFlowUnit1), save))
+                           FindControlAs<QComboBox>(this, kFlowUnit1), direction))
       return false;
     if (save) setup.SetU32(setup_record::kFlowUnit, code);
   }
   if (Includes(control, kTotalUnit0)) {
     std::uint32_t code = setup.U32(setup_record::kTotalizerUnit);
     if (!UnitComboExchange(code, FindControlAs<QComboBox>(this, kTotalUnit0),
-                           FindControlAs<QComboBox>(this, kTotalUnit1), save))
+                           FindControlAs<QComboBox>(this, kTotalUnit1), direction))
       return false;
     if (save) setup.SetU32(setup_record::kTotalizerUnit, code);
   }
@@ -106,29 +108,29 @@ bool CQuorinConfigPageFlow::ExchangeData(bool save, int control) {
   };
   for (const FloatRow& row : {FloatRow{kMinFlow, kMinFlow_, 0}, FloatRow{kMaxFlow, kMaxFlow_, 0}}) {
     if (Includes(control, row.id) &&
-        !DdxFloatField(*this, config, row.at, row.id, row.decimals, save))
+        !DdxFloatField(*this, config, row.at, row.id, row.decimals, direction))
       return false;
   }
   if (Includes(control, kReverse)) {
     std::uint16_t flags = config.U16(measurement_config::kFlags);
-    if (!DdxCheckFlag<std::uint16_t>(kReverse, flags, 1, save)) return false;
+    if (!DdxCheckFlag<std::uint16_t>(kReverse, flags, 1, direction)) return false;
     if (save) config.SetU16(measurement_config::kFlags, flags);
   }
   if (Includes(control, kDamping)) {
     std::uint16_t damping = config.U16(kDamping_);
-    if (!DdxTenths(kDamping, damping, save, 100)) return false;
+    if (!DdxTenths(kDamping, damping, direction, 100)) return false;
     if (save) config.SetU16(kDamping_, damping);
   }
   for (const FloatRow& row : {FloatRow{kLowFlowCutoff, kLowFlowCutoff_, 2},
                               FloatRow{kLowSignalCutoff, kLowSignalCutoff_, 2},
                               FloatRow{kSubstitute, measurement_config::kSubstituteFlow, 1}}) {
     if (Includes(control, row.id) &&
-        !DdxFloatField(*this, config, row.at, row.id, row.decimals, save))
+        !DdxFloatField(*this, config, row.at, row.id, row.decimals, direction))
       return false;
   }
   if (Includes(control, kLowSignalTimeout)) {
     std::uint16_t timeout = config.U16(kLowSignalTimeout_);
-    if (!DdxTenths(kLowSignalTimeout, timeout, save, kLongestTimeout)) return false;
+    if (!DdxTenths(kLowSignalTimeout, timeout, direction, kLongestTimeout)) return false;
     if (save) config.SetU16(kLowSignalTimeout_, timeout);
   }
   if (!save) return true;

@@ -12,7 +12,7 @@ class CQuorinConfigPageFlow : public CFixedPage {
 
   CQuorinConfigPageFlow(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 
   // A unit combo changed: the flow unit and both unit names are stored, the labels follow.

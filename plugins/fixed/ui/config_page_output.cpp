@@ -45,17 +45,21 @@ std::uint16_t AnalogMode(IQuorinHmiData* data) {
 }
 
 // "%.1f" flows parsed back without a range.
-bool DdxFlow(CFixedPage& page, SectionView& output, std::size_t at, int id, bool save) {
+bool DdxFlow(CFixedPage& page, SectionView& output, std::size_t at, int id,
+             DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   float flow = output.F32(at);
-  if (!page.DdxFloat(id, flow, save, CZmWinDataExchange::FloatFormat::Fixed(1))) return false;
+  if (!page.DdxFloat(id, flow, direction, CZmWinDataExchange::FloatFormat::Fixed(1))) return false;
   if (save) output.SetF32(at, flow);
   return true;
 }
 
-bool DdxGain(CFixedPage& page, std::uint8_t* record, std::size_t at, int id, bool save) {
+bool DdxGain(CFixedPage& page, std::uint8_t* record, std::size_t at, int id,
+             DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   float value;
   std::memcpy(&value, record + at, 4);
-  if (!page.DdxFloat(id, value, save, CZmWinDataExchange::FloatFormat::Fixed(2))) return false;
+  if (!page.DdxFloat(id, value, direction, CZmWinDataExchange::FloatFormat::Fixed(2))) return false;
   if (save) std::memcpy(record + at, &value, 4);
   return true;
 }
@@ -73,11 +77,11 @@ CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiD
                                                                      QWidget* parent)
     : CFixedPage(dataSet, parent, ParseFailure::kBeep, ApplyRule::kNothing) {
   QGroupBox* flows = AddGroup(kFlowFrame, "Flow Range");
-  AddEdit(kMinFlow, "Min Flow:", "!f", false, flows);
-  AddEdit(kMaxFlow, "Max Flow:", "!f", false, flows);
+  AddEdit(kMinFlow, "Min Flow:", "!f", EditSpin::kNoSpin, flows);
+  AddEdit(kMaxFlow, "Max Flow:", "!f", EditSpin::kNoSpin, flows);
   QGroupBox* frequencies = AddGroup(kFrequencyFrame, "Frequency Range");
-  AddEdit(kMinFrequency, "Min Frequency:", "Hz", false, frequencies);
-  AddEdit(kMaxFrequency, "Max Frequency:", "Hz", false, frequencies);
+  AddEdit(kMinFrequency, "Min Frequency:", "Hz", EditSpin::kNoSpin, frequencies);
+  AddEdit(kMaxFrequency, "Max Frequency:", "Hz", EditSpin::kNoSpin, frequencies);
   QCheckBox* range =
       AddCheck(kAnalogInputRange, "Use this range for the Analog Input (PID Setpoint)");
   range->hide();
@@ -89,12 +93,13 @@ CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiD
   });
 }
 
-bool CQuorinConfigPageAnalogOutSection::ExchangeData(bool save, int) {
+bool CQuorinConfigPageAnalogOutSection::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   const std::uint16_t mode = output.U16(oc::kAnalogOutMode) & 0x7F;
   if (mode != 0) {
-    if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, save) ||
-        !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, save))
+    if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, direction) ||
+        !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, direction))
       return false;
     output.SetU16(oc::kAnalogOutMode, output.U16(oc::kAnalogOutMode) & ~0x80);
   }
@@ -105,7 +110,7 @@ bool CQuorinConfigPageAnalogOutSection::ExchangeData(bool save, int) {
                           std::pair{kMaxFrequency, oc::kFreqOutMaxHz}}) {
       // The field holds 16 bits: a frequency it cannot hold is refused, never cut.
       int hz = output.U16(at);
-      if (!DdxInt<int>(id, hz, save, 0, 0xFFFF)) return false;
+      if (!DdxInt<int>(id, hz, direction, 0, 0xFFFF)) return false;
       if (save) output.SetU16(at, static_cast<std::uint16_t>(hz));
     }
   }
@@ -129,12 +134,12 @@ CQuorinConfigPageAnalogOutPid::CQuorinConfigPageAnalogOutPid(IQuorinHmiData* dat
     AddText(0, "Please configure the PID parameters in the Pid Control TAB.");
     return;
   }
-  AddEdit(kMinFlow, "Flow At Min Ctrl:", "!f", true);
-  AddEdit(kMaxFlow, "Flow At Max Ctrl:", "!f", true);
-  AddEdit(1015, "P:", {}, true);
-  AddEdit(1016, "I:", {}, true);
-  AddEdit(1017, "D:", {}, true);
-  AddEdit(1018, "I Corr. Factor:", {}, true);
+  AddEdit(kMinFlow, "Flow At Min Ctrl:", "!f", EditSpin::kWithSpin);
+  AddEdit(kMaxFlow, "Flow At Max Ctrl:", "!f", EditSpin::kWithSpin);
+  AddEdit(1015, "P:", {}, EditSpin::kWithSpin);
+  AddEdit(1016, "I:", {}, EditSpin::kWithSpin);
+  AddEdit(1017, "D:", {}, EditSpin::kWithSpin);
+  AddEdit(1018, "I Corr. Factor:", {}, EditSpin::kWithSpin);
   AddCombo(1019, "Setpoint Source:");
 }
 
@@ -151,18 +156,19 @@ void CQuorinConfigPageAnalogOutPid::InitControls() {
   for (int id = 1015; id <= 1018; ++id) Spins().AddSpin(id, 0, 100, 0.1, 2);
 }
 
-bool CQuorinConfigPageAnalogOutPid::ExchangeData(bool save, int) {
+bool CQuorinConfigPageAnalogOutPid::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   if (dialogId_ == 121) return true;
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   std::uint8_t* record = record_.data();
-  if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, save) ||
-      !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, save) ||
-      !DdxGain(*this, record, 8, 1015, save) || !DdxGain(*this, record, 12, 1016, save) ||
-      !DdxGain(*this, record, 20, 1017, save) || !DdxGain(*this, record, 16, 1018, save))
+  if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, direction) ||
+      !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, direction) ||
+      !DdxGain(*this, record, 8, 1015, direction) || !DdxGain(*this, record, 12, 1016, direction) ||
+      !DdxGain(*this, record, 20, 1017, direction) || !DdxGain(*this, record, 16, 1018, direction))
     return false;
   SectionView copy{std::span<std::uint8_t>(record_)};
   int source = copy.U16(4) & 3;
-  if (!DdxComboIndex(1019, source, save)) return false;
+  if (!DdxComboIndex(1019, source, direction)) return false;
   if (!save) return true;
   std::uint16_t flags = copy.U16(4);
   flags = static_cast<std::uint16_t>((flags & ~0xFF) | (source & 3));  // PID bit and layout cleared
@@ -182,8 +188,8 @@ CQuorinConfigPageDigitalOutSection::CQuorinConfigPageDigitalOutSection(IQuorinHm
   AddCombo(kModeCombo, "Mode:");
   AddCheck(kPolarity, "Inverse Polarity:");
   QGroupBox* operands = AddGroup(kOperandFrame, {});
-  AddEdit(kFirstOperand, {}, "!f", false, operands);
-  AddEdit(kSecondOperand, {}, "!f", false, operands);
+  AddEdit(kFirstOperand, {}, "!f", EditSpin::kNoSpin, operands);
+  AddEdit(kSecondOperand, {}, "!f", EditSpin::kNoSpin, operands);
   for (QLabel* label : operands->findChildren<QLabel*>()) {
     if (label->buddy() == FindControl(this, kFirstOperand)) SetControlId(label, kFirstOperandLabel);
     if (label->buddy() == FindControl(this, kSecondOperand))
@@ -204,33 +210,34 @@ void CQuorinConfigPageDigitalOutSection::InitControls() {
   for (const DigitalOutputMode* mode :
        OfferedDigitalOutputModes(GetHiddenFeatures(HiddenFeaturesRead::kRefresh), Firmware()))
     modes->addItem(QString::fromStdString(mode->label), mode->code);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   OnModeChange();
   connect(modes, &QComboBox::currentIndexChanged, this, [this] { OnModeChange(); });
 }
 
-bool CQuorinConfigPageDigitalOutSection::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageDigitalOutSection::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   const std::size_t at = Offset();
   std::uint16_t word = output.U16(at);
   int code = word & kModeBits;
   if (Includes(control, kModeCombo)) {
-    if (!DdxComboItemData<int>(kModeCombo, code, save, 0)) return false;
+    if (!DdxComboItemData<int>(kModeCombo, code, direction, 0)) return false;
     if (save)
       output.SetU16(at, static_cast<std::uint16_t>((word & ~kModeBits) | (code & kModeBits)));
   }
   if (control == kModeCombo) return true;
   word = output.U16(at);
   if (Includes(control, kPolarity)) {
-    if (!DdxCheckFlag<std::uint16_t>(kPolarity, word, kPolarityBit, save)) return false;
+    if (!DdxCheckFlag<std::uint16_t>(kPolarity, word, kPolarityBit, direction)) return false;
     if (save) output.SetU16(at, word);
   }
   const auto mode = static_cast<std::uint32_t>(output.U16(at) & kModeBits);
   float first = output.F32(at + 4);
   float second = output.F32(at + 8);
-  if (HasFirstOperand(mode) && !DdxFloat(kFirstOperand, first, save, FloatFormat::Fixed(2)))
+  if (HasFirstOperand(mode) && !DdxFloat(kFirstOperand, first, direction, FloatFormat::Fixed(2)))
     return false;
-  if (HasSecondOperand(mode) && !DdxFloat(kSecondOperand, second, save, FloatFormat::Fixed(2)))
+  if (HasSecondOperand(mode) && !DdxFloat(kSecondOperand, second, direction, FloatFormat::Fixed(2)))
     return false;
   if (save) {
     if (mode == kSoundSpeedBetween && !(second > first)) std::swap(first, second);
@@ -266,13 +273,13 @@ QString CQuorinConfigPageDigitalOutSection::LabelText(char) const {
 
 void CQuorinConfigPageDigitalOutSection::OnModeChange() {
   const std::uint16_t before = ModeWord();
-  ExchangeData(true, kModeCombo);
+  ExchangeData(DdxDirection::kFromControls, kModeCombo);
   const auto code = static_cast<std::uint32_t>(ModeWord() & kModeBits);
   if (code == kTotalizerPulse && other_ && (other_->ModeWord() & kModeBits) == kTotalizerPulse) {
     ShowMessage(fixed_text::kOneTotalizerPulse, MB_OK | MB_ICONERROR, this);
     AccessSection<CSysOutputSection>(Data(), true).SetU16(Offset(), before);
     QSignalBlocker quiet(FindControl(this, kModeCombo));
-    ExchangeData(false, kModeCombo);
+    ExchangeData(DdxDirection::kToControls, kModeCombo);
     return;
   }
   FindControl(this, kOperandFrame)->setVisible(HasFirstOperand(code));
@@ -315,30 +322,31 @@ void CQuorinConfigPageAnalogOut::InitControls() {
   }
   digital_[0]->SetOther(digital_[1]);
   digital_[1]->SetOther(digital_[0]);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   connect(modes, &QComboBox::currentIndexChanged, this, [this] { OnModeChange(); });
 }
 
-bool CQuorinConfigPageAnalogOut::ExchangeData(bool save, int control) {
+bool CQuorinConfigPageAnalogOut::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView output = AccessSection<CSysOutputSection>(Data(), true);
   int mode = output.U16(oc::kAnalogOutMode) & 0x7F;
-  if (!DdxComboIndex(kModeCombo, mode, save)) return false;
+  if (!DdxComboIndex(kModeCombo, mode, direction)) return false;
   if (save)
     output.SetU16(
         oc::kAnalogOutMode,
         static_cast<std::uint16_t>((output.U16(oc::kAnalogOutMode) & ~0x7F) | (mode & 0x7F)));
   if (control == kModeCombo || !analog_) return true;
-  if (!analog_->isHidden() && !analog_->ExchangeData(save, kAllControls)) return false;
-  if (!pid_->isHidden() && !pid_->ExchangeData(save, kAllControls)) return false;
+  if (!analog_->isHidden() && !analog_->ExchangeData(direction, kAllControls)) return false;
+  if (!pid_->isHidden() && !pid_->ExchangeData(direction, kAllControls)) return false;
   for (CQuorinConfigPageDigitalOutSection* digital : digital_)
-    if (!digital->ExchangeData(save, kAllControls)) return false;
+    if (!digital->ExchangeData(direction, kAllControls)) return false;
   OnModeChange();
   for (CQuorinConfigPageDigitalOutSection* digital : digital_) digital->OnModeChange();
   return true;
 }
 
 void CQuorinConfigPageAnalogOut::OnModeChange() {
-  ExchangeData(true, kModeCombo);
+  ExchangeData(DdxDirection::kFromControls, kModeCombo);
   const std::uint16_t mode = AnalogMode(Data());
   if (mode > 3) return;
   if (mode == 0) {

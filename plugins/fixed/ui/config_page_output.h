@@ -18,7 +18,7 @@ class CQuorinConfigPageAnalogOutSection : public CFixedPage {
 
  public:
   explicit CQuorinConfigPageAnalogOutSection(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   // The groups the mode needs are shown.
   void OnGroupChange();
 };
@@ -31,7 +31,7 @@ class CQuorinConfigPageAnalogOutPid : public CFixedPage {
  public:
   explicit CQuorinConfigPageAnalogOutPid(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
   int DialogId() const { return dialogId_; }
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
 
  private:
@@ -47,7 +47,7 @@ class CQuorinConfigPageDigitalOutSection : public CFixedPage {
   CQuorinConfigPageDigitalOutSection(IQuorinHmiData* dataSet, int output,
                                      QWidget* parent = nullptr);
   void SetOther(CQuorinConfigPageDigitalOutSection* other) { other_ = other; }
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   QString LabelText(char letter) const override;
   void OnModeChange();
@@ -69,7 +69,7 @@ class CQuorinConfigPageAnalogOut : public CFixedPage {
 
   CQuorinConfigPageAnalogOut(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnModeChange();
 

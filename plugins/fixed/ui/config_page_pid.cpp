@@ -59,15 +59,16 @@ CQuorinConfigPagePidCtrl::CQuorinConfigPagePidCtrl(IQuorinHmiData* dataSet, QWid
   AddCheck(kEnable, "Enable Pid Control");
   QGroupBox* frame = AddGroup(kFrame, {});
   AddCombo(kSource, "Setpoint Source:", frame);
-  AddEdit(kValue, "Analog input range:", {}, false, frame);
+  AddEdit(kValue, "Analog input range:", {}, EditSpin::kNoSpin, frame);
   for (QLabel* label : frame->findChildren<QLabel*>())
     if (label->buddy() == FindControl(this, kValue)) SetControlId(label, kValueLabel);
   auto* range = new QLineEdit(frame);
   SetControlId(range, kRangeText);
   range->setReadOnly(true);
   frame->layout()->addWidget(range);
-  for (const Value& v : kValues) AddEdit(v.id, v.label, v.unit, true, frame);
-  AddEdit(kControlOffset, "F1 (Control Offset):", "(Not used when Kavix is enabled)", true, frame);
+  for (const Value& v : kValues) AddEdit(v.id, v.label, v.unit, EditSpin::kWithSpin, frame);
+  AddEdit(kControlOffset, "F1 (Control Offset):", "(Not used when Kavix is enabled)",
+          EditSpin::kWithSpin, frame);
   AddCombo(kFlowSource, "Flowrate Source:", frame);
   HideControl(kFlowSource);
   QGroupBox* force = AddGroup(0, "Force control output to zero");
@@ -109,7 +110,7 @@ void CQuorinConfigPagePidCtrl::InitControls() {
   Spins().AddSpin(2017, 0, 0, 0.1, 1);
   Spins().AddSpinInt(kControlOffset, 0, 1000, 1);
   for (int id = 1015; id <= 1018; ++id) Spins().AddSpin(id, 0, 100, 0.1, 2);
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   OnSourceChange();
 
   auto* enable = FindControlAs<QCheckBox>(this, kEnable);
@@ -125,26 +126,28 @@ void CQuorinConfigPagePidCtrl::InitControls() {
   connect(source, &QComboBox::currentIndexChanged, this, [this] { OnSourceChange(); });
 }
 
-bool CQuorinConfigPagePidCtrl::ExchangeData(bool save, int) {
+bool CQuorinConfigPagePidCtrl::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   if (!supported_) return true;
   SectionView copy{std::span<std::uint8_t>(record_)};
   std::uint16_t flags = copy.U16(4);
-  if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, kPidEnabled, save)) return false;
+  if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, kPidEnabled, direction)) return false;
   if (!save) EnableGroup(this, kFrame, (flags & kPidEnabled) != 0);
   for (const Value& v : kValues) {
     float value = copy.F32(v.at);
-    if (!DdxFloat(v.id, value, save, FloatFormat::Fixed(v.decimals))) return false;
+    if (!DdxFloat(v.id, value, direction, FloatFormat::Fixed(v.decimals))) return false;
     if (save) copy.SetF32(v.at, value);
   }
   int offset = copy.S16(32);
-  if (!DdxInt<int>(kControlOffset, offset, save, -32768, 32767)) return false;
+  if (!DdxInt<int>(kControlOffset, offset, direction, -32768, 32767)) return false;
   if (save) copy.SetS16(32, static_cast<std::int16_t>(offset));
-  if (!DdxCheckFlag<std::uint16_t>(kForceOutput1, flags, 0x0100, save) ||
-      !DdxCheckFlag<std::uint16_t>(kForceOutput2, flags, 0x0200, save))
+  if (!DdxCheckFlag<std::uint16_t>(kForceOutput1, flags, 0x0100, direction) ||
+      !DdxCheckFlag<std::uint16_t>(kForceOutput2, flags, 0x0200, direction))
     return false;
   int flowSource = (flags >> 10) & 3;
   int source = flags & 3;
-  if (!DdxComboIndex(kFlowSource, flowSource, save) || !DdxComboIndex(kSource, source, save))
+  if (!DdxComboIndex(kFlowSource, flowSource, direction) ||
+      !DdxComboIndex(kSource, source, direction))
     return false;
   if (save) {
     flags = static_cast<std::uint16_t>((flags & ~0x0C03) | (flowSource & 3) << 10 | (source & 3));
@@ -152,7 +155,7 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(bool save, int) {
   if (source > 0) {
     SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), true);
     float value = aux.F32(aux_config::kSetpointValue);
-    if (!DdxFloat(kValue, value, save, FloatFormat::Fixed(2))) return false;
+    if (!DdxFloat(kValue, value, direction, FloatFormat::Fixed(2))) return false;
     if (save) aux.SetF32(aux_config::kSetpointValue, value);
   }
   if (!save) return true;

@@ -16,7 +16,7 @@ class CQuorinConfigPagePidCtrl : public CFixedPage {
 
   CQuorinConfigPagePidCtrl(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnSetActive() override;
   void RefreshWorkingCopies() override;

@@ -120,7 +120,7 @@ void CQuorinConfigPageProgSetpoint::RefreshWorkingCopies() {
 
 void CQuorinConfigPageProgSetpoint::InitControls() {
   RefreshWorkingCopies();
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
 }
 
 void CQuorinConfigPageProgSetpoint::FillGrids() {
@@ -141,10 +141,11 @@ void CQuorinConfigPageProgSetpoint::FillGrids() {
   }
 }
 
-bool CQuorinConfigPageProgSetpoint::ExchangeData(bool save, int) {
+bool CQuorinConfigPageProgSetpoint::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView copy{std::span<std::uint8_t>(copy_)};
   std::uint16_t flags = copy.U16(kFlags);
-  if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, 1, save)) return false;
+  if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, 1, direction)) return false;
   if (!save) return true;
   std::array<std::uint8_t, 248> edited = copy_;
   SectionView next{std::span<std::uint8_t>(edited)};

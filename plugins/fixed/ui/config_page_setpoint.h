@@ -29,7 +29,7 @@ class CQuorinConfigPageProgSetpoint : public CFixedPage {
 
   CQuorinConfigPageProgSetpoint(IQuorinHmiData* dataSet, QWidget* parent);
 
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void RefreshWorkingCopies() override;
 

@@ -25,7 +25,8 @@ void FillFluidCombo(QComboBox* combo, const CPropertyDatabase& database) {
   FillChoiceCombo(combo, database.FluidChoices());
 }
 
-void ComboSelExchange(QComboBox* combo, std::int32_t& field, bool save) {
+void ComboSelExchange(QComboBox* combo, std::int32_t& field, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   if (save) {
     field = combo->currentIndex();
   } else {
@@ -33,13 +34,16 @@ void ComboSelExchange(QComboBox* combo, std::int32_t& field, bool save) {
   }
 }
 
-void ComboSelExchange(QComboBox* combo, std::uint16_t& field, bool save) {
+void ComboSelExchange(QComboBox* combo, std::uint16_t& field, DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   std::int32_t value = field;
-  ComboSelExchange(combo, value, save);
+  ComboSelExchange(combo, value, direction);
   if (save) field = static_cast<std::uint16_t>(value);
 }
 
-bool UnitComboExchange(std::uint32_t& code, QComboBox* combo0, QComboBox* combo1, bool save) {
+bool UnitComboExchange(std::uint32_t& code, QComboBox* combo0, QComboBox* combo1,
+                       DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   std::uint32_t filled = UnitCode(code);
   QComboBox* combos[2] = {combo0, combo1};
   for (int i = 0; i < ComponentCount(filled) && i < 2; ++i) {

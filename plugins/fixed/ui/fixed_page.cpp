@@ -51,7 +51,8 @@ CFixedPage::CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure pa
 }
 
 bool CFixedPage::OnApply() {
-  return applyRule_ == ApplyRule::kNothing || ExchangeData(true, kAllControls);
+  return applyRule_ == ApplyRule::kNothing ||
+         ExchangeData(DdxDirection::kFromControls, kAllControls);
 }
 
 QString CFixedPage::LabelText(char letter) const {
@@ -102,7 +103,8 @@ void CFixedPage::OnDataExchangeError(int id, Failure failure) {
     return;
   }
   if (failure != Failure::kNoControl) ++beeps_;
-  FocusFailedControl(id, failure != Failure::kNoControl);
+  FocusFailedControl(id,
+                     failure != Failure::kNoControl ? FailureSound::kBeep : FailureSound::kSilent);
 }
 
 bool CFixedPage::FailWithMessage(int id) {
@@ -132,7 +134,7 @@ QLabel* CFixedPage::AddUnitLabel(QWidget* parent, const QString& unit) {
   return label;
 }
 
-QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, bool spin,
+QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit, EditSpin spin,
                                QGroupBox* group) {
   QWidget* parent = group ? static_cast<QWidget*>(group) : this;
   QGridLayout* form = FormOf(group);
@@ -143,7 +145,7 @@ QLineEdit* CFixedPage::AddEdit(int id, const QString& label, const QString& unit
   caption->setBuddy(edit);
   form->addWidget(caption, row, 0);
   form->addWidget(edit, row, 1);
-  if (spin) form->addWidget(new CUpDownCtrl(parent), row, 2);
+  if (spin == EditSpin::kWithSpin) form->addWidget(new CUpDownCtrl(parent), row, 2);
   if (!unit.isEmpty()) form->addWidget(AddUnitLabel(parent, unit), row, 3);
   return edit;
 }
@@ -244,10 +246,12 @@ QGroupBox* CFixedPage::AddGroupAt(int id, const QString& title, int row, int col
   return group;
 }
 
-bool CFixedPage::DdxTenths(int id, std::uint16_t& field, bool save, double maximum) {
+bool CFixedPage::DdxTenths(int id, std::uint16_t& field, DdxDirection direction, double maximum) {
+  const bool save = direction == DdxDirection::kFromControls;
   double shown = field / 10.0;
-  if (!save) return DdxFloat(id, shown, false, FloatFormat::Fixed(1));
-  if (!DdxFloat(id, shown, true, FloatFormat::Fixed(1), 0.0, maximum)) return false;
+  if (!save) return DdxFloat(id, shown, DdxDirection::kToControls, FloatFormat::Fixed(1));
+  if (!DdxFloat(id, shown, DdxDirection::kFromControls, FloatFormat::Fixed(1), 0.0, maximum))
+    return false;
   // The typed tenth is kept: 0.7 is 7, never 6 through a product just below it.
   field = static_cast<std::uint16_t>(std::lround(shown * 10.0));
   return true;
@@ -265,9 +269,10 @@ bool CFixedPage::ClearEdit(int id) {
 }
 
 bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals,
-                              bool save) {
+                              DdxDirection direction) {
+  const bool save = direction == DdxDirection::kFromControls;
   UnitValue unit = section.Unit(at);
-  if (!DdxPositive(id, unit.value, decimals, save)) return false;
+  if (!DdxPositive(id, unit.value, decimals, direction)) return false;
   if (!save) return true;
   // The number was typed in (or shown) in the current units: it is kept under their code,
   // so that a length typed in millimetres is never read as inches.

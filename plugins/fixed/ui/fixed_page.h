@@ -41,6 +41,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
  public:
   enum class ParseFailure { kBeep, kMessage };
   enum class ApplyRule { kNothing, kSave };
+  // Whether an edit row gets an up-down spin beside its edit.
+  enum class EditSpin : bool { kNoSpin = false, kWithSpin = true };
 
   CFixedPage(IQuorinHmiData* dataSet, QWidget* parent, ParseFailure parseFailure,
              ApplyRule applyRule);
@@ -66,15 +68,17 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
 
   // Edits that show a value kept in tenths ("%.1f" of field / 10) and store the typed
   // value × 10 rounded to the nearest tenth; `maximum` in the shown unit.
-  bool DdxTenths(int id, std::uint16_t& field, bool save, double maximum);
+  bool DdxTenths(int id, std::uint16_t& field, DdxDirection direction, double maximum);
   // Float edits that stay empty while the value was never entered (0 or below).
   template <std::floating_point T>
-  bool DdxPositive(int id, T& value, int decimals, bool save) {
+  bool DdxPositive(int id, T& value, int decimals, DdxDirection direction) {
+    const bool save = direction == DdxDirection::kFromControls;
     if (!save && !(value > 0)) return ClearEdit(id);
-    return DdxFloat(id, value, save, FloatFormat::Fixed(decimals));
+    return DdxFloat(id, value, direction, FloatFormat::Fixed(decimals));
   }
   // A unit value's number, as DdxPositiveFloat.
-  bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals, bool save);
+  bool DdxUnitValue(SectionView& section, std::size_t at, int id, int decimals,
+                    DdxDirection direction);
 
   bool ClearEdit(int id);
   // Stores the PID record in section 15; a list that does not hold together is reported.
@@ -87,8 +91,8 @@ class CFixedPage : public CConfigPage, public CZmWinDataExchange {
 
   // Rows of the page's form (or of `group` when given): the label, the control, the unit
   // label ("!x" follows the units, any other text is shown as it is), the spin.
-  QLineEdit* AddEdit(int id, const QString& label, const QString& unit = {}, bool spin = false,
-                     QGroupBox* group = nullptr);
+  QLineEdit* AddEdit(int id, const QString& label, const QString& unit = {},
+                     EditSpin spin = EditSpin::kNoSpin, QGroupBox* group = nullptr);
   QComboBox* AddCombo(int id, const QString& label, QGroupBox* group = nullptr);
   // Two combos on one row (a unit's quantity and time), `separator` between them.
   void AddComboPair(int firstId, int secondId, const QString& label, const QString& separator);

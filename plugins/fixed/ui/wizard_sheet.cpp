@@ -133,10 +133,11 @@ void CQuorinWizardPageIntroduction::OnTimer() {
   EnableControl(FindControl(this, kCommButton), !ok);
 }
 
-bool CQuorinWizardPageIntroduction::ExchangeData(bool save, int) {
+bool CQuorinWizardPageIntroduction::ExchangeData(DdxDirection direction, int) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   int units = setup.U16(sr::kUnitSystem);
-  if (!DdxRadio(kFirstRadio, units, save)) return false;
+  if (!DdxRadio(kFirstRadio, units, direction)) return false;
   if (save && units >= 0) setup.SetU16(sr::kUnitSystem, static_cast<std::uint16_t>(units));
   return true;
 }
@@ -147,7 +148,7 @@ bool CQuorinWizardPageIntroduction::OnWizardNext() {
                     this);
     return false;
   }
-  return ExchangeData(true, kAllControls);
+  return ExchangeData(DdxDirection::kFromControls, kAllControls);
 }
 
 // ---- step 2 ----
@@ -160,7 +161,7 @@ CQuorinWizardPageTransducer::CQuorinWizardPageTransducer(IQuorinHmiData* dataSet
   AddCombo(kMount, "Mount:");
   AddEdit(kSpacing, "Spacing:", "!d");
   AddEdit(kDiameter, "Inside Diameter:", "!d");
-  AddEdit(kFrequency, "Frequency:", "KHz", true);
+  AddEdit(kFrequency, "Frequency:", "KHz", EditSpin::kWithSpin);
   AddText(0,
           "A Tx Waveform will be created. You may view/edit this waveform by clicking the button "
           "below.");
@@ -172,10 +173,10 @@ void CQuorinWizardPageTransducer::InitControls() {
   Spins().AddSpinInt(kFrequency, 0, 0, 100);
   FillMountCombo(FindControlAs<QComboBox>(this, kMount));
   FillTransducerCombo(FindControlAs<QComboBox>(this, kTransducer), database_);
-  RefreshWaveform(false);
+  RefreshWaveform(WaveformRequest::kAutomatic);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ShowInCurrentUnits(*this, setup, {sr::kTransducerSpacing, sr::kInsideDiameter});
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowTransducerChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this,
           [this] {
@@ -193,40 +194,41 @@ void CQuorinWizardPageTransducer::OnSetActive() {
   CFixedPage::OnSetActive();
 }
 
-bool CQuorinWizardPageTransducer::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageTransducer::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  if (!ExchangeTransducerRows(*this, setup, control, save)) return false;
+  if (!ExchangeTransducerRows(*this, setup, control, direction)) return false;
   if (Includes(control, kFrequency)) {
     auto khz = static_cast<std::int32_t>(setup.U32(sr::kFrequencyKhz));
     if (!save && khz <= 0) {
       SetWindowText(FindControl(this, kFrequency), QString());
     } else {
-      if (!DdxInt<std::int32_t>(kFrequency, khz, save)) return false;
+      if (!DdxInt<std::int32_t>(kFrequency, khz, direction)) return false;
       if (save) setup.SetU32(sr::kFrequencyKhz, static_cast<std::uint32_t>(khz));
     }
   }
   return true;
 }
 
-void CQuorinWizardPageTransducer::RefreshWaveform(bool byOperator) {
+void CQuorinWizardPageTransducer::RefreshWaveform(WaveformRequest request) {
   if (!waveform_) return;
   const auto khz = static_cast<std::int32_t>(
       AccessSection<CUserDataSection>(Data(), true).U32(sr::kFrequencyKhz));
   if (khz <= 0 || khz == madeFor_) return;
   // The instrument's own waveform is replaced only on the operator's request.
-  if (!byOperator && Data()->FindSection(kTxWaveformFile)) return;
+  if (request == WaveformRequest::kAutomatic && Data()->FindSection(kTxWaveformFile)) return;
   madeFor_ = khz;
   if (FlashFileRecord* record = waveform_.get()->CreateTxWaveform(khz))
-    Data()->SetSection(record, false);
+    Data()->SetSection(record, SectionCheck::kKeep);
 }
 
 void CQuorinWizardPageTransducer::OnTxWaveform() {
-  if (!ExchangeData(true, kFrequency)) return;
+  if (!ExchangeData(DdxDirection::kFromControls, kFrequency)) return;
   if (!waveform_) return;
-  RefreshWaveform(true);
+  RefreshWaveform(WaveformRequest::kByOperator);
   if (FlashFileRecord* edited =
           waveform_.get()->EditTxWaveform(Data()->FindSection(kTxWaveformFile)))
-    Data()->SetSection(edited, false);
+    Data()->SetSection(edited, SectionCheck::kKeep);
 }
 
 // ---- step 3 ----
@@ -245,7 +247,7 @@ void CQuorinWizardPageFluid::InitControls() {
   FillFluidCombo(FindControlAs<QComboBox>(this, kFluid), database_);
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
   ShowInCurrentUnits(*this, setup, {sr::kFluidSoundSpeed});
-  ExchangeData(false, kAllControls);
+  ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowFluidChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kFluid), &QComboBox::currentIndexChanged, this, [this] {
     SectionView s = AccessSection<CUserDataSection>(Data(), true);
@@ -259,9 +261,9 @@ void CQuorinWizardPageFluid::OnSetActive() {
   CFixedPage::OnSetActive();
 }
 
-bool CQuorinWizardPageFluid::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageFluid::ExchangeData(DdxDirection direction, int control) {
   SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  return ExchangeFluidRows(*this, setup, control, save);
+  return ExchangeFluidRows(*this, setup, control, direction);
 }
 
 // ---- step 4 ----
@@ -272,11 +274,12 @@ CQuorinWizardPageFlow::CQuorinWizardPageFlow(IQuorinHmiData* dataSet, QWidget* p
   AddRadios(*this, AddGroup(0, "Analog Outpup Mode:"), {"None", "PWM", "Freq"});
 }
 
-bool CQuorinWizardPageFlow::ExchangeData(bool save, int control) {
+bool CQuorinWizardPageFlow::ExchangeData(DdxDirection direction, int control) {
+  const bool save = direction == DdxDirection::kFromControls;
   SectionView config = AccessSection<CSysConfigSection>(Data(), false);
   if (!Includes(control, kMaxFlow)) return true;
   float maxFlow = config.F32(measurement_config::kMaxFlow);
-  if (!DdxPositive(kMaxFlow, maxFlow, 0, save)) return false;
+  if (!DdxPositive(kMaxFlow, maxFlow, 0, direction)) return false;
   if (save) config.SetF32(measurement_config::kMaxFlow, maxFlow);
   return true;
 }

@@ -39,7 +39,7 @@ class CWizardStep : public CFixedPage {
   const QString& Title() const { return title_; }
   const QString& Subtitle() const { return subtitle_; }
   // Next or Finish: false stays.
-  virtual bool OnWizardNext() { return ExchangeData(true, kAllControls); }
+  virtual bool OnWizardNext() { return ExchangeData(DdxDirection::kFromControls, kAllControls); }
   // The step is left backwards: false stays.
   virtual bool OnWizardBack() { return OnKillActive(); }
 
@@ -53,7 +53,7 @@ class CQuorinWizardPageIntroduction : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageIntroduction(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   bool OnWizardNext() override;
   // One poll of the communication state.
@@ -70,14 +70,17 @@ class CQuorinWizardPageTransducer : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageTransducer(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnSetActive() override;
   bool OnWizardBack() override { return true; }
   void OnTxWaveform();
+  // Who asks for a new waveform: the page itself, or the operator (who may replace the one
+  // the instrument already has).
+  enum class WaveformRequest : bool { kAutomatic = false, kByOperator = true };
   // A new waveform for the frequency entered, when it is a real one and differs from the
-  // one made last; `byOperator` also replaces a waveform the instrument already has.
-  void RefreshWaveform(bool byOperator);
+  // one made last; a request kByOperator also replaces a waveform the instrument has.
+  void RefreshWaveform(WaveformRequest request);
 
  private:
   HostObject<IQuorinLinkObjTxWaveform> waveform_;
@@ -90,7 +93,7 @@ class CQuorinWizardPageFluid : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageFluid(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
   void InitControls() override;
   void OnSetActive() override;
 
@@ -103,7 +106,7 @@ class CQuorinWizardPageFlow : public CWizardStep {
 
  public:
   explicit CQuorinWizardPageFlow(IQuorinHmiData* dataSet, QWidget* parent = nullptr);
-  bool ExchangeData(bool save, int control) override;
+  bool ExchangeData(DdxDirection direction, int control) override;
 };
 
 class CQuorinWizardSheet : public QWizard {

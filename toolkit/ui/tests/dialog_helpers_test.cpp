@@ -208,7 +208,7 @@ TEST_F(DialogHelpersTest, ListViewColumnsAndCells) {
   const int client = view.viewport()->width();
   const ListViewColumn columns[] = {
       {"Name", 1}, {TextRef::Id(18100), 1, LVCFMT_RIGHT}, {"Unit", 2}};
-  InsertListViewColumns(&view, columns, true);
+  InsertListViewColumns(&view, columns, ColumnWidths::kProportional);
   SetProgramTextLookup(nullptr);
   ASSERT_EQ(view.columnCount(), 3);
   EXPECT_EQ(view.headerItem()->text(1), "Value");

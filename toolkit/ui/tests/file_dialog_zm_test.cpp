@@ -72,11 +72,11 @@ class RememberedFolderTest : public testing::Test {
 
 TEST_F(RememberedFolderTest, FoldersAreLoadedDefaultedAndSavedOnDestroy) {
   SetCurrentDialogFolder(Folder("second"));
-  { CZmSetDir never("ConfigFilesDir", false); }
+  { CZmSetDir never("ConfigFilesDir", FolderMemory::kForget); }
   EXPECT_EQ(CurrentDialogFolder(), Folder("second")) << "nothing remembered, no default";
 
   {
-    CZmSetDir withDefault("ConfigFilesDir", true, Folder("first").c_str());
+    CZmSetDir withDefault("ConfigFilesDir", FolderMemory::kRemember, Folder("first").c_str());
     EXPECT_EQ(CurrentDialogFolder(), Folder("first"));
     SetCurrentDialogFolder(Folder("second"));  // as the dialog does when a file is chosen
   }
@@ -84,16 +84,16 @@ TEST_F(RememberedFolderTest, FoldersAreLoadedDefaultedAndSavedOnDestroy) {
 
   SetCurrentDialogFolder("");
   {
-    CZmSetDir again("configfilesdir", false, Folder("first").c_str());
+    CZmSetDir again("configfilesdir", FolderMemory::kForget, Folder("first").c_str());
     EXPECT_EQ(CurrentDialogFolder(), Folder("second")) << "remembered wins over the default";
   }
 
   // A value name that is not saved on destroy, and a remembered folder that is gone.
-  { CZmSetDir logging("LoggingFileDir", false); }
+  { CZmSetDir logging("LoggingFileDir", FolderMemory::kForget); }
   EXPECT_EQ(StoredValue("LoggingFileDir"), "");
   ASSERT_TRUE(CZmSetDir::SaveFolder("SnapshotExport", Folder("gone")));
   SetCurrentDialogFolder(Folder("first"));
-  { CZmSetDir gone("SnapshotExport", false, Folder("second").c_str()); }
+  { CZmSetDir gone("SnapshotExport", FolderMemory::kForget, Folder("second").c_str()); }
   EXPECT_EQ(CurrentDialogFolder(), Folder("first"));
 }
 
@@ -111,8 +111,9 @@ TEST_F(RememberedFolderTest, TheNextDialogOpensWhereTheLastFileWasChosen) {
   const std::string chosen = (root_ / "second" / "pump.csv").string();
   std::ofstream(chosen) << "1,2\n";
   {
-    CZmSetDir folder("ConfigFilesDir", true, Folder("first").c_str());
-    CFileDialogZm dialog(true, ".csv", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+    CZmSetDir folder("ConfigFilesDir", FolderMemory::kRemember, Folder("first").c_str());
+    CFileDialogZm dialog(FileDialogKind::kOpen, ".csv", nullptr,
+                         OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                          "PID Configuration File (*.csv)|*.csv|All Files (*.*)|*.*|");
     dialog.Dialog()->setOption(QFileDialog::DontUseNativeDialog);
     EXPECT_EQ(dialog.Dialog()->directory().absolutePath().toStdString(), Folder("first"));
@@ -125,8 +126,8 @@ TEST_F(RememberedFolderTest, TheNextDialogOpensWhereTheLastFileWasChosen) {
   EXPECT_EQ(StoredValue("ConfigFilesDir"), Folder("second"));
 
   SetCurrentDialogFolder("");
-  CZmSetDir folder("ConfigFilesDir", true);
-  CFileDialogZm save(false, "csv", "new.csv");
+  CZmSetDir folder("ConfigFilesDir", FolderMemory::kRemember);
+  CFileDialogZm save(FileDialogKind::kSave, "csv", "new.csv");
   save.Dialog()->setOption(QFileDialog::DontUseNativeDialog);
   EXPECT_EQ(save.Dialog()->directory().absolutePath().toStdString(), Folder("second"));
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
@@ -138,7 +139,7 @@ TEST_F(RememberedFolderTest, NoChangeDirLeavesTheDialogFolder) {
   const std::string chosen = (root_ / "second" / "a.txt").string();
   std::ofstream(chosen) << "x";
   SetCurrentDialogFolder(Folder("first"));
-  CFileDialogZm dialog(true, nullptr, nullptr, OFN_NOCHANGEDIR);
+  CFileDialogZm dialog(FileDialogKind::kOpen, nullptr, nullptr, OFN_NOCHANGEDIR);
   dialog.Dialog()->setOption(QFileDialog::DontUseNativeDialog);
   ChooseFileWhenOpen(chosen);
   ASSERT_EQ(dialog.DoModal(), IDOK);

@@ -113,8 +113,8 @@ class TimeLabelChart : public CZmGraphEx {
 TEST_F(GraphExTest, LabelHooksSeeEveryLabelAndMayRewriteIt) {
   TimeLabelChart chart;
   chart.SetDivisions(4, 2);
-  chart.SetXScale("%.0f", -400, 0, true);
-  chart.SetYScale(nullptr, 0, 10, true);  // no format: no Y labels
+  chart.SetXScale("%.0f", -400, 0, CZmGraphEx::ScaleLabels::kShown);
+  chart.SetYScale(nullptr, 0, 10, CZmGraphEx::ScaleLabels::kShown);  // no format: no Y labels
   RecordingPainter painter;
   chart.Render(painter, {0, 0, 400, 300});
   const std::vector<std::string> expected = {"t-400", "t-300", "t-200", "t-100", "t0"};
@@ -159,8 +159,8 @@ TEST_F(GraphExTest, SeriesPixelsLieWhereTheMappingPutsThemInTheSchemeColours) {
     CZmGraphEx chart("Graph_A2dData");
     chart.Root().SetBuffered(c.buffered);
     chart.SetTitle("Mapping");
-    chart.SetXScale("%.0f", 0, kCount, true);
-    chart.SetYScale("%.0f", 0, 1000, true);
+    chart.SetXScale("%.0f", 0, kCount, CZmGraphEx::ScaleLabels::kShown);
+    chart.SetYScale("%.0f", 0, 1000, CZmGraphEx::ScaleLabels::kShown);
     chart.SetRange(0, kCount, 0, 1000);
     chart.SetChannelData(0, upper.data(), upper.size());
     chart.SetChannelData(1, lower.data(), lower.size());
@@ -195,8 +195,8 @@ TEST_F(GraphExTest, WritesAPngAndAnSvgOfAFullChart) {
   CZmGraphEx chart("Graph_A2dData");
   chart.SetTitle("Flow Rate");
   chart.SetDivisions(10, 8);
-  chart.SetXScale("%.0f", 0, 1000, true);
-  chart.SetYScale("%.1f", -2, 2, true);
+  chart.SetXScale("%.0f", 0, 1000, CZmGraphEx::ScaleLabels::kShown);
+  chart.SetYScale("%.1f", -2, 2, CZmGraphEx::ScaleLabels::kShown);
   chart.SetAxisLabels("Samples", "Volts");
   chart.SetRange(0, 1000, -2000, 2000);
   std::vector<std::int16_t> up(1000), down(1000);

@@ -100,7 +100,7 @@ TEST_F(DataExchangeTest, FloatEditsReadByTheExchangeRuleAndKeepTheFieldOnFailure
     dx.failures.clear();
     edit->setText(c.text);
     double field = 7;
-    EXPECT_EQ(dx.DdxFloat(kEdit, field, true), c.ok);
+    EXPECT_EQ(dx.DdxFloat(kEdit, field, DdxDirection::kFromControls), c.ok);
     EXPECT_EQ(field, c.value);
     if (c.ok) {
       EXPECT_TRUE(dx.failures.empty());
@@ -118,80 +118,84 @@ TEST_F(DataExchangeTest, FloatRangesRefuseOnSaveAndBlankOnLoad) {
   using Format = CZmWinDataExchange::FloatFormat;
   float field = 5;
   edit->setText("10.5");
-  EXPECT_FALSE(dx.DdxFloat(kEdit, field, true, Format::Fixed(1), 0.0f, 10.0f));
+  EXPECT_FALSE(
+      dx.DdxFloat(kEdit, field, DdxDirection::kFromControls, Format::Fixed(1), 0.0f, 10.0f));
   EXPECT_EQ(field, 5.0f);
   EXPECT_EQ(dx.failures.back().second, CZmWinDataExchange::Failure::kOutOfRange);
   edit->setText("10");
-  EXPECT_TRUE(dx.DdxFloat(kEdit, field, true, Format::Fixed(1), 0.0f, 10.0f));
+  EXPECT_TRUE(
+      dx.DdxFloat(kEdit, field, DdxDirection::kFromControls, Format::Fixed(1), 0.0f, 10.0f));
   EXPECT_EQ(field, 10.0f);
   // A value beyond what the field's type holds does not parse for it.
   edit->setText("1e39");
-  EXPECT_FALSE(dx.DdxFloat(kEdit, field, true));
+  EXPECT_FALSE(dx.DdxFloat(kEdit, field, DdxDirection::kFromControls));
 
   field = 2.5f;
-  EXPECT_TRUE(dx.DdxFloat(kEdit, field, false, Format::Fixed(3), 0.0f, 10.0f));
+  EXPECT_TRUE(dx.DdxFloat(kEdit, field, DdxDirection::kToControls, Format::Fixed(3), 0.0f, 10.0f));
   EXPECT_EQ(edit->text(), "2.500");
   field = 12;
-  EXPECT_TRUE(dx.DdxFloat(kEdit, field, false, Format::Fixed(3), 0.0f, 10.0f));
+  EXPECT_TRUE(dx.DdxFloat(kEdit, field, DdxDirection::kToControls, Format::Fixed(3), 0.0f, 10.0f));
   EXPECT_EQ(edit->text(), "") << "a value out of range is not shown";
   double precise = 0.1;
-  EXPECT_TRUE(dx.DdxFloat(kEdit, precise, false, Format::General(15)));
+  EXPECT_TRUE(dx.DdxFloat(kEdit, precise, DdxDirection::kToControls, Format::General(15)));
   EXPECT_EQ(edit->text(), "0.1");
   float single = 0.1f;
-  EXPECT_TRUE(dx.DdxFloat(kEdit, single, false));
+  EXPECT_TRUE(dx.DdxFloat(kEdit, single, DdxDirection::kToControls));
   EXPECT_EQ(edit->text(), "0.1") << "a float shows the digits a float holds";
 }
 
 TEST_F(DataExchangeTest, IntegerEditsFitTheFieldAndTheRange) {
   std::int16_t small = 1;
   edit->setText("70000");
-  EXPECT_FALSE(dx.DdxInt(kEdit, small, true));
+  EXPECT_FALSE(dx.DdxInt(kEdit, small, DdxDirection::kFromControls));
   EXPECT_EQ(small, 1);
   edit->setText(" -300");
-  EXPECT_TRUE(dx.DdxInt(kEdit, small, true));
+  EXPECT_TRUE(dx.DdxInt(kEdit, small, DdxDirection::kFromControls));
   EXPECT_EQ(small, -300);
 
   std::uint32_t count = 3;
   edit->setText("12");
-  EXPECT_FALSE(dx.DdxInt(kEdit, count, true, 1u, 10u));
+  EXPECT_FALSE(dx.DdxInt(kEdit, count, DdxDirection::kFromControls, 1u, 10u));
   EXPECT_EQ(dx.failures.back().second, CZmWinDataExchange::Failure::kOutOfRange);
   EXPECT_EQ(count, 3u);
   edit->setText("4 ");
-  EXPECT_FALSE(dx.DdxInt(kEdit, count, true, 1u, 10u));
+  EXPECT_FALSE(dx.DdxInt(kEdit, count, DdxDirection::kFromControls, 1u, 10u));
   EXPECT_EQ(dx.failures.back().second, CZmWinDataExchange::Failure::kNotANumber);
 
   count = 4294967295u;
-  EXPECT_TRUE(dx.DdxInt(kEdit, count, false));
+  EXPECT_TRUE(dx.DdxInt(kEdit, count, DdxDirection::kToControls));
   EXPECT_EQ(edit->text(), "4294967295");
-  EXPECT_FALSE(dx.DdxInt(4711, count, true)) << "no such control";
+  EXPECT_FALSE(dx.DdxInt(4711, count, DdxDirection::kFromControls)) << "no such control";
 }
 
 TEST_F(DataExchangeTest, ComboBoxesByItemDataAndByIndex) {
   std::int32_t id = 20;
-  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, false));
+  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, DdxDirection::kToControls));
   EXPECT_EQ(combo->currentIndex(), 1);
   id = 99;
-  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, false));
+  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, DdxDirection::kToControls));
   EXPECT_EQ(combo->currentIndex(), -1) << "no item carries 99";
   id = 5;
-  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, true));
+  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, DdxDirection::kFromControls));
   EXPECT_EQ(id, 5) << "nothing selected leaves the field";
-  EXPECT_TRUE(dx.DdxComboItemData(kCombo, id, true, std::optional<std::int32_t>(0)));
+  EXPECT_TRUE(
+      dx.DdxComboItemData(kCombo, id, DdxDirection::kFromControls, std::optional<std::int32_t>(0)));
   EXPECT_EQ(id, 0) << "or stores the none value when one is given";
   combo->setCurrentIndex(2);
   std::uint8_t small = 0;
-  EXPECT_TRUE(dx.DdxComboItemData(kCombo, small, true));
+  EXPECT_TRUE(dx.DdxComboItemData(kCombo, small, DdxDirection::kFromControls));
   EXPECT_EQ(small, 30);
 
   std::int16_t index = 1;
-  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, false));
+  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, DdxDirection::kToControls));
   EXPECT_EQ(combo->currentIndex(), 1);
   index = 3;
-  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, false));
+  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, DdxDirection::kToControls));
   EXPECT_EQ(combo->currentIndex(), -1);
-  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, true));
+  EXPECT_TRUE(dx.DdxComboIndex(kCombo, index, DdxDirection::kFromControls));
   EXPECT_EQ(index, -1);
-  EXPECT_FALSE(dx.DdxComboIndex(kEdit, index, true)) << "an edit is no combo box";
+  EXPECT_FALSE(dx.DdxComboIndex(kEdit, index, DdxDirection::kFromControls))
+      << "an edit is no combo box";
 }
 
 TEST_F(DataExchangeTest, CheckBoxesAndFlagBits) {
@@ -204,33 +208,33 @@ TEST_F(DataExchangeTest, CheckBoxesAndFlagBits) {
                        Case{0, Qt::Unchecked, 0}, Case{7, Qt::Unchecked, 0}}) {
     SCOPED_TRACE(c.field);
     int field = c.field;
-    EXPECT_TRUE(dx.DdxCheck(kCheck, field, false));
+    EXPECT_TRUE(dx.DdxCheck(kCheck, field, DdxDirection::kToControls));
     EXPECT_EQ(check->checkState(), c.shown);
-    EXPECT_TRUE(dx.DdxCheck(kCheck, field, true));
+    EXPECT_TRUE(dx.DdxCheck(kCheck, field, DdxDirection::kFromControls));
     EXPECT_EQ(field, c.saved);
   }
   std::uint16_t flags = 0x0101;
-  EXPECT_TRUE(dx.DdxCheckFlag(kCheck, flags, std::uint16_t{0x0100}, false));
+  EXPECT_TRUE(dx.DdxCheckFlag(kCheck, flags, std::uint16_t{0x0100}, DdxDirection::kToControls));
   EXPECT_TRUE(check->isChecked());
   check->setChecked(false);
-  EXPECT_TRUE(dx.DdxCheckFlag(kCheck, flags, std::uint16_t{0x0100}, true));
+  EXPECT_TRUE(dx.DdxCheckFlag(kCheck, flags, std::uint16_t{0x0100}, DdxDirection::kFromControls));
   EXPECT_EQ(flags, 0x0001) << "only the bit changes";
 }
 
 TEST_F(DataExchangeTest, RadioGroupsRunFromTheFirstButtonToTheNextOtherControl) {
   int index = 1;
-  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, false));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, DdxDirection::kToControls));
   EXPECT_TRUE(radios[1]->isChecked());
   index = -1;
-  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, false));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, DdxDirection::kToControls));
   for (QRadioButton* radio : radios) EXPECT_FALSE(radio->isChecked()) << "none stays checked";
-  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, true));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, DdxDirection::kFromControls));
   EXPECT_EQ(index, -1);
   radios[2]->setChecked(true);
-  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, true));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, DdxDirection::kFromControls));
   EXPECT_EQ(index, 2);
   index = 3;
-  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, false));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1, index, DdxDirection::kToControls));
   EXPECT_FALSE(radios[2]->isChecked()) << "an index past the group checks none";
 
   // Buttons of a button group count in the group's order.
@@ -238,7 +242,7 @@ TEST_F(DataExchangeTest, RadioGroupsRunFromTheFirstButtonToTheNextOtherControl) 
   group.addButton(radios[2]);
   group.addButton(radios[0]);
   index = 1;
-  EXPECT_TRUE(dx.DdxRadio(kRadio1 + 2, index, false));
+  EXPECT_TRUE(dx.DdxRadio(kRadio1 + 2, index, DdxDirection::kToControls));
   EXPECT_TRUE(radios[0]->isChecked());
 }
 
@@ -274,10 +278,10 @@ TEST_F(DataExchangeTest, ClearingEmptyTestsAndSnapshots) {
 
 TEST_F(DataExchangeTest, TextMovesBothWays) {
   std::string text = "Kanal Ä";
-  EXPECT_TRUE(dx.DdxText(kEdit, text, false));
+  EXPECT_TRUE(dx.DdxText(kEdit, text, DdxDirection::kToControls));
   EXPECT_EQ(edit->text(), QString::fromUtf8("Kanal Ä"));
   edit->setText("neu");
-  EXPECT_TRUE(dx.DdxText(kEdit, text, true));
+  EXPECT_TRUE(dx.DdxText(kEdit, text, DdxDirection::kFromControls));
   EXPECT_EQ(text, "neu");
 }
 

@@ -51,7 +51,7 @@ void Picture(QWidget& widget, const char* name) {
 
 std::string ThrownText(CTargetDataMgr& data) {
   try {
-    CKavixConfigSheet sheet(data, false);
+    CKavixConfigSheet sheet(data, CKavixConfigSheet::Mode::kInteractive);
   } catch (const std::exception& error) {
     return error.what();
   }
@@ -71,7 +71,7 @@ TEST(KavixConfigSheetLineTest, FirmwareFrom2008_0524OpensTheWizard) {
   ConnectedInstrument link(kComPort, Firmware(2008, 524));
   ASSERT_TRUE(link.Identify());
   EXPECT_EQ(ThrownText(link.Data()), "");
-  CKavixConfigSheet sheet(link.Data(), false);
+  CKavixConfigSheet sheet(link.Data(), CKavixConfigSheet::Mode::kInteractive);
   EXPECT_EQ(StatusBarOverrideText(), "Kavix Init");
 }
 
@@ -88,7 +88,7 @@ TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
     points.push_back({static_cast<std::uint16_t>(32 * (i + 1)), 10.0 * (i + 1)});
   const KavixInitRecord record = KavixInitRecord::FromPoints(points, CurrentOleDate());
   {
-    CKavixConfigSheet sheet(link_.Data(), false);
+    CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
     ASSERT_TRUE(sheet.Download(record));
   }
   // The download reads the file back into the data object.
@@ -100,7 +100,7 @@ TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
                    .PointCount() == 8;
   }));
 
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   sheet.resize(600, 460);
   sheet.show();
   auto* page = static_cast<CKavixConfigPage1*>(sheet.currentPage());
@@ -129,7 +129,7 @@ TEST_F(KavixWizardTest, UntickingKavixWritesTheRecordOnceAndEndsTheWizard) {
 }
 
 TEST_F(KavixWizardTest, RunDrivesTheOutputAndBackGivesItBack) {
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   sheet.resize(600, 460);
   sheet.show();
   ASSERT_EQ(sheet.currentId(), 0);
@@ -170,7 +170,7 @@ TEST_F(KavixWizardTest, RunDrivesTheOutputAndBackGivesItBack) {
 }
 
 TEST_F(KavixWizardTest, InstructionsShowTheProceduresDocument) {
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   sheet.show();
   QString title, text;
   QTimer::singleShot(0, [&] {
@@ -263,7 +263,7 @@ TEST_F(KavixWizardTest, LoadingASavedFileDownloadsItsRecordAndADamagedOneNothing
     SCOPED_TRACE(c.file);
     const std::optional<KavixInitRecord> before = StoredKavixRecord(link_.Instrument());
     const std::size_t asked = link_.Prompts().AskedCount();
-    CKavixConfigSheet sheet(link_.Data(), false);
+    CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
     sheet.show();
     QTimer::singleShot(0, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -331,7 +331,7 @@ class KavixRunOnTheLineTest : public testing::Test {
 
 TEST_F(KavixRunOnTheLineTest, AWholeRunEndsInTheRecordThatFinishDownloads) {
   const std::optional<KavixInitRecord> before = StoredKavixRecord(link_.Instrument());
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   sheet.resize(600, 460);
   sheet.show();
   sheet.next();
@@ -377,7 +377,7 @@ TEST_F(KavixRunOnTheLineTest, AWholeRunEndsInTheRecordThatFinishDownloads) {
 }
 
 TEST_F(KavixRunOnTheLineTest, UnattendedTheWizardRunsToItsEndWithoutAQuestion) {
-  CKavixConfigSheet sheet(link_.Data(), true);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kUnattended);
   sheet.show();
   ASSERT_TRUE(PumpUntil([&] { return sheet.result() == QDialog::Accepted; }));
   EXPECT_EQ(link_.Prompts().AskedCount(), 0u);
@@ -432,7 +432,7 @@ class KavixRangeEndsEarlyTest : public testing::Test {
 };
 
 TEST_F(KavixRangeEndsEarlyTest, UnattendedTheRecordIsDownloadedWithoutTheQuestion) {
-  CKavixConfigSheet sheet(link_.Data(), true);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kUnattended);
   RunToTheEnd(sheet);
   auto* page = static_cast<CKavixConfigPage3*>(sheet.page(2));
   ASSERT_TRUE(PumpUntil([&] { return sheet.result() == QDialog::Accepted; }));
@@ -446,7 +446,7 @@ TEST_F(KavixRangeEndsEarlyTest, UnattendedTheRecordIsDownloadedWithoutTheQuestio
 }
 
 TEST_F(KavixRangeEndsEarlyTest, AttendedTheOperatorIsAskedFirst) {
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   RunToTheEnd(sheet);
   ASSERT_TRUE(PumpUntil([&] { return sheet.button(QWizard::FinishButton)->isEnabled(); }));
   auto* page = static_cast<CKavixConfigPage3*>(sheet.page(2));
@@ -473,7 +473,7 @@ TEST_F(KavixRangeEndsEarlyTest, AttendedTheOperatorIsAskedFirst) {
 }
 
 TEST_F(KavixRangeEndsEarlyTest, TheRunsPointsAreExportedAndSaved) {
-  CKavixConfigSheet sheet(link_.Data(), false);
+  CKavixConfigSheet sheet(link_.Data(), CKavixConfigSheet::Mode::kInteractive);
   RunToTheEnd(sheet);
   auto* page = static_cast<CKavixConfigPage3*>(sheet.page(2));
   ASSERT_TRUE(PumpUntil([&] { return sheet.button(QWizard::FinishButton)->isEnabled(); }));

@@ -28,9 +28,9 @@ class FakeHmiData final : public IQuorinHmiData {
   bool LoadFromFile(const char*) override { return load ? load(*this) : false; }
   const char* GetXmlText() override { return ""; }
   bool LoadXmlText(const char*) override { return false; }
-  void SetSection(FlashFileRecord* record, bool recomputeCheck) override {
+  void SetSection(FlashFileRecord* record, SectionCheck check) override {
     if (!record) return;
-    if (recomputeCheck) SealFileRecord(record);
+    if (check == SectionCheck::kRecompute) SealFileRecord(record);
     sections[record->FileId()] = std::make_shared<FlashFileRecord>(*record);
   }
   FlashFileRecord* FindSection(int fileId) override {

@@ -73,7 +73,7 @@ TEST_F(ConfigPages, BasicSpecificGravityZeroRule) {
   for (auto [text, accepted] :
        {std::pair{"0", true}, {".0", false}, {"-0", false}, {" 0.998\t", true}, {"1.5x", false}}) {
     Type(page, 2180, text);
-    EXPECT_EQ(page.ExchangeData(true, 2180), accepted) << text;
+    EXPECT_EQ(page.ExchangeData(DdxDirection::kFromControls, 2180), accepted) << text;
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(ConfigPages, FlowNumberRulesAndTenths) {
     const std::size_t asked = prompt_->AskedCount();
     const int beeps = page.Beeps();
     Type(page, 2067, c.text);
-    EXPECT_EQ(page.ExchangeData(true, 2067), c.stored) << c.text;
+    EXPECT_EQ(page.ExchangeData(DdxDirection::kFromControls, 2067), c.stored) << c.text;
     if (c.stored) {
       EXPECT_EQ(U16(data_.Bytes(6), measurement_config::kDamping), c.tenths) << c.text;
     }
@@ -108,9 +108,9 @@ TEST_F(ConfigPages, FlowNumberRulesAndTenths) {
   }
   // The time-out is kept in 16 bits: a value the field cannot hold is refused.
   Type(page, 2073, "7000");
-  EXPECT_FALSE(page.ExchangeData(true, 2073));
+  EXPECT_FALSE(page.ExchangeData(DdxDirection::kFromControls, 2073));
   Type(page, 2073, "12.3");
-  EXPECT_TRUE(page.ExchangeData(true, 2073));
+  EXPECT_TRUE(page.ExchangeData(DdxDirection::kFromControls, 2073));
   EXPECT_EQ(U16(data_.Bytes(6), measurement_config::kLowSignalTimeout), 123);
 }
 

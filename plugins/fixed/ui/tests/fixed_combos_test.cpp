@@ -36,7 +36,7 @@ QStringList Items(const QComboBox& combo) {
 TEST_F(FixedCombos, UnitCodeOnTwoCombos) {
   QComboBox volume, multiplier;
   std::uint32_t code = 0x20000000;  // nothing chosen: shows Gallons E1
-  ASSERT_TRUE(UnitComboExchange(code, &volume, &multiplier, false));
+  ASSERT_TRUE(UnitComboExchange(code, &volume, &multiplier, DdxDirection::kToControls));
   EXPECT_EQ(Items(volume), QStringList({"Gallons", "Liters", "mliters"}));
   EXPECT_EQ(Items(multiplier),
             QStringList({"E-2", "E-1", "E0", "E1", "E2", "E3", "E4", "E5", "E6"}));
@@ -47,12 +47,12 @@ TEST_F(FixedCombos, UnitCodeOnTwoCombos) {
 
   volume.setCurrentIndex(1);
   multiplier.setCurrentIndex(0);
-  ASSERT_TRUE(UnitComboExchange(code, &volume, &multiplier, true));
+  ASSERT_TRUE(UnitComboExchange(code, &volume, &multiplier, DdxDirection::kFromControls));
   EXPECT_EQ(code, 0x20000902u);
   EXPECT_EQ(UnitName(code), "Ltr {2}");
 
   multiplier.setCurrentIndex(-1);
-  EXPECT_FALSE(UnitComboExchange(code, &volume, &multiplier, true));
+  EXPECT_FALSE(UnitComboExchange(code, &volume, &multiplier, DdxDirection::kFromControls));
   EXPECT_EQ(code, 0x20000902u);
   ASSERT_EQ(prompt_->AskedCount(), 1u);
   EXPECT_EQ(prompt_->Asked()[0].text, "Please select units");
@@ -64,13 +64,13 @@ TEST_F(FixedCombos, PositionsAndDatabaseLists) {
   EXPECT_EQ(Items(combo), QStringList({"I", "Z", "V", "W"}));
   EXPECT_EQ(combo.itemData(3).toInt(), 4);
   std::int32_t position = 2;
-  ComboSelExchange(&combo, position, false);
+  ComboSelExchange(&combo, position, DdxDirection::kToControls);
   EXPECT_EQ(combo.currentText(), "V");
   combo.setCurrentIndex(-1);
-  ComboSelExchange(&combo, position, true);
+  ComboSelExchange(&combo, position, DdxDirection::kFromControls);
   EXPECT_EQ(position, -1);
   std::uint16_t narrow = 9;
-  ComboSelExchange(&combo, narrow, false);
+  ComboSelExchange(&combo, narrow, DdxDirection::kToControls);
   EXPECT_EQ(combo.currentIndex(), -1);
 
   CPropertyDatabase database(std::filesystem::path(QUORIN_TEST_BIN_DIR) / kPropertyDatabaseFile);

@@ -80,7 +80,9 @@ class Wizard : public ConfigPages {
   void Next() { wizard_.next(); }
 
   // Step 1 to 4 with a custom transducer and a user-defined fluid, in the units chosen.
-  void FullPass(bool metric, const char* spacing, const char* diameter, const char* soundSpeed) {
+  enum class Units : bool { kEnglish = false, kMetric = true };
+  void FullPass(Units units, const char* spacing, const char* diameter, const char* soundSpeed) {
+    const bool metric = units == Units::kMetric;
     ASSERT_EQ(wizard_.currentId(), 0);
     FindControlAs<QRadioButton>(&Step(0), metric ? 21002 : 21001)->setChecked(true);
     Next();
@@ -110,7 +112,7 @@ class Wizard : public ConfigPages {
 }  // namespace
 
 TEST_F(Wizard, InchAndMillimetrePassesGiveTheSameGeometry) {
-  FullPass(false, "2", "4", "4863.2");
+  FullPass(Units::kEnglish, "2", "4", "4863.2");
   Picture(wizard_, "fixed_wizard_inch.png");
   DeriveConfiguration(&data_);
   const auto inch = data_.Bytes(6);

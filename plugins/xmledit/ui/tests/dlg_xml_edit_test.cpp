@@ -32,8 +32,9 @@ namespace {
 // editor another text to show, and sees every text handed back.
 class HostData : public IQuorinHmiData {
  public:
-  explicit HostData(bool withDefaults = true) {
-    if (withDefaults) real_.LoadDefaultConfig();
+  enum class Contents : bool { kEmpty = false, kDefaults = true };
+  explicit HostData(Contents contents = Contents::kDefaults) {
+    if (contents == Contents::kDefaults) real_.LoadDefaultConfig();
   }
 
   void IsManufacturingSupport(std::uint8_t* enabled) override {
@@ -57,8 +58,8 @@ class HostData : public IQuorinHmiData {
     handed.emplace_back(text);
     return shownText.empty() ? real_.LoadXmlText(text) : true;
   }
-  void SetSection(FlashFileRecord* record, bool recompute) override {
-    real_.SetSection(record, recompute);
+  void SetSection(FlashFileRecord* record, SectionCheck check) override {
+    real_.SetSection(record, check);
   }
   FlashFileRecord* FindSection(int fileId) override { return real_.FindSection(fileId); }
   FlashFileRecord* CreateSection(int fileId, std::size_t size, int version) override {
@@ -304,7 +305,7 @@ TEST(DlgXmlEditTest, ThePluginsExports) {
       if (QWidget* modal = QApplication::activeModalWidget()) Button(modal, id)->click();
     });
   };
-  HostData bare(false);
+  HostData bare(HostData::Contents::kEmpty);
   bare.shownText = "<OruLinkCfgFile><Leaf>1</Leaf></OruLinkCfgFile>";
   ASSERT_EQ(bare.FindSection(10), nullptr);
   press(kIdCancel);

@@ -24,7 +24,8 @@ class FieldPage : public CConfigPage {
     layout->addWidget(edit);
   }
 
-  bool ExchangeData(bool save, int) override {
+  bool ExchangeData(DdxDirection direction, int) override {
+    const bool save = direction == DdxDirection::kFromControls;
     SectionView s4 = AccessSection<CSysAuxCfgSection>(Data(), true);
     if (!save) {
       edit->setText(QString::number(s4.U16(offset_)));
@@ -39,7 +40,9 @@ class FieldPage : public CConfigPage {
   }
   void InitControls() override { ++inits; }
   void OnSetActive() override { ++activations; }
-  bool OnApply() override { return applyResult && ExchangeData(true, kAllControls); }
+  bool OnApply() override {
+    return applyResult && ExchangeData(DdxDirection::kFromControls, kAllControls);
+  }
   void RefreshWorkingCopies() override {
     copy = AccessSection<CSysAuxCfgSection>(Data(), true).U16(offset_);
   }
