@@ -87,12 +87,11 @@ class SectionView {
   std::span<std::uint8_t> bytes_;
 };
 
-// The section's bytes through its accessor (create as CHmiSection::Access): empty when
-// the accessor gives none.
+// The section's bytes through its accessor (as CHmiSection::Access): empty when the
+// accessor gives none.
 template <class Section>
-SectionView AccessSection(IQuorinHmiData* data, bool create) {
-  std::uint8_t* payload =
-      Section(data).Access(create ? SectionAccess::kCreate : SectionAccess::kExisting);
+SectionView AccessSection(IQuorinHmiData* data, SectionAccess access) {
+  std::uint8_t* payload = Section(data).Access(access);
   if (!payload) return {};
   std::size_t bytes = 0;
   hmi_section_detail::Payload(data->FindSection(Section::kFileId), bytes);

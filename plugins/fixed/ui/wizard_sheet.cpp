@@ -135,7 +135,7 @@ void CQuorinWizardPageIntroduction::OnTimer() {
 
 bool CQuorinWizardPageIntroduction::ExchangeData(DdxDirection direction, int) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   int units = setup.U16(sr::kUnitSystem);
   if (!DdxRadio(kFirstRadio, units, direction)) return false;
   if (save && units >= 0) setup.SetU16(sr::kUnitSystem, static_cast<std::uint16_t>(units));
@@ -174,13 +174,13 @@ void CQuorinWizardPageTransducer::InitControls() {
   FillMountCombo(FindControlAs<QComboBox>(this, kMount));
   FillTransducerCombo(FindControlAs<QComboBox>(this, kTransducer), database_);
   RefreshWaveform(WaveformRequest::kAutomatic);
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ShowInCurrentUnits(*this, setup, {sr::kTransducerSpacing, sr::kInsideDiameter});
   ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowTransducerChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kTransducer), &QComboBox::currentIndexChanged, this,
           [this] {
-            SectionView s = AccessSection<CUserDataSection>(Data(), true);
+            SectionView s = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
             ShowTransducerChoice(*this, database_, s);
           });
   connect(FindControlAs<QPushButton>(this, kTxWaveform), &QPushButton::clicked, this,
@@ -189,14 +189,14 @@ void CQuorinWizardPageTransducer::InitControls() {
 
 void CQuorinWizardPageTransducer::OnSetActive() {
   // The units may have changed on the first step.
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ConvertShownUnitValues(*this, setup);
   CFixedPage::OnSetActive();
 }
 
 bool CQuorinWizardPageTransducer::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   if (!ExchangeTransducerRows(*this, setup, control, direction)) return false;
   if (Includes(control, kFrequency)) {
     auto khz = static_cast<std::int32_t>(setup.U32(sr::kFrequencyKhz));
@@ -213,7 +213,7 @@ bool CQuorinWizardPageTransducer::ExchangeData(DdxDirection direction, int contr
 void CQuorinWizardPageTransducer::RefreshWaveform(WaveformRequest request) {
   if (!waveform_) return;
   const auto khz = static_cast<std::int32_t>(
-      AccessSection<CUserDataSection>(Data(), true).U32(sr::kFrequencyKhz));
+      AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate).U32(sr::kFrequencyKhz));
   if (khz <= 0 || khz == madeFor_) return;
   // The instrument's own waveform is replaced only on the operator's request.
   if (request == WaveformRequest::kAutomatic && Data()->FindSection(kTxWaveformFile)) return;
@@ -245,24 +245,24 @@ CQuorinWizardPageFluid::CQuorinWizardPageFluid(IQuorinHmiData* dataSet, QWidget*
 void CQuorinWizardPageFluid::InitControls() {
   database_.EnsureLoaded();
   FillFluidCombo(FindControlAs<QComboBox>(this, kFluid), database_);
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ShowInCurrentUnits(*this, setup, {sr::kFluidSoundSpeed});
   ExchangeData(DdxDirection::kToControls, kAllControls);
   ShowFluidChoice(*this, database_, setup);
   connect(FindControlAs<QComboBox>(this, kFluid), &QComboBox::currentIndexChanged, this, [this] {
-    SectionView s = AccessSection<CUserDataSection>(Data(), true);
+    SectionView s = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
     ShowFluidChoice(*this, database_, s);
   });
 }
 
 void CQuorinWizardPageFluid::OnSetActive() {
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ConvertShownUnitValues(*this, setup);
   CFixedPage::OnSetActive();
 }
 
 bool CQuorinWizardPageFluid::ExchangeData(DdxDirection direction, int control) {
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   return ExchangeFluidRows(*this, setup, control, direction);
 }
 
