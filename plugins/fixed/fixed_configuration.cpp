@@ -95,13 +95,13 @@ void PrepareConfiguration(IQuorinHmiData* data, CPropertyDatabase& database) {
   BindFixedTranslation();
   database.EnsureLoaded();
 
-  SectionView s9 = AccessSection<CUserDataSection>(data, true);
+  SectionView s9 = AccessSection<CUserDataSection>(data, SectionAccess::kCreate);
   if (!IsValidSetupRecord(s9)) ResetSetupRecord(s9);
 
   using namespace acquisition_config;
-  SectionView s10 = AccessSection<CSysParamSection>(data, false);
+  SectionView s10 = AccessSection<CSysParamSection>(data, SectionAccess::kExisting);
   if (s10.IsNull()) {
-    s10 = AccessSection<CSysParamSection>(data, true);
+    s10 = AccessSection<CSysParamSection>(data, SectionAccess::kCreate);
     s10.SetU16(kAcquisitionBufferSize, 1000);
     s10.SetU16(kPinTimeout, 2);
   }
@@ -109,31 +109,32 @@ void PrepareConfiguration(IQuorinHmiData* data, CPropertyDatabase& database) {
   const std::uint16_t buffer = s10.U16(kAcquisitionBufferSize);
   if (buffer < 500 || buffer > 2000) s10.SetU16(kAcquisitionBufferSize, 1000);
 
-  if (AccessSection<CSysConfigSection>(data, false).IsNull()) {
+  if (AccessSection<CSysConfigSection>(data, SectionAccess::kExisting).IsNull()) {
     using namespace measurement_config;
-    SectionView s6 = AccessSection<CSysConfigSection>(data, true);
+    SectionView s6 = AccessSection<CSysConfigSection>(data, SectionAccess::kCreate);
     s6.SetU16(kCoarseSamplingRate, 2);
     s6.SetU16(kFineSamplingRate, 4);
     s6.SetU16(kHistoricalDataType, 2);
     s6.SetU16(kHistoricalAverageTime, 100);
   }
-  if (AccessSection<CSysAuxCfgSection>(data, false).IsNull())
-    AccessSection<CSysAuxCfgSection>(data, true);
-  if (AccessSection<CSysOutputSection>(data, false).IsNull()) {
-    AccessSection<CSysOutputSection>(data, true).SetU16(output_config::kDisplayFlags, 1);
+  if (AccessSection<CSysAuxCfgSection>(data, SectionAccess::kExisting).IsNull())
+    AccessSection<CSysAuxCfgSection>(data, SectionAccess::kCreate);
+  if (AccessSection<CSysOutputSection>(data, SectionAccess::kExisting).IsNull()) {
+    AccessSection<CSysOutputSection>(data, SectionAccess::kCreate)
+        .SetU16(output_config::kDisplayFlags, 1);
   }
 }
 
 bool CanDeriveConfiguration(IQuorinHmiData* data) {
-  const SectionView s9 = AccessSection<CUserDataSection>(data, false);
+  const SectionView s9 = AccessSection<CUserDataSection>(data, SectionAccess::kExisting);
   return !s9.IsNull() && PathGeometry(s9).has_value();
 }
 
 void DeriveConfiguration(IQuorinHmiData* data) {
   using namespace measurement_config;
   namespace sr = setup_record;
-  const SectionView s9 = AccessSection<CUserDataSection>(data, true);
-  SectionView s6 = AccessSection<CSysConfigSection>(data, false);
+  const SectionView s9 = AccessSection<CUserDataSection>(data, SectionAccess::kCreate);
+  SectionView s6 = AccessSection<CSysConfigSection>(data, SectionAccess::kExisting);
   if (s9.IsNull() || s6.IsNull()) Refuse();
   const std::optional<Geometry> geometry = PathGeometry(s9);
   if (!geometry) Refuse();
@@ -191,8 +192,8 @@ void DeriveConfiguration(IQuorinHmiData* data) {
   s6.SetS16(kDeltaTimeLow, *deltaLow);
   s6.SetS16(kDeltaTimeHigh, *deltaHigh);
 
-  SectionView s10 = AccessSection<CSysParamSection>(data, false);
-  const SectionView s7 = AccessSection<CSysOutputSection>(data, false);
+  SectionView s10 = AccessSection<CSysParamSection>(data, SectionAccess::kExisting);
+  const SectionView s7 = AccessSection<CSysOutputSection>(data, SectionAccess::kExisting);
   if (!s10.IsNull() && !s7.IsNull()) {
     using namespace acquisition_config;
     const std::uint16_t acquisition = s10.U16(kAcquisitionFlags);

@@ -271,19 +271,19 @@ void CheckAccessor(FakeHmiData& data) {
   const int id = Section::kFileId;
   const std::size_t minimum = Section::kMinimumBytes;
   data.sections.erase(id);
-  EXPECT_TRUE(AccessSection<Section>(&data, false).IsNull()) << id;
-  const SectionView created = AccessSection<Section>(&data, true);
+  EXPECT_TRUE(AccessSection<Section>(&data, SectionAccess::kExisting).IsNull()) << id;
+  const SectionView created = AccessSection<Section>(&data, SectionAccess::kCreate);
   EXPECT_EQ(created.Size(), minimum) << id;
   EXPECT_EQ(data.FindSection(id)->Version(), Section::kVersion) << id;
 
   data.Put(id, std::vector<std::uint8_t>(minimum - 2, 0x77), 9);  // too short: replaced
-  EXPECT_TRUE(AccessSection<Section>(&data, false).IsNull()) << id;
+  EXPECT_TRUE(AccessSection<Section>(&data, SectionAccess::kExisting).IsNull()) << id;
   EXPECT_EQ(data.Bytes(id).size(), minimum - 2) << id;
-  EXPECT_EQ(AccessSection<Section>(&data, true).Size(), minimum) << id;
+  EXPECT_EQ(AccessSection<Section>(&data, SectionAccess::kCreate).Size(), minimum) << id;
   EXPECT_EQ(data.Bytes(id), std::vector<std::uint8_t>(minimum, 0)) << id;
 
   data.Put(id, std::vector<std::uint8_t>(minimum + 10, 0x77), 9);  // long enough: kept
-  const SectionView kept = AccessSection<Section>(&data, true);
+  const SectionView kept = AccessSection<Section>(&data, SectionAccess::kCreate);
   EXPECT_EQ(kept.Size(), minimum + 10) << id;
   EXPECT_EQ(kept.U8(minimum + 9), 0x77) << id;
   EXPECT_EQ(data.FindSection(id)->Version(), 9) << id;

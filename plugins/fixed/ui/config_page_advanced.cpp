@@ -240,10 +240,10 @@ bool CQuorinConfigPageAdvanced::ExchangePort(SectionView& ports, std::size_t con
 
 bool CQuorinConfigPageAdvanced::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView config = AccessSection<CSysConfigSection>(Data(), true);
-  SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), true);
-  SectionView acquisition = AccessSection<CSysParamSection>(Data(), true);
-  SectionView ports = AccessSection<CSysAuxParamSection>(Data(), true);
+  SectionView config = AccessSection<CSysConfigSection>(Data(), SectionAccess::kCreate);
+  SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), SectionAccess::kCreate);
+  SectionView acquisition = AccessSection<CSysParamSection>(Data(), SectionAccess::kCreate);
+  SectionView ports = AccessSection<CSysAuxParamSection>(Data(), SectionAccess::kCreate);
   if (Includes(control, kAverageTime) &&
       !DdxWord(*this, config, measurement_config::kHistoricalAverageTime, kAverageTime, 0, 5000,
                direction))

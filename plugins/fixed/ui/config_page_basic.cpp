@@ -189,7 +189,7 @@ void CQuorinConfigPageBasic::InitControls() {
 
 bool CQuorinConfigPageBasic::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   if (Includes(control, kUnits)) {
     std::int32_t units = setup.U16(kUnitSystem);
     if (!DdxComboIndex(kUnits, units, direction)) return false;
@@ -209,18 +209,18 @@ bool CQuorinConfigPageBasic::ExchangeData(DdxDirection direction, int control) {
 }
 
 void CQuorinConfigPageBasic::OnTransducerChange() {
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ShowTransducerChoice(*this, database_, setup);
 }
 
 void CQuorinConfigPageBasic::OnFluidChange() {
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ShowFluidChoice(*this, database_, setup);
 }
 
 void CQuorinConfigPageBasic::OnUnitsChange() {
   ExchangeData(DdxDirection::kFromControls, kUnits);
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
   ConvertShownUnitValues(*this, setup);
   RefreshUnitLabels();
 }

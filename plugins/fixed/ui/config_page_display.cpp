@@ -27,7 +27,7 @@ void CQuorinConfigPageDisplay::InitControls() {
 
 bool CQuorinConfigPageDisplay::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   std::uint16_t dwell = output.U16(output_config::kDisplayDwellTime);
   if (dwell < kShortestDwell || dwell > kLongestDwell) {
     dwell = kDefaultDwell;

@@ -105,8 +105,8 @@ void CQuorinConfigPageFilter::InitControls() {
 
 bool CQuorinConfigPageFilter::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView config = AccessSection<CSysConfigSection>(Data(), true);
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView config = AccessSection<CSysConfigSection>(Data(), SectionAccess::kCreate);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   auto word = [&](int id, SectionView& section, std::size_t at, int maximum) {
     if (!Includes(control, id)) return true;
     int value = section.U16(at);

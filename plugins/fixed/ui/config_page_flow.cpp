@@ -85,8 +85,8 @@ bool CQuorinConfigPageFlow::ExchangeData(DdxDirection direction, int control) {
   constexpr std::size_t kLowFlowCutoff_ = measurement_config::kLowFlowCutoff;
   constexpr std::size_t kLowSignalCutoff_ = measurement_config::kLowSignalCutoff;
   constexpr std::size_t kLowSignalTimeout_ = measurement_config::kLowSignalTimeout;
-  SectionView setup = AccessSection<CUserDataSection>(Data(), true);
-  SectionView config = AccessSection<CSysConfigSection>(Data(), false);
+  SectionView setup = AccessSection<CUserDataSection>(Data(), SectionAccess::kCreate);
+  SectionView config = AccessSection<CSysConfigSection>(Data(), SectionAccess::kExisting);
   if (Includes(control, kFlowUnit0)) {
     std::uint32_t code = setup.U32(setup_record::kFlowUnit);
     if (!UnitComboExchange(code, FindControlAs<QComboBox>(this, kFlowUnit0),

@@ -41,7 +41,8 @@ constexpr std::uint32_t kTotalizerPulse = 35;
 constexpr std::uint32_t kSoundSpeedBetween = 25;
 
 std::uint16_t AnalogMode(IQuorinHmiData* data) {
-  return AccessSection<CSysOutputSection>(data, true).U16(oc::kAnalogOutMode) & 0x7F;
+  return AccessSection<CSysOutputSection>(data, SectionAccess::kCreate).U16(oc::kAnalogOutMode) &
+         0x7F;
 }
 
 // "%.1f" flows parsed back without a range.
@@ -95,7 +96,7 @@ CQuorinConfigPageAnalogOutSection::CQuorinConfigPageAnalogOutSection(IQuorinHmiD
 
 bool CQuorinConfigPageAnalogOutSection::ExchangeData(DdxDirection direction, int) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   const std::uint16_t mode = output.U16(oc::kAnalogOutMode) & 0x7F;
   if (mode != 0) {
     if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, direction) ||
@@ -159,7 +160,7 @@ void CQuorinConfigPageAnalogOutPid::InitControls() {
 bool CQuorinConfigPageAnalogOutPid::ExchangeData(DdxDirection direction, int) {
   const bool save = direction == DdxDirection::kFromControls;
   if (dialogId_ == 121) return true;
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   std::uint8_t* record = record_.data();
   if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, direction) ||
       !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, direction) ||
@@ -202,7 +203,7 @@ std::size_t CQuorinConfigPageDigitalOutSection::Offset() const {
 }
 
 std::uint16_t CQuorinConfigPageDigitalOutSection::ModeWord() const {
-  return AccessSection<CSysOutputSection>(Data(), false).U16(Offset());
+  return AccessSection<CSysOutputSection>(Data(), SectionAccess::kExisting).U16(Offset());
 }
 
 void CQuorinConfigPageDigitalOutSection::InitControls() {
@@ -217,7 +218,7 @@ void CQuorinConfigPageDigitalOutSection::InitControls() {
 
 bool CQuorinConfigPageDigitalOutSection::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   const std::size_t at = Offset();
   std::uint16_t word = output.U16(at);
   int code = word & kModeBits;
@@ -277,7 +278,7 @@ void CQuorinConfigPageDigitalOutSection::OnModeChange() {
   const auto code = static_cast<std::uint32_t>(ModeWord() & kModeBits);
   if (code == kTotalizerPulse && other_ && (other_->ModeWord() & kModeBits) == kTotalizerPulse) {
     ShowMessage(fixed_text::kOneTotalizerPulse, MB_OK | MB_ICONERROR, this);
-    AccessSection<CSysOutputSection>(Data(), true).SetU16(Offset(), before);
+    AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate).SetU16(Offset(), before);
     QSignalBlocker quiet(FindControl(this, kModeCombo));
     ExchangeData(DdxDirection::kToControls, kModeCombo);
     return;
@@ -328,7 +329,7 @@ void CQuorinConfigPageAnalogOut::InitControls() {
 
 bool CQuorinConfigPageAnalogOut::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView output = AccessSection<CSysOutputSection>(Data(), true);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kCreate);
   int mode = output.U16(oc::kAnalogOutMode) & 0x7F;
   if (!DdxComboIndex(kModeCombo, mode, direction)) return false;
   if (save)

@@ -153,7 +153,7 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(DdxDirection direction, int) {
     flags = static_cast<std::uint16_t>((flags & ~0x0C03) | (flowSource & 3) << 10 | (source & 3));
   }
   if (source > 0) {
-    SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), true);
+    SectionView aux = AccessSection<CSysAuxCfgSection>(Data(), SectionAccess::kCreate);
     float value = aux.F32(aux_config::kSetpointValue);
     if (!DdxFloat(kValue, value, direction, FloatFormat::Fixed(2))) return false;
     if (save) aux.SetF32(aux_config::kSetpointValue, value);
@@ -183,7 +183,7 @@ void CQuorinConfigPagePidCtrl::OnSourceChange() {
 }
 
 std::string CQuorinConfigPagePidCtrl::InputRangeText() const {
-  SectionView output = AccessSection<CSysOutputSection>(Data(), false);
+  SectionView output = AccessSection<CSysOutputSection>(Data(), SectionAccess::kExisting);
   if (!(output.U16(output_config::kAnalogOutMode) & 0x80))
     return LoadText(fixed_text::kSameAsControlRange);
   const std::string unit = LabelText('f').toStdString();

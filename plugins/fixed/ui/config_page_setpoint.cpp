@@ -112,7 +112,7 @@ CQuorinConfigPageProgSetpoint::CQuorinConfigPageProgSetpoint(IQuorinHmiData* dat
 
 void CQuorinConfigPageProgSetpoint::RefreshWorkingCopies() {
   copy_.fill(0);
-  SectionView section = AccessSection<CSetpointSection>(Data(), false);
+  SectionView section = AccessSection<CSetpointSection>(Data(), SectionAccess::kExisting);
   if (!section.IsNull())
     std::memcpy(copy_.data(), section.Bytes().data(), std::min(section.Size(), copy_.size()));
   FillGrids();
@@ -176,7 +176,7 @@ bool CQuorinConfigPageProgSetpoint::ExchangeData(DdxDirection direction, int) {
     return false;
   }
   copy_ = edited;
-  SectionView section = AccessSection<CSetpointSection>(Data(), true);
+  SectionView section = AccessSection<CSetpointSection>(Data(), SectionAccess::kCreate);
   if (!section.IsNull())
     std::memcpy(section.Bytes().data(), copy_.data(), std::min(section.Size(), copy_.size()));
   return true;

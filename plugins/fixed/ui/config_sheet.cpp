@@ -131,7 +131,7 @@ void CQuorinConfigSheet::LoadConfiguration() {
     before.Restore();
     return;
   }
-  const SectionView setup = AccessSection<CUserDataSection>(data_, false);
+  const SectionView setup = AccessSection<CUserDataSection>(data_, SectionAccess::kExisting);
   if (setup.IsNull()) {
     before.Restore();
     ShowMessage(fixed_text::kLoadCorrupted, MB_OK);

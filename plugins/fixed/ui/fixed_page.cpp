@@ -56,19 +56,19 @@ bool CFixedPage::OnApply() {
 }
 
 QString CFixedPage::LabelText(char letter) const {
-  const bool metric =
-      AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
+  const bool metric = AccessSection<CUserDataSection>(Data(), SectionAccess::kExisting)
+                          .U16(setup_record::kUnitSystem) == 1;
   switch (letter) {
     case 'd': return metric ? "mm" : "in";
     case 'v': return metric ? "MPS" : "FPS";
     case 's': return "%";
     case 'f':
       return QString::fromStdString(
-          AccessSection<CSysConfigSection>(Data(), false)
+          AccessSection<CSysConfigSection>(Data(), SectionAccess::kExisting)
               .Text(measurement_config::kFlowUnitName, measurement_config::kUnitNameBytes));
     case 't':
       return QString::fromStdString(
-          AccessSection<CSysConfigSection>(Data(), false)
+          AccessSection<CSysConfigSection>(Data(), SectionAccess::kExisting)
               .Text(measurement_config::kTotalizerUnitName, measurement_config::kUnitNameBytes));
     default: return "???";
   }
@@ -276,8 +276,8 @@ bool CFixedPage::DdxUnitValue(SectionView& section, std::size_t at, int id, int 
   if (!save) return true;
   // The number was typed in (or shown) in the current units: it is kept under their code,
   // so that a length typed in millimetres is never read as inches.
-  const bool metric =
-      AccessSection<CUserDataSection>(Data(), false).U16(setup_record::kUnitSystem) == 1;
+  const bool metric = AccessSection<CUserDataSection>(Data(), SectionAccess::kExisting)
+                          .U16(setup_record::kUnitSystem) == 1;
   switch (unit.code & unit_code::kKindMask) {
     case unit_code::kLengthKind:
       unit.code = metric ? unit_code::kMillimetres : unit_code::kInches;

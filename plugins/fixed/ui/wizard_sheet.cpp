@@ -276,7 +276,7 @@ CQuorinWizardPageFlow::CQuorinWizardPageFlow(IQuorinHmiData* dataSet, QWidget* p
 
 bool CQuorinWizardPageFlow::ExchangeData(DdxDirection direction, int control) {
   const bool save = direction == DdxDirection::kFromControls;
-  SectionView config = AccessSection<CSysConfigSection>(Data(), false);
+  SectionView config = AccessSection<CSysConfigSection>(Data(), SectionAccess::kExisting);
   if (!Includes(control, kMaxFlow)) return true;
   float maxFlow = config.F32(measurement_config::kMaxFlow);
   if (!DdxPositive(kMaxFlow, maxFlow, 0, direction)) return false;

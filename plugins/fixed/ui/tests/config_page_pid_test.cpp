@@ -27,7 +27,8 @@ TEST_F(ConfigPages, PidOlderRecordStartsEnabledAndIsRewrittenWithLayout1) {
   std::memcpy(record.data() + 8, &p, 4);
   record.insert(record.end(), 4, 0);
   data_.Put(15, record, 2);
-  AccessSection<CSysAuxCfgSection>(&data_, true).SetF32(aux_config::kSetpointValue, 12.5f);
+  AccessSection<CSysAuxCfgSection>(&data_, SectionAccess::kCreate)
+      .SetF32(aux_config::kSetpointValue, 12.5f);
   auto& page = Open<CQuorinConfigPagePidCtrl>();
   EXPECT_TRUE(FindControlAs<QCheckBox>(&page, 1020)->isChecked());
   EXPECT_EQ(Edit(page, 1015)->text(), "2.50");
@@ -72,7 +73,7 @@ TEST_F(ConfigPages, PidRecordIntoADamagedListIsReportedAndNothingChanges) {
 
 TEST_F(ConfigPages, PidRangeTextKeepsToTheArgumentsOfItsFormat) {
   data_.SetFirmware(2008, 901);
-  SectionView output = AccessSection<CSysOutputSection>(&data_, true);
+  SectionView output = AccessSection<CSysOutputSection>(&data_, SectionAccess::kCreate);
   output.SetU16(output_config::kAnalogOutMode, 0x83);
   output.SetF32(output_config::kAnalogOutMinFlow, 1.0f);
   output.SetF32(output_config::kAnalogOutMaxFlow, 20.0f);

@@ -49,7 +49,7 @@ TEST(StepTable, AveragingTimeSteps) {
 
 TEST_F(ConfigPages, AdvancedSingleDividerUpTo20080900) {
   data_.SetFirmware(2008, 900);
-  SectionView aux = AccessSection<CSysAuxCfgSection>(&data_, true);
+  SectionView aux = AccessSection<CSysAuxCfgSection>(&data_, SectionAccess::kCreate);
   aux.SetU16(aux_config::kManualFlags, 4);
   aux.SetU16(aux_config::kTxDivide, 0x0307);
   auto& page = Open<CQuorinConfigPageAdvanced>();
@@ -67,7 +67,7 @@ TEST_F(ConfigPages, AdvancedSingleDividerUpTo20080900) {
 
 TEST_F(ConfigPages, AdvancedQuarterStepDividersAfter20080900) {
   data_.SetFirmware(2008, 901);
-  SectionView aux = AccessSection<CSysAuxCfgSection>(&data_, true);
+  SectionView aux = AccessSection<CSysAuxCfgSection>(&data_, SectionAccess::kCreate);
   aux.SetU16(aux_config::kManualFlags, 4);
   aux.SetU16(aux_config::kTxDivide, 0x0005);
   auto& page = Open<CQuorinConfigPageAdvanced>();
@@ -103,11 +103,12 @@ TEST_F(ConfigPages, AdvancedManualOverridesFollowTheirCheckBoxes) {
 }
 
 TEST_F(ConfigPages, AdvancedPortsBufferAndLists) {
-  SectionView ports = AccessSection<CSysAuxParamSection>(&data_, true);
+  SectionView ports = AccessSection<CSysAuxParamSection>(&data_, SectionAccess::kCreate);
   ports.SetU16(port_config::kPortAConfig, 0x5005);  // kept bits 12-15, no baud code, address 5
   ports.SetU16(port_config::kPortATurnaround, 0x1207);
   ports.SetU16(port_config::kPortBTurnaround, 0x0033);
-  AccessSection<CSysConfigSection>(&data_, true).SetU16(measurement_config::kHistoricalDataType, 8);
+  AccessSection<CSysConfigSection>(&data_, SectionAccess::kCreate)
+      .SetU16(measurement_config::kHistoricalDataType, 8);
   data_.SetFirmware(2008, 523);
   auto& page = Open<CQuorinConfigPageAdvanced>();
   EXPECT_EQ(Combo(page, 1037)->currentText(), "19200");

@@ -134,7 +134,8 @@ TEST_F(ConfigPages, FlowCrossChecksAndUnitNames) {
 
   quantity->setCurrentIndex(quantity->findText("Liters"));
   const QString flowName = QString::fromStdString(
-      UnitName(AccessSection<CUserDataSection>(&data_, false).U32(setup_record::kFlowUnit)));
+      UnitName(AccessSection<CUserDataSection>(&data_, SectionAccess::kExisting)
+                   .U32(setup_record::kFlowUnit)));
   EXPECT_EQ(UnitTexts(page, {flowName}).size(), 3) << flowName.toStdString();  // every "!f" at once
   ASSERT_TRUE(page.OnKillActive());
   const auto config = data_.Bytes(6);
@@ -147,7 +148,8 @@ TEST_F(ConfigPages, FlowCrossChecksAndUnitNames) {
 }
 
 TEST_F(ConfigPages, DisplayDwellAndItems) {
-  AccessSection<CSysOutputSection>(&data_, true).SetU16(output_config::kDisplayDwellTime, 0);
+  AccessSection<CSysOutputSection>(&data_, SectionAccess::kCreate)
+      .SetU16(output_config::kDisplayDwellTime, 0);
   auto& page = Open<CQuorinConfigPageDisplay>();
   EXPECT_EQ(Edit(page, 2016)->text(), "5");
   FindControlAs<QCheckBox>(&page, 1022)->setChecked(false);

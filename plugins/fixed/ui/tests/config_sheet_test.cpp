@@ -47,7 +47,7 @@ class ConfigSheet : public testing::Test {
   }
   std::vector<std::uint8_t> ValidSetup() {
     FakeHmiData scratch;
-    SectionView s9 = AccessSection<CUserDataSection>(&scratch, true);
+    SectionView s9 = AccessSection<CUserDataSection>(&scratch, SectionAccess::kCreate);
     ResetSetupRecord(s9);
     return scratch.Bytes(9);
   }

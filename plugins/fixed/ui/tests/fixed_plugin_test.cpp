@@ -43,7 +43,7 @@ class FixedPlugin : public testing::Test {
   // A set-up record of this plug-in with a geometry the constants come from.
   void GoodGeometry() {
     FakeHmiData scratch;
-    SectionView s9 = AccessSection<CUserDataSection>(&data_, true);
+    SectionView s9 = AccessSection<CUserDataSection>(&data_, SectionAccess::kCreate);
     ResetSetupRecord(s9);
     s9.SetU8(setup_record::kMountTraverses, 2);
     s9.SetUnit(setup_record::kTransducerSpacing, {kInches, 2.0f});
@@ -107,7 +107,8 @@ TEST_F(FixedPlugin, CancelGivesTheHostItsSectionsBack) {
     pages = static_cast<std::size_t>(sheet->PageCount());
     title = sheet->windowTitle();
     // The prepare step ran: the editor sees its own, reset record.
-    EXPECT_TRUE(IsValidSetupRecord(AccessSection<CUserDataSection>(&data_, false)));
+    EXPECT_TRUE(
+        IsValidSetupRecord(AccessSection<CUserDataSection>(&data_, SectionAccess::kExisting)));
     sheet->reject();
   });
   EXPECT_EQ(FixedPluginConfig(0, nullptr, &data_), 1);
@@ -137,7 +138,7 @@ TEST_F(FixedPlugin, OkDerivesTheConstantsOnlyFromACompleteGeometry) {
   GoodGeometry();
   WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
   EXPECT_EQ(FixedPluginConfig(0, nullptr, &data_), 0);
-  const SectionView s6 = AccessSection<CSysConfigSection>(&data_, false);
+  const SectionView s6 = AccessSection<CSysConfigSection>(&data_, SectionAccess::kExisting);
   ASSERT_FALSE(s6.IsNull());
   EXPECT_GT(s6.F32(measurement_config::kNominalTravelTime), 0.0f);
   EXPECT_EQ(s6.Text(measurement_config::kFlowUnitName, 20), "Gal/Min");
@@ -181,7 +182,8 @@ TEST_F(FixedPlugin, TheWizardExportRunsTheInstalledWizardUnderTheSameContract) {
   GoodGeometry();
   finish = 1;
   EXPECT_EQ(FixedPluginWizard(0, nullptr, &data_), 0);
-  EXPECT_GT(AccessSection<CSysConfigSection>(&data_, false).F32(measurement_config::kPathLengthIn),
+  EXPECT_GT(AccessSection<CSysConfigSection>(&data_, SectionAccess::kExisting)
+                .F32(measurement_config::kPathLengthIn),
             0.0f);
   FixedSetupWizard() = installed;
 }

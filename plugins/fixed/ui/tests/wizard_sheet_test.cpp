@@ -175,7 +175,9 @@ TEST_F(Wizard, CommunicationPollGatesTheFirstStep) {
   EXPECT_FALSE(FindControl(&intro, 1009)->isEnabled());
   Next();
   EXPECT_EQ(wizard_.currentId(), 1);
-  EXPECT_EQ(AccessSection<CUserDataSection>(&data_, false).U16(setup_record::kUnitSystem), 1);
+  EXPECT_EQ(AccessSection<CUserDataSection>(&data_, SectionAccess::kExisting)
+                .U16(setup_record::kUnitSystem),
+            1);
 }
 
 TEST_F(Wizard, BackAndFinishValidation) {
@@ -222,7 +224,8 @@ TEST_F(Wizard, WaveformsOnlyForARealFrequencyAndNeverOverTheInstrumentsUnasked) 
   // A data set with the instrument's waveform and a stored frequency: nothing replaced.
   FakeHmiData other;
   PrepareConfiguration(&other);
-  AccessSection<CUserDataSection>(&other, true).SetU32(setup_record::kFrequencyKhz, 500);
+  AccessSection<CUserDataSection>(&other, SectionAccess::kCreate)
+      .SetU32(setup_record::kFrequencyKhz, 500);
   other.Put(12, std::vector<std::uint8_t>(16, 7));
   CQuorinWizardSheet second(&other);
   second.show();

@@ -26,7 +26,7 @@ class FieldPage : public CConfigPage {
 
   bool ExchangeData(DdxDirection direction, int) override {
     const bool save = direction == DdxDirection::kFromControls;
-    SectionView s4 = AccessSection<CSysAuxCfgSection>(Data(), true);
+    SectionView s4 = AccessSection<CSysAuxCfgSection>(Data(), SectionAccess::kCreate);
     if (!save) {
       edit->setText(QString::number(s4.U16(offset_)));
       return true;
@@ -44,7 +44,7 @@ class FieldPage : public CConfigPage {
     return applyResult && ExchangeData(DdxDirection::kFromControls, kAllControls);
   }
   void RefreshWorkingCopies() override {
-    copy = AccessSection<CSysAuxCfgSection>(Data(), true).U16(offset_);
+    copy = AccessSection<CSysAuxCfgSection>(Data(), SectionAccess::kCreate).U16(offset_);
   }
 
   QLineEdit* edit = nullptr;
