@@ -99,17 +99,23 @@ inline constexpr std::uint16_t kExtendedResults = 0x1000;
 inline constexpr std::uint16_t kPerformanceResult = 0x4000;
 }  // namespace mfc_test_data
 
-namespace sys_aux_config {                                // file 4, version 2
-inline constexpr std::size_t kTravelTimeOffset = 12;      // f32
-inline constexpr std::size_t kDeltaTZeroOffset = 16;      // f32
-inline constexpr std::size_t kDeltaTAutoZeroOffset = 20;  // f32, added to the one above
+namespace sys_aux_config {                                    // file 4, version 2
+inline constexpr std::size_t kFlags = 0;                      // u16, see the bit below
+inline constexpr std::size_t kRxGain = 2;                     // u16
+inline constexpr std::size_t kRxDelay = 4;                    // u16
+inline constexpr std::size_t kTxSignalDivisor = 6;            // u16: bits 0-7 fine, 8-15 coarse
+inline constexpr std::size_t kTravelTimeOffset = 12;          // f32
+inline constexpr std::size_t kDeltaTZeroOffset = 16;          // f32
+inline constexpr std::size_t kDeltaTAutoZeroOffset = 20;      // f32, added to the one above
+inline constexpr std::uint16_t kFlagOutputOverride = 0x2000;  // the program drives the output
 }  // namespace sys_aux_config
 
 namespace sys_aux_config_v1 {                   // file 4, version 1: the first generation's output
 inline constexpr std::size_t kOutputMode = 40;  // u16: bit 0 test, bits 2-7 range index
-inline constexpr std::size_t kOutputMinimum = 42;    // u16; 0 in the frequency test
-inline constexpr std::size_t kOutputMaximum = 44;    // u16; the frequency test's period
-inline constexpr std::size_t kOutputTestValue = 46;  // u16; the frequency test's high time
+inline constexpr std::size_t kOutputMinimum = 42;        // u16; 0 in the frequency test
+inline constexpr std::size_t kOutputMaximum = 44;        // u16; the frequency test's period
+inline constexpr std::size_t kOutputTestValue = 46;      // u16; the frequency test's high time
+inline constexpr std::uint16_t kOutputTestBit = 0x0001;  // in kOutputMode
 }  // namespace sys_aux_config_v1
 
 namespace sys_config {                          // file 6
@@ -135,6 +141,50 @@ inline constexpr std::size_t kOutputFirstLimit = 4;   // f32, within an entry
 inline constexpr std::size_t kOutputSecondLimit = 8;  // f32, within an entry
 }  // namespace sys_output
 
+namespace sys_param {                            // file 10
+inline constexpr std::size_t kRxBufferSize = 2;  // u16, samples of a received waveform
+}  // namespace sys_param
+
+namespace linear_table {                        // file 11
+inline constexpr std::size_t kUnitName = 0;     // text, zero-ended within kUnitNameBytes
+inline constexpr std::size_t kPointCount = 64;  // u16
+inline constexpr std::size_t kUnitNameBytes = kPointCount;
+inline constexpr std::size_t kTravelTime = 68;  // f32, us
+inline constexpr std::size_t kUnitFactor = 72;  // f32, the flow unit's coefficient
+inline constexpr std::size_t kPoints = 76;      // points of kPointBytes
+inline constexpr std::size_t kPointBytes = 8;
+inline constexpr std::size_t kPointDeltaT = 0;    // f32, within a point
+inline constexpr std::size_t kPointFlowRate = 4;  // f32, within a point
+}  // namespace linear_table
+
+// File 12: a tag, the coarse and the fine burst's parameter blocks, the sample counts and
+// the samples, coarse then fine.
+namespace tx_waveform {
+inline constexpr std::uint16_t kTagValue = 0x31C2;
+inline constexpr std::size_t kTag = 0;  // u16, kTagValue in a record the editor made
+inline constexpr std::size_t kParamsBytes = 30;
+inline constexpr std::size_t kCoarseParams = 2;                           // a parameter block
+inline constexpr std::size_t kFineParams = kCoarseParams + kParamsBytes;  // a parameter block
+inline constexpr std::size_t kHeaderBytes = kFineParams + kParamsBytes;
+inline constexpr std::size_t kCoarseCount = 64;  // u16, coarse samples
+inline constexpr std::size_t kFineCount = 66;    // u16, fine samples
+inline constexpr std::size_t kSamples = 68;      // i16 each
+// Within a parameter block.
+inline constexpr std::size_t kParamSource = 0;           // u8, 0 synthesised, 1 imported
+inline constexpr std::size_t kParamDuration = 1;         // u8, us
+inline constexpr std::size_t kParamFrequency = 2;        // i16, kHz
+inline constexpr std::size_t kParamModulation = 4;       // u8
+inline constexpr std::size_t kParamEnvelope = 5;         // u8
+inline constexpr std::size_t kParamModulationValue = 6;  // f32
+inline constexpr std::size_t kParamEnvelopeValues = 10;  // 3 x f32
+}  // namespace tx_waveform
+
+namespace rx_reference {                        // file 13
+inline constexpr std::size_t kCaptureWord = 4;  // u16
+inline constexpr std::size_t kCount = 6;        // u16, samples
+inline constexpr std::size_t kSamples = 8;      // i16 each
+}  // namespace rx_reference
+
 namespace setpoint_schedule {               // file 14
 inline constexpr std::size_t kFlags = 6;    // u16, bit 0: the schedule runs
 inline constexpr std::size_t kWindows = 8;  // windows of kWindowBytes, up to a duration of 0
@@ -145,6 +195,10 @@ inline constexpr std::size_t kWindowSetpoint = 4;  // f64, in engineering units
 }  // namespace setpoint_schedule
 
 namespace calc_data {  // file 15: a chain of blocks (comm/calc_data_chain.h)
+inline constexpr std::size_t kBlockLength = 0;  // u16, in words, the header included; 0 ends
+inline constexpr std::size_t kBlockType = 2;    // u16
+inline constexpr std::size_t kBlockHeaderBytes = 4;
+inline constexpr std::size_t kChainEndBytes = 4;  // the zero words that end the chain
 // The PID block (type 1); offsets from the block's start, its header included.
 inline constexpr std::uint16_t kPidBlockType = 1;
 inline constexpr std::size_t kPidBlockBytes = 36;
@@ -170,14 +224,28 @@ inline constexpr std::size_t kRelativeFlows = 32;    // u16 per point
 inline constexpr std::size_t kMaxPoints = 128;
 }  // namespace kavix_cfg
 
+namespace hrdwr_cfg {                             // file 19, version 2
+inline constexpr std::size_t kAuxInMinimum = 0;   // i16, A/D counts
+inline constexpr std::size_t kAuxZeroClamp = 2;   // u16
+inline constexpr std::size_t kAuxInMaximum = 4;   // i16, A/D counts
+inline constexpr std::size_t kPwmOutput = 12;     // an output entry
+inline constexpr std::size_t kDacOutput = 20;     // an output entry
+inline constexpr std::size_t kOutputMode = 0;     // u16, within an entry
+inline constexpr std::size_t kOutputMinimum = 2;  // i16, within an entry
+inline constexpr std::size_t kOutputMaximum = 4;  // i16, within an entry
+}  // namespace hrdwr_cfg
+
 // --- keyed blocks ----------------------------------------------------------------------------
 
 namespace max_total_block {  // keyed block 1
 inline constexpr std::uint16_t kKey = 1;
 inline constexpr std::size_t kBytes = 24;
-inline constexpr std::size_t kSequence = 14;  // u16
-inline constexpr std::size_t kMaxTotal = 16;  // i32
-inline constexpr std::size_t kSetpoint = 20;  // f32
+inline constexpr std::size_t kAdOffset = 0;    // i16, A/D offset
+inline constexpr std::size_t kIndexCount = 4;  // i32
+inline constexpr std::size_t kIndex = 8;       // f32, n-index
+inline constexpr std::size_t kSequence = 14;   // u16
+inline constexpr std::size_t kMaxTotal = 16;   // i32
+inline constexpr std::size_t kSetpoint = 20;   // f32
 }  // namespace max_total_block
 
 namespace pid_block {  // keyed block 2: the control loop's live values, f32 each

@@ -426,10 +426,10 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   if (!record) return std::nullopt;
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   // A chain of blocks, each led by its length in words and its type; length 0 ends it.
-  for (std::size_t at = 0; at + 4 <= payload.size();) {
-    const std::size_t words = platform::ReadLe16(payload, at);
+  for (std::size_t at = 0; at + calc_data::kBlockHeaderBytes <= payload.size();) {
+    const std::size_t words = platform::ReadLe16(payload, at + calc_data::kBlockLength);
     if (words == 0) break;
-    if (platform::ReadLe16(payload, at + 2) == calc_data::kPidBlockType &&
+    if (platform::ReadLe16(payload, at + calc_data::kBlockType) == calc_data::kPidBlockType &&
         at + calc_data::kPidBlockBytes <= payload.size())
       return payload.subspan(at, calc_data::kPidBlockBytes);
     at += 2 * words;

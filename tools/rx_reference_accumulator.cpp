@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "comm/instrument_files.h"
 #include "platform/byte_codec.h"
 
 namespace {
-constexpr std::size_t kCaptureWordOffset = 4;
-constexpr std::size_t kCountOffset = 6;
-constexpr std::size_t kSamplesOffset = 8;
+constexpr std::size_t kCaptureWordOffset = rx_reference::kCaptureWord;
+constexpr std::size_t kCountOffset = rx_reference::kCount;
+constexpr std::size_t kSamplesOffset = rx_reference::kSamples;
 
 std::span<std::uint8_t> Payload(FlashFileRecord* record) {
   return {FileRecordPayload(record), FileRecordPayloadBytes(record)};
