@@ -83,8 +83,10 @@ std::string ToolVersionText(std::uint16_t word, bool bios, std::uint32_t firmwar
 }
 
 std::string VersionPaneToolTip(const UnitInfo& unit) {
-  const std::string bios = ToolVersionText(unit.Word(34), true, unit.FirmwareDate());
-  const std::string compiler = ToolVersionText(unit.Word(32), false, unit.FirmwareDate());
+  const std::string bios =
+      ToolVersionText(unit.Word(unit_info::kBiosVersion), true, unit.FirmwareDate());
+  const std::string compiler =
+      ToolVersionText(unit.Word(unit_info::kCompilerVersion), false, unit.FirmwareDate());
   return FormatText(Text(kTextVersionToolTip),
                     {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay()), std::string_view(bios),
                      std::string_view(compiler)});

@@ -41,7 +41,7 @@ std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
 
 std::span<const std::uint8_t> RecordPayload(std::span<const std::uint8_t> record) {
   if (record.size() < kFileRecordOverheadBytes) return {};
-  return record.subspan(8, record.size() - kFileRecordOverheadBytes);
+  return record.subspan(quorin::kFileRecordHeaderBytes, record.size() - kFileRecordOverheadBytes);
 }
 
 void FileStore::TakeFlash(std::size_t recordBytes) {

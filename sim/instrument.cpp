@@ -623,11 +623,12 @@ std::optional<Instrument::FrequencyOutput> Instrument::FrequencyOutputNow() cons
   const RecordBytes* record = files_.Find(kSysAuxConfigV1File.id);
   if (!record || !IsIntactFileRecord(*record)) return std::nullopt;
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
-  if (payload.size() < kSysAuxConfigV1File.bytes || (*record)[2] != kSysAuxConfigV1File.version)
+  if (payload.size() < kSysAuxConfigV1File.bytes ||
+      (*record)[quorin::kOffRecordDescriptor] != kSysAuxConfigV1File.version)
     return std::nullopt;
   const std::uint16_t mode = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMode);
   const std::uint16_t period = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMaximum);
-  if ((mode & 1) == 0 || period == 0) return std::nullopt;
+  if ((mode & sys_aux_config_v1::kOutputTestBit) == 0 || period == 0) return std::nullopt;
   return FrequencyOutput{period, platform::ReadLe16(payload, sys_aux_config_v1::kOutputTestValue)};
 }
 

@@ -231,7 +231,7 @@ void ManufacturingRun::WriteSysAux(const PerformancePoint* point) {
   std::uint8_t* bytes = record ? FileRecordPayload(record.get()) : nullptr;
   if (!bytes || FileRecordPayloadBytes(record.get()) < kSysAuxConfigFile.bytes)
     throw ManufacturingFailure(kSysAuxNoData);
-  const std::array<std::uint8_t, 40> payload = SysAuxPayload(point);
+  const std::array<std::uint8_t, kSysAuxConfigFile.bytes> payload = SysAuxPayload(point);
   std::copy(payload.begin(), payload.end(), bytes);
   SetFileRecordTemporary(record.get(), point != nullptr);
   if (!IsValidFileRecord(record.get())) return;
