@@ -442,12 +442,15 @@ void CMainFrame::ConnectActions() {
       if (const int id = CommandIdOf(action)) menuTexts.try_emplace(id, action->text());
   }
   // The frame's own: its menus, toolbars and accelerators, not the views' context menus.
-  actions_ = actions();
-  for (QMenu* menu : MenuBarPopups(menuBar())) actions_.append(menu->actions());
-  for (const auto& [band, bar] : bands_) actions_.append(bar->actions());
-  actions_.removeIf([](const QAction* action) { return CommandIdOf(action) == 0; });
-  for (QAction* action : actions_) {
-    const int id = CommandIdOf(action);
+  QList<QAction*> all = actions();
+  for (QMenu* menu : MenuBarPopups(menuBar())) all.append(menu->actions());
+  for (const auto& [band, bar] : bands_) all.append(bar->actions());
+  actions_.clear();
+  for (QAction* action : all)
+    if (const int id = CommandIdOf(action)) actions_.push_back({action, id});
+  for (const CommandAction& entry : actions_) {
+    QAction* action = entry.action;
+    const int id = entry.commandId;
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     // Toolbar buttons explain themselves with their menu item's text.
     if (qobject_cast<QToolBar*>(action->parent()) && menuTexts.count(id))
@@ -733,7 +736,11 @@ void CMainFrame::OnDbNotify(std::uint32_t id, std::int32_t value) {
   if (id == kDbNotifyExchange) {
     if (value != lastExchangeOutcome_) ScheduleCommandStates();
     lastExchangeOutcome_ = value;
-  } else if (id == kDbNotifyUnitInfo || id == kDbNotifyCommRestarted || id == kDbNotifyStatusWord) {
+  } else if (id == kDbNotifyStatusWord) {
+    // Sent with every run-data reply: only a new word can change a state.
+    if (value != lastStatusWord_) ScheduleCommandStates();
+    lastStatusWord_ = value;
+  } else if (id == kDbNotifyUnitInfo || id == kDbNotifyCommRestarted) {
     ScheduleCommandStates();
   }
   if (id != kDbNotifyUnitInfo) return;

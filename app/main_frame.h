@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/edition_options.h"
@@ -149,7 +150,8 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   bool checkingUnit_ = false;
   std::array<std::uint8_t, 14> lastUnitIdentity_{};
   std::map<int, FrameCommand> commands_;
-  QList<QAction*> actions_;  // every menu item, toolbar button and accelerator
+  // Every menu item, toolbar button and accelerator with a command id.
+  std::vector<CommandAction> actions_;
   CUpdateUiTable states_;
   std::map<int, QToolBar*> bands_;
   CQuorinLinkView* view_ = nullptr;
@@ -157,6 +159,7 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   QTimer stateRefreshSoon_;  // one refresh for a burst of causes
   QMetaObject::Connection focusWatch_;
   std::int32_t lastExchangeOutcome_ = -1;
+  std::optional<std::int32_t> lastStatusWord_;
   // The program's processors, registered in this order: they live as long as the frame.
   std::vector<std::unique_ptr<ICmdProcessor>> processors_;
 };

@@ -31,12 +31,22 @@ void CUpdateUiTable::ApplyTo(const QMenu* menu) const {
 void CUpdateUiTable::ApplyTo(const QList<QAction*>& actions) const {
   for (QAction* action : actions) {
     const auto it = states_.find(CommandIdOf(action));
-    if (it == states_.end()) continue;
-    if (it->second.enabled) action->setEnabled(*it->second.enabled);
-    if (it->second.checked) {
-      action->setCheckable(true);
-      action->setChecked(*it->second.checked);
-    }
+    if (it != states_.end()) Apply(*action, it->second);
+  }
+}
+
+void CUpdateUiTable::ApplyTo(std::span<const CommandAction> actions) const {
+  for (const CommandAction& entry : actions) {
+    const auto it = states_.find(entry.commandId);
+    if (it != states_.end()) Apply(*entry.action, it->second);
+  }
+}
+
+void CUpdateUiTable::Apply(QAction& action, const State& state) const {
+  if (state.enabled) action.setEnabled(*state.enabled);
+  if (state.checked) {
+    action.setCheckable(true);
+    action.setChecked(*state.checked);
   }
 }
 

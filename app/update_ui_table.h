@@ -6,9 +6,16 @@
 #include <QList>
 #include <map>
 #include <optional>
+#include <span>
 
 class QAction;
 class QMenu;
+
+// An action with the command id it carries, looked up once.
+struct CommandAction {
+  QAction* action;
+  int commandId;
+};
 
 class CUpdateUiTable {
  public:
@@ -20,12 +27,15 @@ class CUpdateUiTable {
   // To the items of one popup menu (not its submenus), as it is about to open.
   void ApplyTo(const QMenu* menu) const;
   void ApplyTo(const QList<QAction*>& actions) const;
+  void ApplyTo(std::span<const CommandAction> actions) const;
 
  private:
   struct State {
     std::optional<bool> enabled;
     std::optional<bool> checked;
   };
+  void Apply(QAction& action, const State& state) const;
+
   std::map<int, State> states_;
 };
 

@@ -32,8 +32,8 @@ constexpr FluidProperty kFluidProperties[] = {
     {kIdTemperature, 12, 0.03125, -273, kTextKeyTemperature, "\u00B0C"},
 };
 
-void ShowFluidProperties(QWidget* window, const CTargetDataMgr& data) {
-  if (!FindControl(window, kIdSpecificGravity)) return;
+void ShowFluidProperties(const ControlIndex& controls, const CTargetDataMgr& data) {
+  if (!controls.Find(kIdSpecificGravity)) return;
   if (data.GetUnitInfo().FirmwareDate() <= kFluidPropertiesFirmware) return;
   const RegisterBlockPtr& block = data.GetRegisterBlock(kInputRegisterBlock);
   if (!block) return;
@@ -41,18 +41,18 @@ void ShowFluidProperties(QWidget* window, const CTargetDataMgr& data) {
     const double value = block->Get(p.registerIndex) * p.scale + p.offset;
     const std::optional<std::string_view> unit =
         p.unit ? std::optional<std::string_view>(p.unit) : std::nullopt;
-    SetDlgItemTextF(window, p.controlId, "%s",
+    SetDlgItemTextF(controls, p.controlId, "%s",
                     FormatAutoDecimals(TableText(p.keyTextId), value, unit).c_str());
   }
 }
 
-void ShowGain(QWidget* window, int id, std::uint16_t gain, bool quarterSteps) {
+void ShowGain(const ControlIndex& controls, int id, std::uint16_t gain, bool quarterSteps) {
   const int low = gain & 0xFF;
   const int high = gain >> 8;
   if (quarterSteps)
-    SetDlgItemTextF(window, id, "%d/%.2f", low, high / 4.0 + 0.75);
+    SetDlgItemTextF(controls, id, "%d/%.2f", low, high / 4.0 + 0.75);
   else
-    SetDlgItemTextF(window, id, "%d/%d", low, high);
+    SetDlgItemTextF(controls, id, "%d/%d", low, high);
 }
 
 }  // namespace
@@ -64,16 +64,17 @@ void ShowRunData(QWidget* window) {
   std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
   if (!manager || !manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size())) return;
   const RunTimeRecord r = DecodeRunTimeRecord(payload);
+  const ControlIndex controls(window);
 
-  SetDlgItemTextF(window, kIdVelocity, "%.2f FPS", r.velocity);
-  SetDlgItemTextF(window, kIdFlowRate, "%s", FormatFlowRate(r.flowRate).c_str());
-  SetDlgItemTextF(window, kIdTotal, "%s", FormatTotal(r.total, true).c_str());
-  SetDlgItemTextF(window, kIdFilteredDeltaT, "%.2f ns", r.filteredDeltaT);
-  SetDlgItemTextF(window, kIdDeltaT, "%.2f", r.deltaT);
-  SetDlgItemTextF(window, kIdTravelTime, "%.3f us", r.travelTime);
-  SetDlgItemTextF(window, kIdSoundSpeed, "%.1f FPS", r.soundSpeed);
-  SetDlgItemTextF(window, kIdSignalStrength, "%.1f%%", r.signalStrength);
-  ShowFluidProperties(window, *data);
+  SetDlgItemTextF(controls, kIdVelocity, "%.2f FPS", r.velocity);
+  SetDlgItemTextF(controls, kIdFlowRate, "%s", FormatFlowRate(r.flowRate).c_str());
+  SetDlgItemTextF(controls, kIdTotal, "%s", FormatTotal(r.total, true).c_str());
+  SetDlgItemTextF(controls, kIdFilteredDeltaT, "%.2f ns", r.filteredDeltaT);
+  SetDlgItemTextF(controls, kIdDeltaT, "%.2f", r.deltaT);
+  SetDlgItemTextF(controls, kIdTravelTime, "%.3f us", r.travelTime);
+  SetDlgItemTextF(controls, kIdSoundSpeed, "%.1f FPS", r.soundSpeed);
+  SetDlgItemTextF(controls, kIdSignalStrength, "%.1f%%", r.signalStrength);
+  ShowFluidProperties(controls, *data);
 }
 
 void ShowRunDataExtended(QWidget* window) {
@@ -82,23 +83,25 @@ void ShowRunDataExtended(QWidget* window) {
   std::array<std::uint8_t, kAuxDataFile.bytes> payload{};
   if (!data->ReadAuxData(payload.data(), payload.size())) return;
   const AuxDataRecord r = DecodeAuxDataRecord(payload);
+  const ControlIndex controls(window);
 
-  SetDlgItemTextF(window, kIdCalcsPerSecond, "%.1f", r.calcPeriod ? 1000000.0 / r.calcPeriod : 0.0);
-  SetDlgItemTextF(window, kIdOperationTime, "%s", FormatOperatingTime(r.operationTime).c_str());
-  SetDlgItemTextF(window, kIdSnellAngle, "%.1f", r.snellAngle);
-  SetDlgItemTextF(window, kIdCoarseSignalStrength, "%.1f%%", r.coarseSignalStrength);
-  SetDlgItemTextF(window, kIdFineSignalStrength, "%.1f%%", r.fineSignalStrength);
-  SetDlgItemTextF(window, kIdCoarseDeltaT, "%d", r.coarseDeltaT);
-  SetDlgItemTextF(window, kIdFilterCoefficient, "%d", r.filterCoefficient);
-  SetDlgItemTextF(window, kIdAutoZero, "%.3f ns", r.autoZero);
-  SetDlgItemTextF(window, kIdAuxInput, "%u", r.auxInput);
-  SetDlgItemTextF(window, kIdReynoldsNumber, "%.1f", r.reynoldsNumber);
-  SetDlgItemTextF(window, kIdReynoldsCoefficient, "%.3f", r.reynoldsCoefficient);
+  SetDlgItemTextF(controls, kIdCalcsPerSecond, "%.1f",
+                  r.calcPeriod ? 1000000.0 / r.calcPeriod : 0.0);
+  SetDlgItemTextF(controls, kIdOperationTime, "%s", FormatOperatingTime(r.operationTime).c_str());
+  SetDlgItemTextF(controls, kIdSnellAngle, "%.1f", r.snellAngle);
+  SetDlgItemTextF(controls, kIdCoarseSignalStrength, "%.1f%%", r.coarseSignalStrength);
+  SetDlgItemTextF(controls, kIdFineSignalStrength, "%.1f%%", r.fineSignalStrength);
+  SetDlgItemTextF(controls, kIdCoarseDeltaT, "%d", r.coarseDeltaT);
+  SetDlgItemTextF(controls, kIdFilterCoefficient, "%d", r.filterCoefficient);
+  SetDlgItemTextF(controls, kIdAutoZero, "%.3f ns", r.autoZero);
+  SetDlgItemTextF(controls, kIdAuxInput, "%u", r.auxInput);
+  SetDlgItemTextF(controls, kIdReynoldsNumber, "%.1f", r.reynoldsNumber);
+  SetDlgItemTextF(controls, kIdReynoldsCoefficient, "%.3f", r.reynoldsCoefficient);
 
   const bool quarterSteps =
       data->IsUnitValid() && data->GetUnitInfo().FirmwareDate() > kQuarterGainFirmware;
-  ShowGain(window, kIdCoarseGain, r.coarseGain, quarterSteps);
-  ShowGain(window, kIdFineGain, r.fineGain, quarterSteps);
+  ShowGain(controls, kIdCoarseGain, r.coarseGain, quarterSteps);
+  ShowGain(controls, kIdFineGain, r.fineGain, quarterSteps);
 }
 
 void UpdateDigitalOutputLeds(QWidget* window) {
@@ -110,9 +113,10 @@ void UpdateDigitalOutputLeds(QWidget* window) {
   // The discrete inputs 0 and 1 are the states of the two outputs.
   const RegisterBlockPtr& inputs = data->GetRegisterBlock(kDiscreteInputBlock);
   const std::uint16_t states = inputs ? inputs->Get(0) : 0;
+  const ControlIndex controls(window);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const DigitalOutputEntry& output = outputs[i];
-    QWidget* led = FindControl(window, kIdDigitalOutputLed0 + static_cast<int>(i));
+    QWidget* led = controls.Find(kIdDigitalOutputLed0 + static_cast<int>(i));
     if (!led || (output.mode & kDigitalOutputFunctionMask) == 0) continue;
     SetWindowTextIfChanged(led, DigitalOutputLedText((states >> i) & 1, output.mode,
                                                      output.firstLimit, output.secondLimit));

@@ -1,6 +1,8 @@
 #include "views/run_data_value_field.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -40,4 +42,29 @@ bool CRunDataValueField::event(QEvent* event) {
       event->type() == QEvent::ContentsRectChange)
     measured_ = false;
   return QLabel::event(event);
+}
+
+void CRunDataValueField::paintEvent(QPaintEvent* event) {
+  // A selection is the text control's to show.
+  if (hasSelectedText()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  // The text's rectangle as QLabel places it: margins, then the indent a framed label
+  // gets by default (half an 'x').
+  QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+  int shift = indent();
+  if (shift < 0 && frameWidth() > 0)
+    shift = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+  if (shift > 0) {
+    if (align & Qt::AlignLeft) area.setLeft(area.left() + shift);
+    if (align & Qt::AlignRight) area.setRight(area.right() - shift);
+    if (align & Qt::AlignTop) area.setTop(area.top() + shift);
+    if (align & Qt::AlignBottom) area.setBottom(area.bottom() - shift);
+  }
+  style()->drawItemText(&painter, area, static_cast<int>(align), palette(), isEnabled(), text(),
+                        foregroundRole());
 }

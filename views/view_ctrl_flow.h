@@ -87,7 +87,7 @@ class CViewCtrlFlow : public QWidget, public IStartupAware {
     bool showFiltered_ = false;
     // New history comes with many replies a second; the chart is repainted at the
     // display's pace.
-    DisplayPacer repaint_{this, [this] { update(); }};
+    DisplayPacer repaint_{this, [this] { update(ChartRect()); }};  // not the scroll bar
   };
 
   explicit CViewCtrlFlow(QWidget* parent = nullptr);

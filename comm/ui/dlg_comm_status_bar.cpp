@@ -61,7 +61,10 @@ void CDlgCommStatusBar::OnDbNotify(std::uint32_t id, std::int32_t value) {
 }
 
 void CDlgCommStatusBar::ShowState(std::uint32_t textId) {
-  status_->setText(QString::fromUtf8(GetTranslatedString(textId)));
+  // Every exchange reports here: an unchanged text is not set again (that would lay out
+  // and repaint the status bar each time).
+  const QString text = QString::fromUtf8(GetTranslatedString(textId));
+  if (status_->text() != text) status_->setText(text);
   status_->SetColours(static_cast<std::int32_t>(StatusColour(errorCount_)));
 }
 

@@ -41,6 +41,18 @@ bool HasId(const QWidget* widget, int id) {
   return widget->property(kControlIdProperty).toInt(&ok) == id && ok;
 }
 
+// FindControl's walk (every widget of the dialog, depth first), the first of each id kept.
+void IndexControls(const QWidget* parent, std::unordered_map<int, QWidget*>& out) {
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isWindow()) continue;
+    bool ok = false;
+    const int id = widget->property(kControlIdProperty).toInt(&ok);
+    if (ok) out.try_emplace(id, widget);
+    IndexControls(widget, out);
+  }
+}
+
 QWidget* Find(const QWidget* parent, int id) {
   for (QObject* child : parent->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
@@ -73,4 +85,13 @@ std::vector<QWidget*> DialogControls(const QWidget* dialog) {
   std::vector<QWidget*> controls;
   if (dialog) CollectControls(dialog, controls);
   return controls;
+}
+
+ControlIndex::ControlIndex(const QWidget* dialog) {
+  if (dialog) IndexControls(dialog, controls_);
+}
+
+QWidget* ControlIndex::Find(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr char kControlIdProperty[] = "controlId";
@@ -29,3 +30,15 @@ T* FindControlAs(const QWidget* dialog, int id) {
 // QTabWidget) but not into the parts a control is made of (the line edit of a combo box,
 // the viewport of a list).
 std::vector<QWidget*> DialogControls(const QWidget* dialog);
+
+// The controls of a dialog by id, found in one walk of its widgets, for code that sets
+// many controls of one dialog at a time (reading an id costs a property lookup per widget
+// walked). Find answers what FindControl would have when the index was made.
+class ControlIndex {
+ public:
+  explicit ControlIndex(const QWidget* dialog);
+  QWidget* Find(int id) const;
+
+ private:
+  std::unordered_map<int, QWidget*> controls_;
+};

@@ -127,6 +127,16 @@ bool SetWindowTextIfChanged(QWidget* control, std::string_view text) {
   return SetWindowText(control, wanted);
 }
 
+bool SetDlgItemTextF(const ControlIndex& controls, int id, const char* format, ...) {
+  QWidget* control = controls.Find(id);
+  if (!control) return false;
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatStringV(format, args);
+  va_end(args);
+  return SetWindowTextIfChanged(control, text);
+}
+
 bool SetDlgItemTextF(QWidget* dialog, int id, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class ControlIndex;
+
 // Enables or disables one control; nothing happens when it already has that state. A
 // control that has the keyboard focus hands it to the next tab stop of its window first,
 // so the focus never rests on a disabled control.
@@ -44,6 +46,9 @@ bool SetWindowTextIfChanged(QWidget* control, std::string_view text);
 [[gnu::format(printf, 3, 4)]] bool SetDlgItemTextF(QWidget* dialog, int id, const char* format,
                                                    ...);
 [[gnu::format(printf, 3, 4)]] bool SetItemTextF(QWidget* dialog, int id, const char* format, ...);
+// The same into a control of an index made of the dialog.
+[[gnu::format(printf, 3, 4)]] bool SetDlgItemTextF(const ControlIndex& controls, int id,
+                                                   const char* format, ...);
 
 // Reads the control's text as a number by the window-text rule (ParseWindowDouble): true
 // only when the text is not empty and all of it is the number; `value` is then set.

@@ -1,6 +1,7 @@
 #include "toolkit/ui/graph_ex.h"
 
 #include <QGuiApplication>
+#include <QPaintDevice>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSvgGenerator>
@@ -110,9 +111,17 @@ void CZmGraphEx::Render(IGraphPainter& painter, const GraphRect& rect) {
 
 void CZmGraphEx::Paint(QPainter& painter, const QRect& rect) {
   if (rect.isEmpty()) return;
-  if (!graph_->IsBuffered()) {
-    QtGraphPainter surface(painter);
-    Render(surface, ToGraphRect(rect));
+  // A widget's painter already draws into the window's back buffer: a picture of our own
+  // in between would only be copied once more.
+  const bool widget = painter.device() && painter.device()->devType() == QInternal::Widget;
+  if (!graph_->IsBuffered() || widget) {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    {
+      QtGraphPainter surface(painter, &texts_);
+      Render(surface, ToGraphRect(rect));
+    }
+    painter.restore();
     return;
   }
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -122,7 +131,7 @@ void CZmGraphEx::Paint(QPainter& painter, const QRect& rect) {
   buffer_.setDevicePixelRatio(ratio);
   {
     QPainter offscreen(&buffer_);
-    QtGraphPainter surface(offscreen);
+    QtGraphPainter surface(offscreen, &texts_);
     Render(surface, {0, 0, rect.width(), rect.height()});
   }
   painter.drawImage(rect.topLeft(), buffer_);

@@ -19,6 +19,7 @@
 #include "toolkit/graph_root.h"
 #include "toolkit/graph_series.h"
 #include "toolkit/graph_texts.h"
+#include "toolkit/ui/qt_graph_painter.h"
 
 class CZmGraphEx {
  public:
@@ -87,6 +88,7 @@ class CZmGraphEx {
   std::string chartName_;
   std::unique_ptr<XGraphEx> graph_;
   QImage buffer_;  // the off-screen picture of the buffered paint, kept between paints
+  QtGraphTextCache texts_;
 };
 
 // Pixel height of a font of the given size in tenths of a point on the screen (negative:

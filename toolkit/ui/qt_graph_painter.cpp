@@ -27,8 +27,29 @@ Qt::PenStyle ToQtPenStyle(int style) {
 
 }  // namespace
 
-QtGraphPainter::QtGraphPainter(QPainter& painter)
-    : painter_(painter), defaultFont_(painter.font()) {
+const QtGraphTextCache::Text& QtGraphTextCache::Get(const GraphFont& font, const QFont& qfont,
+                                                    std::string_view text) {
+  std::string key = font.face;
+  key += '\0';
+  key += std::to_string(font.height) + ',' + std::to_string(font.weight) + ',' +
+         (font.italic ? '1' : '0');
+  key += '\0';
+  key += text;
+  if (const auto it = texts_.find(key); it != texts_.end()) return it->second;
+  if (texts_.size() >= kMaxTexts) texts_.clear();
+  Text entry;
+  const QString qtext = ToQString(text);
+  const QFontMetrics metrics(qfont);
+  entry.width = metrics.horizontalAdvance(qtext);
+  entry.height = metrics.height();
+  entry.layout.setTextFormat(Qt::PlainText);
+  entry.layout.setText(qtext);
+  entry.layout.prepare(QTransform(), qfont);
+  return texts_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+QtGraphPainter::QtGraphPainter(QPainter& painter, QtGraphTextCache* texts)
+    : painter_(painter), texts_(texts), defaultFont_(painter.font()) {
   painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -104,6 +125,10 @@ void QtGraphPainter::DrawEllipse(const GraphRect& box, const GraphPen& pen, COLO
 }
 
 GraphSize QtGraphPainter::MeasureText(const GraphFont* font, std::string_view text) {
+  if (font && texts_) {
+    const QtGraphTextCache::Text& cached = texts_->Get(*font, FontFor(font), text);
+    return {cached.width, cached.height};
+  }
   const QFontMetrics metrics(FontFor(font));
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
@@ -111,6 +136,21 @@ GraphSize QtGraphPainter::MeasureText(const GraphFont* font, std::string_view te
 void QtGraphPainter::DrawText(const GraphFont* font, GraphPoint anchor, std::string_view text,
                               COLORREF textColour, COLORREF background) {
   const QFont& qfont = FontFor(font);
+  if (font && texts_) {
+    const QtGraphTextCache::Text& cached = texts_->Get(*font, qfont, text);
+    painter_.save();
+    painter_.translate(anchor.x, anchor.y);
+    if (font->escapement != 0) painter_.rotate(-font->escapement / 10.0);
+    if (background != kGraphNoColour)
+      painter_.fillRect(QRect(0, 0, cached.width, cached.height), ToQColor(background));
+    if (textColour != kGraphNoColour) {
+      painter_.setFont(qfont);
+      painter_.setPen(ToQColor(textColour));
+      painter_.drawStaticText(QPoint(0, 0), cached.layout);
+    }
+    painter_.restore();
+    return;
+  }
   const QFontMetrics metrics(qfont);
   const QString qtext = ToQString(text);
   painter_.save();

@@ -4,16 +4,38 @@
 #include <QFont>
 #include <QPainter>
 #include <QPoint>
+#include <QStaticText>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/graph_painter.h"
+
+// The texts a chart draws again on every paint (axis labels, captions), measured and laid
+// out once and kept between paints: shaping a text costs more than drawing it. Emptied when
+// it grows past a few hundred texts (a moving axis brings new labels).
+class QtGraphTextCache {
+ public:
+  struct Text {
+    QStaticText layout;
+    int width = 0;
+    int height = 0;
+  };
+  const Text& Get(const GraphFont& font, const QFont& qfont, std::string_view text);
+
+ private:
+  static constexpr std::size_t kMaxTexts = 512;
+  std::unordered_map<std::string, Text> texts_;
+};
 
 class QtGraphPainter : public IGraphPainter {
  public:
   // Draws on the painter, which must stay active while this object is used. Antialiasing
   // is switched off so that lines fall on whole pixels as the layout computed them.
-  explicit QtGraphPainter(QPainter& painter);
+  // With a cache, texts of a given font are shaped once for all paints that share it.
+  explicit QtGraphPainter(QPainter& painter, QtGraphTextCache* texts = nullptr);
   ~QtGraphPainter() override;
 
   void FillRect(const GraphRect& rect, COLORREF colour) override;
@@ -36,6 +58,7 @@ class QtGraphPainter : public IGraphPainter {
   bool UsePen(const GraphPen& pen);
 
   QPainter& painter_;
+  QtGraphTextCache* texts_;
   QFont defaultFont_;
   std::optional<GraphFont> cachedGraphFont_;
   QFont cachedFont_;

@@ -332,4 +332,30 @@ TEST(RunDataValueField, ItsSizeFollowsTheTextAndTheFontLikeAPlainLabel) {
   EXPECT_GT(field.sizeHint().width(), before.width());
 }
 
+// While nothing is selected the field looks as a plain label of its text and frame does;
+// with a selection it is the selectable label it is.
+TEST(RunDataValueField, PaintsAsAPlainLabelUntilTextIsSelected) {
+  CRunDataValueField field;
+  QLabel plain;
+  QLabel selectable;
+  for (QLabel* label : {static_cast<QLabel*>(&field), &plain, &selectable}) {
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    label->setText("-1234.567 ml/min");
+    label->resize(160, 24);
+  }
+  field.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  selectable.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  EXPECT_EQ(field.grab().toImage(), plain.grab().toImage());
+
+  field.setText("7.5 ml/min");
+  plain.setText("7.5 ml/min");
+  EXPECT_EQ(field.grab().toImage(), plain.grab().toImage());
+
+  field.setSelection(0, 3);
+  selectable.setText("7.5 ml/min");
+  selectable.setSelection(0, 3);
+  ASSERT_TRUE(field.hasSelectedText());
+  EXPECT_EQ(field.grab().toImage(), selectable.grab().toImage());
+}
+
 }  // namespace

@@ -262,3 +262,28 @@ TEST_F(DialogHelpersTest, SheetButtonsWithoutLayoutsArePlacedByHand) {
 }
 
 }  // namespace
+
+// One walk finds what FindControl finds: controls inside containers, the first of two
+// with one id, nothing of a window of its own; and the texts go in only when changed.
+TEST_F(DialogHelpersTest, AControlIndexFindsWhatFindControlFinds) {
+  QWidget window;
+  auto* first = new QLabel(&window);
+  SetControlId(first, 10);
+  auto* box = new QGroupBox(&window);
+  auto* nested = new QLineEdit(box);
+  SetControlId(nested, 11);
+  auto* second = new QLabel(box);
+  SetControlId(second, 10);
+  auto* popup = new QWidget(&window, Qt::Window);
+  SetControlId(new QLabel(popup), 12);
+
+  const ControlIndex controls(&window);
+  for (int id : {10, 11, 12, 13}) EXPECT_EQ(controls.Find(id), FindControl(&window, id)) << id;
+  EXPECT_EQ(controls.Find(10), first);
+  EXPECT_EQ(controls.Find(12), nullptr);
+
+  EXPECT_TRUE(SetDlgItemTextF(controls, 11, "%.1f ns", 2.5));
+  EXPECT_EQ(nested->text(), "2.5 ns");
+  EXPECT_FALSE(SetDlgItemTextF(controls, 11, "%.1f ns", 2.5)) << "unchanged";
+  EXPECT_FALSE(SetDlgItemTextF(controls, 13, "%d", 1)) << "no such control";
+}
