@@ -109,7 +109,8 @@ Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t no
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffShortData, frame[3]);
   } else if (rq.function == quorin::kFnLong) {
-    if (body < quorin::kOffLongData || body != quorin::kOffLongData + platform::ReadLe16(frame, 4))
+    if (body < quorin::kOffLongData ||
+        body != quorin::kOffLongData + platform::ReadLe16(frame, quorin::kOffLongLength))
       return {};
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
