@@ -22,6 +22,7 @@
 #include "app/edition_options.h"
 #include "app/startup_options.h"
 #include "app/update_ui_table.h"
+#include "comm/unit_info.h"
 #include "toolkit/db_notify.h"
 
 class CHmiPluginHost;
@@ -148,7 +149,7 @@ class CMainFrame : public QMainWindow, public CDbNotify {
   int menuResource_ = 0;
   bool wizardAllowed_ = false;  // cleared for the rest of the run once none is installed
   bool checkingUnit_ = false;
-  std::array<std::uint8_t, 14> lastUnitIdentity_{};
+  std::array<std::uint8_t, UnitInfo::kIdentityBytes> lastUnitIdentity_{};
   std::map<int, FrameCommand> commands_;
   // Every menu item, toolbar button and accelerator with a command id.
   std::vector<CommandAction> actions_;

@@ -123,7 +123,7 @@ void CQuorinStatusBar::ShowUnitPanes() {
     SetPaneRecord(kPaneKavix, record);
   }
   StatusPaneRecord version{VersionPaneText(unit), VersionPaneToolTip(unit)};
-  if (unit.Word(10) == 0) version.background = Colour(kVersionUnreleased);
+  if (unit.SoftwareVersion() == 0) version.background = Colour(kVersionUnreleased);
   SetPaneRecord(kPaneVersion, version);
   SetPaneRecord(kPaneSerial, {SerialPaneText(unit), unit.IdentityText()});
 }

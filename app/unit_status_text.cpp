@@ -84,9 +84,10 @@ std::string ToolVersionText(std::uint16_t word, ToolKind tool, std::uint32_t fir
 }
 
 std::string VersionPaneToolTip(const UnitInfo& unit) {
-  const std::string bios = ToolVersionText(unit.Word(34), ToolKind::kBios, unit.FirmwareDate());
-  const std::string compiler =
-      ToolVersionText(unit.Word(32), ToolKind::kCompiler, unit.FirmwareDate());
+  const std::string bios =
+      ToolVersionText(unit.Word(unit_info::kBiosVersion), ToolKind::kBios, unit.FirmwareDate());
+  const std::string compiler = ToolVersionText(unit.Word(unit_info::kCompilerVersion),
+                                               ToolKind::kCompiler, unit.FirmwareDate());
   return FormatText(Text(kTextVersionToolTip),
                     {Int(unit.FirmwareYear()), Int(unit.FirmwareMonthDay()), std::string_view(bios),
                      std::string_view(compiler)});

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockHeaderBytes = 4;
+constexpr std::size_t kBlockHeaderBytes = calc_data::kBlockHeaderBytes;
 
 }  // namespace
 
@@ -12,11 +12,13 @@ std::optional<std::span<const std::uint8_t>> FindCalcDataBlock(
     std::span<const std::uint8_t> payload, std::uint16_t type) {
   std::size_t at = 0;
   while (at + kBlockHeaderBytes <= payload.size()) {
-    const std::size_t bytes = 2 * static_cast<std::size_t>(platform::ReadLe16(payload, at));
+    const std::size_t bytes =
+        2 * static_cast<std::size_t>(platform::ReadLe16(payload, at + calc_data::kBlockLength));
     if (bytes == 0) return std::nullopt;
     // A length shorter than its own header would never move on; one past the end is damage.
     if (bytes < kBlockHeaderBytes || bytes > payload.size() - at) return std::nullopt;
-    if (platform::ReadLe16(payload, at + 2) == type) return payload.subspan(at, bytes);
+    if (platform::ReadLe16(payload, at + calc_data::kBlockType) == type)
+      return payload.subspan(at, bytes);
     at += bytes;
   }
   return std::nullopt;

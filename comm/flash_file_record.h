@@ -45,10 +45,10 @@ class FlashFileRecord {
   std::span<const std::uint8_t> Buffer() const { return bytes_; }
 
   // Header fields; 0 for a block too short to hold them.
-  std::uint16_t Magic() const { return Word(0); }
-  std::uint16_t Descriptor() const { return Word(2); }
-  std::uint16_t LengthWords() const { return Word(4); }
-  std::uint16_t SecondMagic() const { return Word(6); }
+  std::uint16_t Magic() const { return Word(quorin::kOffRecordMagic); }
+  std::uint16_t Descriptor() const { return Word(quorin::kOffRecordDescriptor); }
+  std::uint16_t LengthWords() const { return Word(quorin::kOffRecordLength); }
+  std::uint16_t SecondMagic() const { return Word(quorin::kOffRecordSecondMagic); }
   int FileId() const { return (Descriptor() >> 8) & 0x7F; }
   int Version() const { return Descriptor() & 0xFF; }
   bool IsTemporary() const { return (Descriptor() & kFileRecordTemporaryBit) != 0; }

@@ -126,6 +126,10 @@ constexpr std::size_t kMinRequestCapacity = 32;
 //   4 u16 payload length n in words, 6 u16 magic, 8 payload (2n bytes),
 //   8 + 2n u16 check word (CRC-16 over all bytes before it, low byte first).
 constexpr std::uint16_t kFileRecordMagic = 0x5444;
+constexpr std::size_t kOffRecordMagic = 0;
+constexpr std::size_t kOffRecordDescriptor = 2;
+constexpr std::size_t kOffRecordLength = 4;  // in words
+constexpr std::size_t kOffRecordSecondMagic = 6;
 constexpr std::size_t kFileRecordHeaderBytes = 8;
 constexpr std::size_t kFileRecordOverheadBytes = 10;  // header and check word
 constexpr std::uint16_t kFileRecordMaxWords = 4096;

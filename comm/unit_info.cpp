@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kTagBytes = 4;
 constexpr char kTag[] = "QRNE";
 constexpr char kOldTag[] = "ORUN";
-constexpr std::size_t kOldFlagsOffset = 44;
-constexpr std::size_t kFlagsOffset = 48;
+constexpr std::size_t kOldFlagsOffset = unit_info::kOldFlags;
+constexpr std::size_t kFlagsOffset = unit_info::kFlags;
 
 bool HasTag(std::span<const std::uint8_t> data, const char* tag) {
   return data.size() >= kTagBytes && std::memcmp(data.data(), tag, kTagBytes) == 0;
@@ -44,9 +44,10 @@ std::uint32_t UnitInfo::DWord(std::size_t offset) const {
 
 std::string UnitInfo::IdentityText() const {
   char text[40];
-  std::snprintf(text, sizeof text, "%X-%08X-%04X-%02X", static_cast<unsigned>(bytes_[16]),
-                static_cast<unsigned>(SerialNumber()), static_cast<unsigned>(Word(21)),
-                static_cast<unsigned>(bytes_[23]));
+  std::snprintf(
+      text, sizeof text, "%X-%08X-%04X-%02X", static_cast<unsigned>(bytes_[unit_info::kModelByte]),
+      static_cast<unsigned>(SerialNumber()), static_cast<unsigned>(Word(unit_info::kIdentityWord)),
+      static_cast<unsigned>(bytes_[unit_info::kIdentityByte]));
   return text;
 }
 
@@ -57,15 +58,15 @@ bool UnitInfo::IsSameUnit(const UnitInfo& other) const {
 
 std::optional<DecodedUnitInfo> DecodeUnitInfo(std::span<const std::uint8_t> data) {
   if (data.size() == UnitInfo::kBytes && HasTag(data, kTag) &&
-      platform::ReadLe16(data, 4) == UnitInfo::kFormatVersion) {
+      platform::ReadLe16(data, unit_info::kFormatVersion) == UnitInfo::kFormatVersion) {
     return DecodedUnitInfo{UnitInfo(data), false};
   }
   if (data.size() == UnitInfo::kOldBytes && (HasTag(data, kTag) || HasTag(data, kOldTag)) &&
-      platform::ReadLe16(data, 4) == UnitInfo::kOldFormatVersion) {
+      platform::ReadLe16(data, unit_info::kFormatVersion) == UnitInfo::kOldFormatVersion) {
     std::array<std::uint8_t, UnitInfo::kBytes> bytes{};
     std::copy(data.begin(), data.end(), bytes.begin());
     std::memcpy(bytes.data(), kTag, kTagBytes);
-    platform::WriteLe16(bytes, 4, UnitInfo::kFormatVersion);
+    platform::WriteLe16(bytes, unit_info::kFormatVersion, UnitInfo::kFormatVersion);
     platform::WriteLe16(bytes, kFlagsOffset, platform::ReadLe16(data, kOldFlagsOffset));
     return DecodedUnitInfo{UnitInfo(bytes), true};
   }

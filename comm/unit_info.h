@@ -27,14 +27,41 @@ constexpr std::uint16_t kUnitFlagComB = 0x0010;  // connected through the second
 constexpr std::uint16_t kUnitFlagNoCalc = 0x0100;
 constexpr std::uint16_t kUnitFlagFirmwareCorrupted = 0x8000;
 
+// Field offsets in the record, shared with the loader and the instrument simulator.
+namespace unit_info {
+inline constexpr std::size_t kTag = 0;                // 4 characters
+inline constexpr std::size_t kFormatVersion = 4;      // u16
+inline constexpr std::size_t kDataFileVersion = 8;    // u16
+inline constexpr std::size_t kSoftwareVersion = 10;   // u16, major * 100 + minor
+inline constexpr std::size_t kFirmwareYear = 12;      // u16
+inline constexpr std::size_t kFirmwareMonthDay = 14;  // u16, mmdd
+inline constexpr std::size_t kIdentity = 16;          // kIdentityBytes
+inline constexpr std::size_t kIdentityBytes = 14;
+inline constexpr std::size_t kModelByte = 16;          // u8
+inline constexpr std::size_t kSerialNumber = 17;       // u32
+inline constexpr std::size_t kIdentityWord = 21;       // u16
+inline constexpr std::size_t kIdentityByte = 23;       // u8
+inline constexpr std::size_t kShownIdentityBytes = 8;  // model byte to kIdentityByte
+inline constexpr std::size_t kCompilerVersion = 32;    // u16
+inline constexpr std::size_t kBiosVersion = 34;        // u16
+inline constexpr std::size_t kRamFileCount = 38;       // u16
+inline constexpr std::size_t kEepromMask = 40;         // u32 (firmware from 2006)
+inline constexpr std::size_t kEepromFileCount = 40;    // u16 (older firmware)
+inline constexpr std::size_t kFlashFileCount = 42;     // u16 (older firmware)
+inline constexpr std::size_t kFlashUsedWords = 44;     // u16
+inline constexpr std::size_t kOldFlags = 44;           // u16, in the 48-byte record
+inline constexpr std::size_t kFlashSizeWords = 46;     // u16
+inline constexpr std::size_t kFlags = 48;              // u16
+}  // namespace unit_info
+
 class UnitInfo {
  public:
   static constexpr std::size_t kBytes = 52;
   static constexpr std::size_t kOldBytes = 48;
   static constexpr std::uint16_t kFormatVersion = 11;
   static constexpr std::uint16_t kOldFormatVersion = 10;
-  static constexpr std::size_t kIdentityOffset = 16;
-  static constexpr std::size_t kIdentityBytes = 14;
+  static constexpr std::size_t kIdentityOffset = unit_info::kIdentity;
+  static constexpr std::size_t kIdentityBytes = unit_info::kIdentityBytes;
 
   // All zero: no instrument.
   UnitInfo() = default;
@@ -48,10 +75,11 @@ class UnitInfo {
   std::span<const std::uint8_t, kBytes> Bytes() const { return bytes_; }
 
   std::string Tag() const;  // the 4 tag bytes
-  std::uint16_t FormatVersion() const { return Word(4); }
-  std::uint16_t DataFileVersion() const { return Word(8); }
-  std::uint16_t FirmwareYear() const { return Word(12); }
-  std::uint16_t FirmwareMonthDay() const { return Word(14); }
+  std::uint16_t FormatVersion() const { return Word(unit_info::kFormatVersion); }
+  std::uint16_t DataFileVersion() const { return Word(unit_info::kDataFileVersion); }
+  std::uint16_t SoftwareVersion() const { return Word(unit_info::kSoftwareVersion); }
+  std::uint16_t FirmwareYear() const { return Word(unit_info::kFirmwareYear); }
+  std::uint16_t FirmwareMonthDay() const { return Word(unit_info::kFirmwareMonthDay); }
   // year * 65536 + month-day, the form in which firmware dates are compared.
   std::uint32_t FirmwareDate() const {
     return static_cast<std::uint32_t>(FirmwareYear()) << 16 | FirmwareMonthDay();
@@ -60,12 +88,12 @@ class UnitInfo {
     return std::span<const std::uint8_t, kIdentityBytes>(bytes_.data() + kIdentityOffset,
                                                          kIdentityBytes);
   }
-  std::uint32_t SerialNumber() const { return DWord(17); }
-  std::uint16_t RamFileCount() const { return Word(38); }
-  std::uint32_t EepromWord() const { return DWord(40); }
-  std::uint16_t FlashUsedWords() const { return Word(44); }
-  std::uint16_t FlashSizeWords() const { return Word(46); }
-  std::uint16_t Flags() const { return Word(48); }
+  std::uint32_t SerialNumber() const { return DWord(unit_info::kSerialNumber); }
+  std::uint16_t RamFileCount() const { return Word(unit_info::kRamFileCount); }
+  std::uint32_t EepromWord() const { return DWord(unit_info::kEepromMask); }
+  std::uint16_t FlashUsedWords() const { return Word(unit_info::kFlashUsedWords); }
+  std::uint16_t FlashSizeWords() const { return Word(unit_info::kFlashSizeWords); }
+  std::uint16_t Flags() const { return Word(unit_info::kFlags); }
 
   // The identity as the status displays show it: "%X-%08X-%04X-%02X" of the model byte,
   // the serial number, the word at 21 and the byte at 23.

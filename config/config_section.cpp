@@ -175,13 +175,20 @@ constexpr ConfigTag kUserDataTags[] = {
 };
 
 constexpr std::array<ConfigSection, 7> kSections{{
-    {kSysParamFileId, "SysParam", 1, 56, 1, "SystemParameters", false, kSysParamTags},
-    {kSysAuxParamFileId, "SysAuxParam", 1, 22, 1, "SystemAuxParameters", false, kSysAuxParamTags},
-    {kSysConfigFileId, "SysConfig", 1, 160, 1, "SystemConfiguration", false, kSysConfigTags},
-    {kSysAuxCfgFileId, "SysAuxCfg", 2, 40, 2, "SystemAuxConfiguration", false, kSysAuxCfgTags},
-    {kSysOutputFileId, "SysOutput", 1, 52, 1, "SystemOutput", false, kSysOutputTags},
-    {kHrdwrConfigFileId, "HrdwrConfig", 2, 46, 2, "HrdwrConfiguration", false, kHrdwrConfigTags},
-    {kUserDataFileId, "UserData", kNoVersionCheck, 256, 1, "UserData", true, kUserDataTags},
+    {kSysParamFileId, "SysParam", 1, kSysParamFile.bytes, kSysParamFile.version, "SystemParameters",
+     false, kSysParamTags},
+    {kSysAuxParamFileId, "SysAuxParam", 1, kSysAuxParamFile.bytes, kSysAuxParamFile.version,
+     "SystemAuxParameters", false, kSysAuxParamTags},
+    {kSysConfigFileId, "SysConfig", 1, kSysConfigFile.bytes, kSysConfigFile.version,
+     "SystemConfiguration", false, kSysConfigTags},
+    {kSysAuxCfgFileId, "SysAuxCfg", 2, kSysAuxConfigFile.bytes, kSysAuxConfigFile.version,
+     "SystemAuxConfiguration", false, kSysAuxCfgTags},
+    {kSysOutputFileId, "SysOutput", 1, kSysOutputFile.bytes, kSysOutputFile.version, "SystemOutput",
+     false, kSysOutputTags},
+    {kHrdwrConfigFileId, "HrdwrConfig", 2, kHrdwrCfgFile.bytes, kHrdwrCfgFile.version,
+     "HrdwrConfiguration", false, kHrdwrConfigTags},
+    {kUserDataFileId, "UserData", kNoVersionCheck, kUserData1File.bytes, kUserData1File.version,
+     "UserData", true, kUserDataTags},
 }};
 
 // Every field lies inside its payload and every bit group inside its word.

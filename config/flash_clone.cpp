@@ -177,8 +177,7 @@ bool CFlashClone::WriteCloneHexFile(const std::filesystem::path& path,
 }
 
 std::string CFlashClone::Description() const {
-  const auto bytes = unit_.Bytes();
-  const std::uint16_t version = platform::ReadLe16(bytes, 10);
+  const std::uint16_t version = unit_.SoftwareVersion();
   char text[256];
   std::snprintf(text, sizeof text, "%d.%02d.%04d.%04d", version / 100, version % 100,
                 unit_.FirmwareYear(), unit_.FirmwareMonthDay());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "comm/instrument_files.h"
 #include "config/quorin_hmi_plugin.h"
 #include "platform/byte_codec.h"
 
@@ -17,7 +18,8 @@ namespace hmi_section_detail {
 inline std::uint8_t* Payload(FlashFileRecord* record, std::size_t& bytes) {
   bytes = 0;
   if (!record || record->BufferSize() < kFileRecordHeaderBytes) return nullptr;
-  bytes = 2u * std::size_t{platform::ReadLe16({record->Data(), record->BufferSize()}, 4)};
+  bytes = 2u * std::size_t{platform::ReadLe16({record->Data(), record->BufferSize()},
+                                              quorin::kOffRecordLength)};
   if (bytes == 0 || kFileRecordHeaderBytes + bytes > record->BufferSize()) return nullptr;
   return record->Data() + kFileRecordHeaderBytes;
 }
@@ -60,10 +62,14 @@ class CHmiSection {
   IQuorinHmiData* data_;
 };
 
-using CSysAuxCfgSection = CHmiSection<4, 40, 2>;
-using CSysAuxParamSection = CHmiSection<5, 22, 1>;
-using CSysConfigSection = CHmiSection<6, 160, 1>;
-using CSysOutputSection = CHmiSection<7, 52, 1>;
-using CUserDataSection = CHmiSection<9, 256, 1>;
-using CSysParamSection = CHmiSection<10, 56, 1>;
-using CLinearTableSection = CHmiSection<11, 84, 1>;
+// The section of a catalogued file, at the size and version this program writes.
+template <const InstrumentFile& File>
+using CFileSection = CHmiSection<File.id, File.bytes, File.version>;
+
+using CSysAuxCfgSection = CFileSection<kSysAuxConfigFile>;
+using CSysAuxParamSection = CFileSection<kSysAuxParamFile>;
+using CSysConfigSection = CFileSection<kSysConfigFile>;
+using CSysOutputSection = CFileSection<kSysOutputFile>;
+using CUserDataSection = CFileSection<kUserData1File>;
+using CSysParamSection = CFileSection<kSysParamFile>;
+using CLinearTableSection = CFileSection<kLinearTableFile>;

@@ -17,9 +17,10 @@ namespace {
 
 constexpr std::string_view kTwoColumnHeader = "DeltaT,FlowRate";
 constexpr std::string_view kThreeColumnHeader = "DeltaT,FlowRate,TravelT";
-constexpr std::size_t kPointCountOffset = 64;
-constexpr std::size_t kTravelTimeOffset = 68;
-constexpr std::size_t kUnitFactorOffset = 72;
+constexpr std::size_t kPointCountOffset = linear_table::kPointCount;
+constexpr std::size_t kTravelTimeOffset = linear_table::kTravelTime;
+constexpr std::size_t kUnitFactorOffset = linear_table::kUnitFactor;
+constexpr std::size_t kPointBytes = linear_table::kPointBytes;
 
 [[noreturn]] void InvalidTable() { throw ConfigFileError("Invalid Linearization table"); }
 
@@ -118,7 +119,7 @@ LinearizationTable ParseLinearizationCsv(std::string_view text) {
 FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   const std::size_t count = table.points.size();
   FlashFileRecordPtr record = CreateFileRecord(
-      kLinearTableFileId, kLinearTablePointsOffset + 8 * count, kLinearTableVersion);
+      kLinearTableFileId, kLinearTablePointsOffset + kPointBytes * count, kLinearTableVersion);
   const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
                                         FileRecordPayloadBytes(record.get()));
   const std::size_t nameBytes = std::min(table.unitName.size(), kLinearTableUnitNameBytes - 1);
@@ -127,8 +128,9 @@ FlashFileRecordPtr BuildLinearizationRecord(const LinearizationTable& table) {
   platform::WriteLeFloat(payload, kUnitFactorOffset, table.unitFactor);
   platform::WriteLeFloat(payload, kTravelTimeOffset, table.travelTime);
   for (std::size_t i = 0; i < count; ++i) {
-    platform::WriteLeFloat(payload, kLinearTablePointsOffset + 8 * i, table.points[i].deltaT);
-    platform::WriteLeFloat(payload, kLinearTablePointsOffset + 8 * i + 4, table.points[i].flowRate);
+    const std::size_t at = kLinearTablePointsOffset + kPointBytes * i;
+    platform::WriteLeFloat(payload, at + linear_table::kPointDeltaT, table.points[i].deltaT);
+    platform::WriteLeFloat(payload, at + linear_table::kPointFlowRate, table.points[i].flowRate);
   }
   SealFileRecord(record.get());
   return record;
@@ -153,12 +155,13 @@ std::optional<LinearizationTable> ReadLinearizationPayload(std::span<const std::
   table.unitName.assign(name, strnlen(name, kLinearTableUnitNameBytes));
   table.travelTime = platform::ReadLeFloat(payload, kTravelTimeOffset);
   table.unitFactor = platform::ReadLeFloat(payload, kUnitFactorOffset);
-  const std::size_t held = (payload.size() - kLinearTablePointsOffset) / 8;
+  const std::size_t held = (payload.size() - kLinearTablePointsOffset) / kPointBytes;
   const std::size_t count =
       std::min<std::size_t>(platform::ReadLe16(payload, kPointCountOffset), held);
   for (std::size_t i = 0; i < count; ++i) {
-    table.points.push_back({platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i),
-                            platform::ReadLeFloat(payload, kLinearTablePointsOffset + 8 * i + 4)});
+    const std::size_t at = kLinearTablePointsOffset + kPointBytes * i;
+    table.points.push_back({platform::ReadLeFloat(payload, at + linear_table::kPointDeltaT),
+                            platform::ReadLeFloat(payload, at + linear_table::kPointFlowRate)});
   }
   return table;
 }

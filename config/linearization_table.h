@@ -25,10 +25,10 @@
 
 constexpr int kLinearTableFileId = kLinearTableFile.id;
 constexpr int kTransmitWaveformFileId = kTransmitWaveformFile.id;
-constexpr int kLinearTableVersion = 1;
+constexpr int kLinearTableVersion = kLinearTableFile.version;
 constexpr std::size_t kLinearTableMinPoints = 2;
 constexpr std::size_t kLinearTableMaxPoints = 1000;
-constexpr std::size_t kLinearTablePointsOffset = 76;
+constexpr std::size_t kLinearTablePointsOffset = linear_table::kPoints;
 
 struct LinearizationPoint {
   float deltaT = 0;

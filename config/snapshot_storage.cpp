@@ -140,7 +140,7 @@ FlashFileRecordPtr SnapshotStorage::ReadFileStream(int fileId) const {
     if (!header.IsAcceptable() || header.size < kFileRecordOverheadBytes) return {};
     std::vector<std::uint8_t> block(header.size);
     if (ReadStreamBytes(stream, block) != block.size()) return {};
-    const std::size_t lengthWords = platform::ReadLe16(block, 4);
+    const std::size_t lengthWords = platform::ReadLe16(block, quorin::kOffRecordLength);
     if (kFileRecordOverheadBytes + 2 * lengthWords != block.size()) return {};
     FlashFileRecordPtr record = FileRecordFromBytes(block);
     if (!record || record->FileId() != fileId) return {};

@@ -65,15 +65,19 @@ Payload TxWaveform() {
   constexpr std::size_t kCoarse = 133;
   constexpr std::size_t kFine = 200;
   constexpr double kSamplesPerCycle = 16.6666666666666668;
-  Payload p(68 + 2 * (kCoarse + kFine));
-  p.U16(0, 12738);
-  p.U8(2 + 1, 8).U16(2 + 2, 1000).U8(2 + 4, 5).F32(2 + 6, 15.0f);  // coarse block
-  p.U8(32 + 1, 12).U16(32 + 2, 1000);                              // fine block
-  p.U16(64, kCoarse).U16(66, kFine);
+  using namespace tx_waveform;
+  Payload p(kSamples + 2 * (kCoarse + kFine));
+  p.U16(kTag, kTagValue);
+  p.U8(kCoarseParams + kParamDuration, 8)
+      .U16(kCoarseParams + kParamFrequency, 1000)
+      .U8(kCoarseParams + kParamModulation, 5)
+      .F32(kCoarseParams + kParamModulationValue, 15.0f);
+  p.U8(kFineParams + kParamDuration, 12).U16(kFineParams + kParamFrequency, 1000);
+  p.U16(kCoarseCount, kCoarse).U16(kFineCount, kFine);
   for (std::size_t i = 0; i < kCoarse + kFine; ++i) {
     const std::size_t k = i < kCoarse ? i : i - kCoarse;
     const double s = std::sin(2 * std::numbers::pi * static_cast<double>(k) / kSamplesPerCycle);
-    p.I16(68 + 2 * i, static_cast<std::int16_t>((s + 1) * 127));
+    p.I16(kSamples + 2 * i, static_cast<std::int16_t>((s + 1) * 127));
   }
   return p;
 }
@@ -86,9 +90,9 @@ Payload SelfTestData() { return Payload(kMfcTestDataFile.bytes); }  // no self t
 
 Payload SysAuxConfigV2() {
   return Payload(kSysAuxConfigFile.bytes)
-      .U16(2, 1)
-      .U16(4, 72)
-      .U16(6, 0x0101)
+      .U16(sys_aux_config::kRxGain, 1)
+      .U16(sys_aux_config::kRxDelay, 72)
+      .U16(sys_aux_config::kTxSignalDivisor, 0x0101)
       .F32(8, 1.0f)
       .F32(sys_aux_config::kTravelTimeOffset, 2.0f)
       .F32(sys_aux_config::kDeltaTZeroOffset, 0.0f)
@@ -107,9 +111,9 @@ Payload SysAuxConfigV1() {
       .F32(12, 2.0f)
       .F32(16, 0.0f)
       .F32(24, 0.0f)
-      .U16(40, 0)
-      .U16(42, 0)
-      .U16(44, 4095)
+      .U16(sys_aux_config_v1::kOutputMode, 0)
+      .U16(sys_aux_config_v1::kOutputMinimum, 0)
+      .U16(sys_aux_config_v1::kOutputMaximum, 4095)
       .F32(48, 9.5f)
       .F32(52, 80.5f);
 }
@@ -124,8 +128,8 @@ Payload SysConfig() {
       .Text(kFlowUnit, "ml/min", kUnitTextBytes)
       .F32(28, 1.0f)
       .F32(32, -10000.0f)
-      .F32(36, 10000.0f)
-      .F32(40, 0.0f)
+      .F32(kMaxFlow, 10000.0f)
+      .F32(kLowFlowCutoff, 0.0f)
       .F32(44, 2.0f)
       .U16(52, 2)
       .U16(54, 50)
@@ -162,27 +166,34 @@ Payload UserData() {
   return Payload(kUserData1File.bytes).Text(0, "QuorinLink simulated instrument", 64);
 }
 
-Payload SysParam() { return Payload(kSysParamFile.bytes).U16(2, 1000).I16(16, 1); }
+Payload SysParam() {
+  return Payload(kSysParamFile.bytes).U16(sys_param::kRxBufferSize, 1000).I16(16, 1);
+}
 
 // One point, the units and the coefficient the program normalises against.
 Payload LinearTable() {
-  return Payload(kLinearTableFile.bytes).Text(0, "ml/min", 64).U16(64, 1).F32(72, 1.0f);
+  using namespace linear_table;
+  return Payload(kLinearTableFile.bytes)
+      .Text(kUnitName, "ml/min", kUnitNameBytes)
+      .U16(kPointCount, 1)
+      .F32(kUnitFactor, 1.0f);
 }
 
 // The PID parameters: one type-1 block (length 18 words, flags: set point from register 5,
 // PID on), then the 0 that ends the chain.
 Payload CalcData() {
-  return Payload(40)
-      .U16(0, 18)
-      .U16(2, 1)
-      .U32(4, 0x0005)
-      .F32(8, 0.5f)
-      .F32(12, 0.1f)
-      .F32(16, 1.0f)
-      .F32(20, 0.0f)
-      .F32(24, 100.0f)
-      .F32(28, 0.0f)
-      .U16(36, 0);
+  using namespace calc_data;
+  return Payload(kPidBlockBytes + kChainEndBytes)
+      .U16(kBlockLength, kPidBlockBytes / 2)
+      .U16(kBlockType, kPidBlockType)
+      .U32(kPidFlags, 0x0005)
+      .F32(kPidP, 0.5f)
+      .F32(kPidI, 0.1f)
+      .F32(kPidICorrection, 1.0f)
+      .F32(kPidD, 0.0f)
+      .F32(kPidSetpointUpper, 100.0f)
+      .F32(kPidSetpointLower, 0.0f)
+      .U16(kPidBlockBytes, 0);
 }
 
 Payload KavixCfg() {
@@ -193,7 +204,13 @@ Payload KavixCfg() {
 }
 
 // Calibration end points of the auxiliary input, PWM and DAC outputs.
-Payload HrdwrCfg() { return Payload(kHrdwrCfgFile.bytes).I16(4, 4096).I16(16, 4096).I16(24, 4096); }
+Payload HrdwrCfg() {
+  using namespace hrdwr_cfg;
+  return Payload(kHrdwrCfgFile.bytes)
+      .I16(kAuxInMaximum, 4096)
+      .I16(kPwmOutput + kOutputMaximum, 4096)
+      .I16(kDacOutput + kOutputMaximum, 4096);
+}
 
 }  // namespace
 

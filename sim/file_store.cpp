@@ -14,26 +14,26 @@ RecordBytes BuildFileRecord(int fileId, int version, std::span<const std::uint8_
   RecordBytes record(2 * words + kFileRecordOverheadBytes, 0);
   const auto descriptor = static_cast<std::uint16_t>((version & 0xFF) | (fileId & 0x7F) << 8 |
                                                      (temporary ? kFileRecordTemporaryBit : 0));
-  platform::WriteLe16(record, 0, kFileRecordMagic);
-  platform::WriteLe16(record, 2, descriptor);
-  platform::WriteLe16(record, 4, static_cast<std::uint16_t>(words));
-  platform::WriteLe16(record, 6, kFileRecordMagic);
-  std::copy(payload.begin(), payload.end(), record.begin() + 8);
+  platform::WriteLe16(record, quorin::kOffRecordMagic, kFileRecordMagic);
+  platform::WriteLe16(record, quorin::kOffRecordDescriptor, descriptor);
+  platform::WriteLe16(record, quorin::kOffRecordLength, static_cast<std::uint16_t>(words));
+  platform::WriteLe16(record, quorin::kOffRecordSecondMagic, kFileRecordMagic);
+  std::copy(payload.begin(), payload.end(), record.begin() + quorin::kFileRecordHeaderBytes);
   AppendCrc16(record.data(), record.size());
   return record;
 }
 
 bool IsIntactFileRecord(std::span<const std::uint8_t> block) {
   if (block.size() < kFileRecordOverheadBytes) return false;
-  const std::uint16_t words = platform::ReadLe16(block, 4);
-  return platform::ReadLe16(block, 0) == kFileRecordMagic &&
-         platform::ReadLe16(block, 6) == kFileRecordMagic && words <= kFileRecordMaxWords &&
-         block.size() == 2u * words + kFileRecordOverheadBytes &&
+  const std::uint16_t words = platform::ReadLe16(block, quorin::kOffRecordLength);
+  return platform::ReadLe16(block, quorin::kOffRecordMagic) == kFileRecordMagic &&
+         platform::ReadLe16(block, quorin::kOffRecordSecondMagic) == kFileRecordMagic &&
+         words <= kFileRecordMaxWords && block.size() == 2u * words + kFileRecordOverheadBytes &&
          Crc16(block.data(), block.size()) == 0;
 }
 
 int RecordFileId(std::span<const std::uint8_t> record) {
-  return platform::ReadLe16(record, 2) >> 8 & 0x7F;
+  return platform::ReadLe16(record, quorin::kOffRecordDescriptor) >> 8 & 0x7F;
 }
 
 std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
@@ -42,7 +42,7 @@ std::uint16_t RecordCheckWord(std::span<const std::uint8_t> record) {
 
 std::span<const std::uint8_t> RecordPayload(std::span<const std::uint8_t> record) {
   if (record.size() < kFileRecordOverheadBytes) return {};
-  return record.subspan(8, record.size() - kFileRecordOverheadBytes);
+  return record.subspan(quorin::kFileRecordHeaderBytes, record.size() - kFileRecordOverheadBytes);
 }
 
 void FileStore::TakeFlash(std::size_t recordBytes) {
@@ -90,7 +90,7 @@ WriteOutcome FileStore::Write(int fileId, std::span<const std::uint8_t> record) 
   if (memory != MemoryClass::Flash && memory != MemoryClass::Eeprom)
     return WriteOutcome::NotWritable;
   Slot& slot = slots_[fileId];
-  if (platform::ReadLe16(record, 2) & kFileRecordTemporaryBit) {
+  if (platform::ReadLe16(record, quorin::kOffRecordDescriptor) & kFileRecordTemporaryBit) {
     slot.temporary.emplace(record.begin(), record.end());
     return WriteOutcome::Stored;
   }

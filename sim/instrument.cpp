@@ -109,7 +109,8 @@ Response Instrument::Handle(std::span<const std::uint8_t> frame, std::int64_t no
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffShortData, frame[3]);
   } else if (rq.function == quorin::kFnLong) {
-    if (body < quorin::kOffLongData || body != quorin::kOffLongData + platform::ReadLe16(frame, 4))
+    if (body < quorin::kOffLongData ||
+        body != quorin::kOffLongData + platform::ReadLe16(frame, quorin::kOffLongLength))
       return {};
     rq.sub = frame[2];
     rq.data = frame.subspan(quorin::kOffLongData, body - quorin::kOffLongData);
@@ -426,10 +427,10 @@ std::optional<std::span<const std::uint8_t>> Instrument::PidParameters() const {
   if (!record) return std::nullopt;
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
   // A chain of blocks, each led by its length in words and its type; length 0 ends it.
-  for (std::size_t at = 0; at + 4 <= payload.size();) {
-    const std::size_t words = platform::ReadLe16(payload, at);
+  for (std::size_t at = 0; at + calc_data::kBlockHeaderBytes <= payload.size();) {
+    const std::size_t words = platform::ReadLe16(payload, at + calc_data::kBlockLength);
     if (words == 0) break;
-    if (platform::ReadLe16(payload, at + 2) == calc_data::kPidBlockType &&
+    if (platform::ReadLe16(payload, at + calc_data::kBlockType) == calc_data::kPidBlockType &&
         at + calc_data::kPidBlockBytes <= payload.size())
       return payload.subspan(at, calc_data::kPidBlockBytes);
     at += 2 * words;
@@ -623,11 +624,12 @@ std::optional<Instrument::FrequencyOutput> Instrument::FrequencyOutputNow() cons
   const RecordBytes* record = files_.Find(kSysAuxConfigV1File.id);
   if (!record || !IsIntactFileRecord(*record)) return std::nullopt;
   const std::span<const std::uint8_t> payload = RecordPayload(*record);
-  if (payload.size() < kSysAuxConfigV1File.bytes || (*record)[2] != kSysAuxConfigV1File.version)
+  if (payload.size() < kSysAuxConfigV1File.bytes ||
+      (*record)[quorin::kOffRecordDescriptor] != kSysAuxConfigV1File.version)
     return std::nullopt;
   const std::uint16_t mode = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMode);
   const std::uint16_t period = platform::ReadLe16(payload, sys_aux_config_v1::kOutputMaximum);
-  if ((mode & 1) == 0 || period == 0) return std::nullopt;
+  if ((mode & sys_aux_config_v1::kOutputTestBit) == 0 || period == 0) return std::nullopt;
   return FrequencyOutput{period, platform::ReadLe16(payload, sys_aux_config_v1::kOutputTestValue)};
 }
 

@@ -213,7 +213,7 @@ std::vector<std::uint8_t> Measurement::MaxTotalBlock(float setpoint, std::int64_
   const std::int32_t maxTotal =
       periods > 0 ? ToInt32(TotalAt(start_ + periods * kMaxTotalPeriodMicros)) : 0;
   std::vector<std::uint8_t> block(max_total_block::kBytes, 0);
-  platform::WriteLe16(block, 0, 1);  // layout
+  platform::WriteLe16(block, max_total_block::kAdOffset, 1);
   platform::WriteLe16(block, max_total_block::kSequence, static_cast<std::uint16_t>(periods));
   platform::WriteLe32(block, max_total_block::kMaxTotal, static_cast<std::uint32_t>(maxTotal));
   platform::WriteLeFloat(block, max_total_block::kSetpoint, setpoint);

@@ -1,42 +1,54 @@
 #include "sim/unit_info.h"
-#include "platform/byte_codec.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "comm/unit_info.h"
+#include "platform/byte_codec.h"
+
 namespace sim {
 
+namespace {
+// The serial number's place within the identity bytes.
+constexpr std::size_t kSerialInIdentity = unit_info::kSerialNumber - unit_info::kIdentity;
+}  // namespace
+
 void UnitInfoConfig::SetSerialNumber(std::uint32_t serial) {
-  platform::WriteLe32(identity, 1, serial);
+  platform::WriteLe32(identity, kSerialInIdentity, serial);
 }
 
-std::uint32_t UnitInfoConfig::SerialNumber() const { return platform::ReadLe32(identity, 1); }
+std::uint32_t UnitInfoConfig::SerialNumber() const {
+  return platform::ReadLe32(identity, kSerialInIdentity);
+}
 
 std::vector<std::uint8_t> EncodeUnitInfo(const UnitInfoConfig& unit, std::uint16_t usedFlashWords) {
-  std::vector<std::uint8_t> out(52, 0);
+  using namespace unit_info;
+  std::vector<std::uint8_t> out(UnitInfo::kBytes, 0);
   const bool old = unit.form != UnitInfoForm::Current;
   std::memcpy(out.data(), unit.form == UnitInfoForm::Old48Orun ? "ORUN" : "QRNE", 4);
-  platform::WriteLe16(out, 4, old ? 10 : 11);
-  platform::WriteLe16(out, 8, unit.generation);
-  platform::WriteLe16(out, 12, unit.firmwareYear);
-  platform::WriteLe16(out, 14, unit.firmwareMonthDay);
-  std::copy(unit.identity.begin(), unit.identity.end(), out.begin() + 16);
-  platform::WriteLe16(out, 38, unit.ramFileCount);
+  platform::WriteLe16(out, kFormatVersion,
+                      old ? UnitInfo::kOldFormatVersion : UnitInfo::kFormatVersion);
+  platform::WriteLe16(out, kDataFileVersion, unit.generation);
+  platform::WriteLe16(out, kFirmwareYear, unit.firmwareYear);
+  platform::WriteLe16(out, kFirmwareMonthDay, unit.firmwareMonthDay);
+  std::copy(unit.identity.begin(), unit.identity.end(),
+            out.begin() + static_cast<std::ptrdiff_t>(kIdentity));
+  platform::WriteLe16(out, kRamFileCount, unit.ramFileCount);
   if (unit.firmwareYear >= 2006) {
-    platform::WriteLe32(out, 40, unit.eepromMask);
+    platform::WriteLe32(out, kEepromMask, unit.eepromMask);
   } else {
-    platform::WriteLe16(out, 40, unit.eepromFileCount);
-    platform::WriteLe16(out, 42, unit.flashFileCount);
+    platform::WriteLe16(out, kEepromFileCount, unit.eepromFileCount);
+    platform::WriteLe16(out, kFlashFileCount, unit.flashFileCount);
   }
   if (old) {
     // The older record ends before the flash words; its flags sit at 44.
-    platform::WriteLe16(out, 44, unit.flags);
-    out.resize(48);
+    platform::WriteLe16(out, kOldFlags, unit.flags);
+    out.resize(UnitInfo::kOldBytes);
     return out;
   }
-  platform::WriteLe16(out, 44, usedFlashWords);
-  platform::WriteLe16(out, 46, unit.flashSizeWords);
-  platform::WriteLe16(out, 48, unit.flags);
+  platform::WriteLe16(out, kFlashUsedWords, usedFlashWords);
+  platform::WriteLe16(out, kFlashSizeWords, unit.flashSizeWords);
+  platform::WriteLe16(out, kFlags, unit.flags);
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comm/quorin_protocol.h"
+#include "comm/unit_info.h"
 
 namespace sim {
 
@@ -28,10 +29,10 @@ enum class UnitInfoForm {
 enum class MemoryClass { None, Ram, Eeprom, Flash };
 
 // Unit flag bits (offset 48).
-constexpr std::uint16_t kUnitFlagOtpCorrupted = 0x0002;
-constexpr std::uint16_t kUnitFlagComB = 0x0010;
-constexpr std::uint16_t kUnitFlagNoCalc = 0x0100;
-constexpr std::uint16_t kUnitFlagFirmwareCorrupted = 0x8000;
+using ::kUnitFlagComB;
+using ::kUnitFlagFirmwareCorrupted;
+using ::kUnitFlagNoCalc;
+using ::kUnitFlagOtpCorrupted;
 
 constexpr int kMaxClassifiedFileId = 31;  // the memory-class sets are 32-bit masks
 
@@ -41,8 +42,8 @@ struct UnitInfoConfig {
   std::uint16_t firmwareYear = 2010;
   std::uint16_t firmwareMonthDay = 401;
   // Model byte, u32 serial number, u16 hardware code, revision byte, then six more bytes.
-  std::array<std::uint8_t, 14> identity = {0x2A, 0x45, 0x23, 0x01, 0x00, 0x02, 0x01,
-                                           0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::array<std::uint8_t, unit_info::kIdentityBytes> identity = {
+      0x2A, 0x45, 0x23, 0x01, 0x00, 0x02, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   std::uint16_t ramFileCount = 4;                    // ids 0..3 live in RAM
   std::uint32_t eepromMask = (1u << 4) | (1u << 5);  // firmware from 2006 on
   std::uint16_t eepromFileCount = 2;                 // older firmware

@@ -10,7 +10,7 @@ constexpr std::size_t kModeOffset = sys_aux_config_v1::kOutputMode;
 constexpr std::size_t kMinimumOffset = sys_aux_config_v1::kOutputMinimum;
 constexpr std::size_t kMaximumOffset = sys_aux_config_v1::kOutputMaximum;
 constexpr std::size_t kTestValueOffset = sys_aux_config_v1::kOutputTestValue;
-constexpr std::uint16_t kOutputTestBit = 0x0001;
+constexpr std::uint16_t kOutputTestBit = sys_aux_config_v1::kOutputTestBit;
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "platform/byte_codec.h"
 
 namespace {
-constexpr std::size_t kUnitFactorOffset = 72;
+constexpr std::size_t kUnitFactorOffset = linear_table::kUnitFactor;
 }  // namespace
 
 float GetUnitFactor(std::size_t row) {

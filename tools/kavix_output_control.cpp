@@ -20,7 +20,7 @@ constexpr int kSysConfigFileId = kSysConfigFile.id;
 constexpr std::size_t kSysConfigBytes = kSysConfigFile.bytes;
 constexpr std::size_t kMaxFlowOffset = sys_config::kMaxFlow;
 constexpr std::size_t kLowFlowCutoffOffset = sys_config::kLowFlowCutoff;
-constexpr std::uint16_t kOverrideBit = 0x2000;
+constexpr std::uint16_t kOverrideBit = sys_aux_config::kFlagOutputOverride;
 constexpr std::uint16_t kControllerBit = calc_data::kPidEnabled;
 constexpr std::size_t kControlFlagsOffset = calc_data::kPidFlags;
 constexpr std::size_t kControlMaxOffset = calc_data::kPidSetpointUpper;
@@ -80,8 +80,8 @@ void KavixOutputControl::SetOutput(std::uint16_t code) {
 void KavixOutputControl::SetOverride(bool on) {
   if (!auxConfigRead_) return;
   std::array<std::uint8_t, kAuxConfigBytes> aux = auxConfig_;
-  const std::uint16_t word = platform::ReadLe16(aux, 0);
-  platform::WriteLe16(aux, 0,
+  const std::uint16_t word = platform::ReadLe16(aux, sys_aux_config::kFlags);
+  platform::WriteLe16(aux, sys_aux_config::kFlags,
                       static_cast<std::uint16_t>(on ? word | kOverrideBit : word & ~kOverrideBit));
   if (files_->WriteFile(kSysAuxConfigFile, aux.data(),
                         on ? Persistence::kTemporary : Persistence::kPermanent, aux.size()))

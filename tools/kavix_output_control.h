@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "comm/instrument_files.h"
 #include "comm/quorin_file_mgr.h"
 #include "tools/kavix_init_record.h"
 #include "tools/kavix_run.h"
@@ -24,7 +25,7 @@ inline constexpr const char* kKavixNoAuxConfigText =
 class KavixOutputControl {
  public:
   static constexpr std::size_t kControlBlockBytes = calc_data::kPidBlockBytes;
-  static constexpr std::size_t kAuxConfigBytes = 40;
+  static constexpr std::size_t kAuxConfigBytes = kSysAuxConfigFile.bytes;
 
   explicit KavixOutputControl(CTargetDataMgr& target);
 

@@ -50,13 +50,15 @@ std::optional<int> A2dFigure(std::span<const std::int16_t> upstream,
   return std::min(channel(upstream), channel(downstream));
 }
 
-std::array<std::uint8_t, 40> SysAuxPayload(const PerformancePoint* point) {
-  std::array<std::uint8_t, 40> payload{};
+std::array<std::uint8_t, kSysAuxConfigFile.bytes> SysAuxPayload(const PerformancePoint* point) {
+  using namespace sys_aux_config;
+  std::array<std::uint8_t, kSysAuxConfigFile.bytes> payload{};
   if (!point) return payload;
-  platform::WriteLe16(payload, 0, point->modeCode);
-  platform::WriteLe16(payload, 2, point->rxGain);
-  platform::WriteLe16(payload, 4, point->rxDelay);
-  payload[6] = static_cast<std::uint8_t>(point->txSignalDivisor & 0xFF);
+  platform::WriteLe16(payload, kFlags, point->modeCode);
+  platform::WriteLe16(payload, kRxGain, point->rxGain);
+  platform::WriteLe16(payload, kRxDelay, point->rxDelay);
+  // The fine divisor only: the coarse byte stays 0.
+  payload[kTxSignalDivisor] = static_cast<std::uint8_t>(point->txSignalDivisor & 0xFF);
   return payload;
 }
 
@@ -229,7 +231,7 @@ void ManufacturingRun::WriteSysAux(const PerformancePoint* point) {
   std::uint8_t* bytes = record ? FileRecordPayload(record.get()) : nullptr;
   if (!bytes || FileRecordPayloadBytes(record.get()) < kSysAuxConfigFile.bytes)
     throw ManufacturingFailure(kSysAuxNoData);
-  const std::array<std::uint8_t, 40> payload = SysAuxPayload(point);
+  const std::array<std::uint8_t, kSysAuxConfigFile.bytes> payload = SysAuxPayload(point);
   std::copy(payload.begin(), payload.end(), bytes);
   SetFileRecordTemporary(record.get(), point != nullptr);
   if (!IsValidFileRecord(record.get())) return;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comm/instrument_files.h"
 #include "tools/manufacturing_profile.h"
 #include "tools/manufacturing_station.h"
 
@@ -37,7 +38,7 @@ std::optional<int> A2dFigure(std::span<const std::int16_t> upstream,
 // The SysAux file (instrument file 4, version 2, 40 bytes) of a performance point: the
 // mode code, RxGain, RxDelay and the low byte of TxSignalDivisor, marked temporary; or,
 // without a point, all zero and permanent.
-std::array<std::uint8_t, 40> SysAuxPayload(const PerformancePoint* point);
+std::array<std::uint8_t, kSysAuxConfigFile.bytes> SysAuxPayload(const PerformancePoint* point);
 
 // The self-test record with the performance result merged in: flags 0x4000, the signal
 // strength, the point's minimum as the limit, bit 0 of the performance flags and the

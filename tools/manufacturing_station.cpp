@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr std::size_t kModuleIdentityOffset = 16;
-constexpr std::size_t kModuleIdentityBytes = 8;
+constexpr std::size_t kModuleIdentityOffset = unit_info::kModelByte;
+constexpr std::size_t kModuleIdentityBytes = unit_info::kShownIdentityBytes;
 
 std::span<const std::uint8_t> ModuleIdentity(const UnitInfo& unit) {
   return unit.Bytes().subspan(kModuleIdentityOffset, kModuleIdentityBytes);

@@ -40,7 +40,7 @@ std::optional<SelfTestBytes> ReadModuleSelfTest(CTargetDataMgr& target) {
 
 void EnsureModuleSelfTest(CTargetDataMgr& target) {
   const std::optional<SelfTestBytes> record = ReadModuleSelfTest(target);
-  if (!record || (platform::ReadLe16(*record, 4) & kSelfTestExtended) == 0)
+  if (!record || (platform::ReadLe16(*record, mfc_test_data::kFlags) & kSelfTestExtended) == 0)
     RunModuleSelfTest(target);
 }
 

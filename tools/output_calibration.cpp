@@ -140,7 +140,8 @@ bool ApplyFrequencyOutTest(std::span<std::uint8_t> auxSystem, int frequencyKHz) 
   const std::optional<FrequencyOutTiming> timing = FrequencyOutTimingFor(frequencyKHz);
   if (!timing || auxSystem.size() < kAuxSystemBytes) return false;
   const std::uint16_t mode = platform::ReadLe16(auxSystem, kFirstGenOutputOffset);
-  platform::WriteLe16(auxSystem, kFirstGenOutputOffset, static_cast<std::uint16_t>(mode | 1));
+  platform::WriteLe16(auxSystem, kFirstGenOutputOffset,
+                      static_cast<std::uint16_t>(mode | sys_aux_config_v1::kOutputTestBit));
   platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputMinimum, 0);
   platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputMaximum, timing->period);
   platform::WriteLe16(auxSystem, sys_aux_config_v1::kOutputTestValue, timing->highTime);
@@ -151,7 +152,8 @@ void EndFrequencyOutTest(std::span<std::uint8_t> auxSystem,
                          std::span<const std::uint8_t> original) {
   if (auxSystem.size() < kAuxSystemBytes) return;
   const std::uint16_t mode = platform::ReadLe16(auxSystem, kFirstGenOutputOffset);
-  platform::WriteLe16(auxSystem, kFirstGenOutputOffset, static_cast<std::uint16_t>(mode & ~1u));
+  platform::WriteLe16(auxSystem, kFirstGenOutputOffset,
+                      static_cast<std::uint16_t>(mode & ~sys_aux_config_v1::kOutputTestBit));
   if (original.size() < kAuxSystemBytes) return;
   for (const std::size_t offset :
        {sys_aux_config_v1::kOutputMinimum, sys_aux_config_v1::kOutputMaximum,

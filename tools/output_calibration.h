@@ -55,11 +55,11 @@ const OutputRange& OutputRangeRow(int rangeIndex, CalibratedOutput output);
 constexpr int kHardwareConfigFileId = kHrdwrCfgFile.id;
 constexpr int kHardwareConfigVersion = kHrdwrCfgFile.version;
 constexpr std::size_t kHardwareConfigBytes = kHrdwrCfgFile.bytes;
-constexpr std::size_t kAuxInMinOffset = 0;
-constexpr std::size_t kAuxZeroClampOffset = 2;
-constexpr std::size_t kAuxInMaxOffset = 4;
+constexpr std::size_t kAuxInMinOffset = hrdwr_cfg::kAuxInMinimum;
+constexpr std::size_t kAuxZeroClampOffset = hrdwr_cfg::kAuxZeroClamp;
+constexpr std::size_t kAuxInMaxOffset = hrdwr_cfg::kAuxInMaximum;
 constexpr std::size_t OutputRecordOffset(CalibratedOutput output) {
-  return output == CalibratedOutput::kDac ? 20 : 12;
+  return output == CalibratedOutput::kDac ? hrdwr_cfg::kDacOutput : hrdwr_cfg::kPwmOutput;
 }
 
 // The firmware from which the DAC output can be calibrated (2008.1122).

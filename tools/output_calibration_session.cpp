@@ -62,13 +62,14 @@ void OutputCalibrationSession::SetRangeIndex(int index) {
 
 OutputEnds OutputCalibrationSession::Ends() const {
   const std::size_t at = OutputRecordOffset(output_);
-  return {static_cast<std::int16_t>(Word(at + 2)), static_cast<std::int16_t>(Word(at + 4))};
+  return {static_cast<std::int16_t>(Word(at + hrdwr_cfg::kOutputMinimum)),
+          static_cast<std::int16_t>(Word(at + hrdwr_cfg::kOutputMaximum))};
 }
 
 void OutputCalibrationSession::SetEnds(OutputEnds ends) {
   const std::size_t at = OutputRecordOffset(output_);
-  SetWord(at + 2, static_cast<std::uint16_t>(ends.minimum));
-  SetWord(at + 4, static_cast<std::uint16_t>(ends.maximum));
+  SetWord(at + hrdwr_cfg::kOutputMinimum, static_cast<std::uint16_t>(ends.minimum));
+  SetWord(at + hrdwr_cfg::kOutputMaximum, static_cast<std::uint16_t>(ends.maximum));
 }
 
 void OutputCalibrationSession::SetAuxCalibration(const AuxCalibration& cal, ZeroClamp zeroClamp) {

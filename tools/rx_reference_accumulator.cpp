@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "comm/instrument_files.h"
 #include "platform/byte_codec.h"
 
 namespace {
-constexpr std::size_t kCaptureWordOffset = 4;
-constexpr std::size_t kCountOffset = 6;
-constexpr std::size_t kSamplesOffset = 8;
+constexpr std::size_t kCaptureWordOffset = rx_reference::kCaptureWord;
+constexpr std::size_t kCountOffset = rx_reference::kCount;
+constexpr std::size_t kSamplesOffset = rx_reference::kSamples;
 
 std::span<std::uint8_t> Payload(FlashFileRecord* record) {
   return {FileRecordPayload(record), FileRecordPayloadBytes(record)};
@@ -49,11 +50,13 @@ bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples,
     const std::span<const std::uint8_t> payload = Payload(record_.get());
     if (platform::ReadLe16(payload, kCountOffset) != n ||
         platform::ReadLe16(payload, kCaptureWordOffset) != captureWord ||
-        payload.size() != 2 * n + 10)
+        payload.size() != kSamplesOffset + 2 * n + rx_reference::kTrailerBytes)
       record_.reset();
   }
   if (!record_) {
-    record_ = CreateFileRecord(kRxReferenceFileId, 2 * n + 10, kRxReferenceVersion);
+    record_ =
+        CreateFileRecord(kRxReferenceFileId, kSamplesOffset + 2 * n + rx_reference::kTrailerBytes,
+                         kRxReferenceVersion);
     // A new average starts from nothing: sums of an earlier one would bias it.
     sums_.assign(n, 0);
     captures_ = 0;
@@ -78,9 +81,10 @@ bool RxReferenceAccumulator::Add(std::span<const std::int16_t> samples,
 }
 
 FlashFileRecordPtr RxReferenceAccumulator::RecordToDownload() const {
-  FlashFileRecordPtr record = record_
-                                  ? CopyFileRecord(record_.get())
-                                  : CreateFileRecord(kRxReferenceFileId, 12, kRxReferenceVersion);
+  FlashFileRecordPtr record =
+      record_
+          ? CopyFileRecord(record_.get())
+          : CreateFileRecord(kRxReferenceFileId, rx_reference::kEmptyBytes, kRxReferenceVersion);
   if (record) SealFileRecord(record.get());
   return record;
 }

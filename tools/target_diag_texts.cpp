@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "comm/instrument_files.h"
 #include "comm/status_bit_texts.h"
 #include "platform/byte_codec.h"
 #include "platform/text.h"
@@ -13,7 +14,7 @@ constexpr std::uint32_t kTextOtpCorrupted = 18144;
 constexpr std::uint32_t kTextCalculationsNotRunning = 18036;
 constexpr const char* kFatalErrorText = "Unexpected Fatal Error";
 constexpr std::uint32_t kExtraFieldsFirmware = 2007u << 16 | 801u;
-constexpr std::size_t kExtraFieldsBlockBytes = 24;
+constexpr std::size_t kExtraFieldsBlockBytes = max_total_block::kBytes;
 constexpr std::int64_t kRateSeconds = 5;
 
 }  // namespace
@@ -101,8 +102,10 @@ ExtraDataFields MakeExtraDataFields(std::uint32_t firmwareDate,
                                     std::span<const std::uint8_t> dataBlock) {
   if (firmwareDate < kExtraFieldsFirmware || dataBlock.size() < kExtraFieldsBlockBytes)
     return {"N/A", "N/A"};
-  const auto offset = static_cast<std::int16_t>(platform::ReadLe16(dataBlock, 0));
-  const auto count = static_cast<std::int32_t>(platform::ReadLe32(dataBlock, 4));
-  return {std::to_string(offset), platform::FormatFixed(platform::ReadLeFloat(dataBlock, 8), 1) +
-                                      " (" + std::to_string(count) + ")"};
+  using namespace max_total_block;
+  const auto offset = static_cast<std::int16_t>(platform::ReadLe16(dataBlock, kAdOffset));
+  const auto count = static_cast<std::int32_t>(platform::ReadLe32(dataBlock, kIndexCount));
+  return {std::to_string(offset),
+          platform::FormatFixed(platform::ReadLeFloat(dataBlock, kIndex), 1) + " (" +
+              std::to_string(count) + ")"};
 }

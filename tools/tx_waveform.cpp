@@ -48,28 +48,32 @@ void PutParams(std::span<std::uint8_t> out, std::size_t offset, const TxWaveform
 }  // namespace
 
 std::array<std::uint8_t, kTxParamsBytes> TxWaveformParams::Encode() const {
+  using namespace tx_waveform;
   std::array<std::uint8_t, kTxParamsBytes> out{};
-  out[0] = source;
-  out[1] = durationUs;
-  platform::WriteLe16(out, 2, static_cast<std::uint16_t>(frequencyKHz));
-  out[4] = modulation;
-  out[5] = envelope;
-  platform::WriteLeFloat(out, 6, modulationParam);
-  for (std::size_t i = 0; i < 3; ++i) platform::WriteLeFloat(out, 10 + 4 * i, envelopeParams[i]);
+  out[kParamSource] = source;
+  out[kParamDuration] = durationUs;
+  platform::WriteLe16(out, kParamFrequency, static_cast<std::uint16_t>(frequencyKHz));
+  out[kParamModulation] = modulation;
+  out[kParamEnvelope] = envelope;
+  platform::WriteLeFloat(out, kParamModulationValue, modulationParam);
+  for (std::size_t i = 0; i < 3; ++i)
+    platform::WriteLeFloat(out, kParamEnvelopeValues + 4 * i, envelopeParams[i]);
   return out;
 }
 
 TxWaveformParams TxWaveformParams::Decode(std::span<const std::uint8_t> bytes) {
   std::array<std::uint8_t, kTxParamsBytes> in{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), in.size()), in.begin());
+  using namespace tx_waveform;
   TxWaveformParams p;
-  p.source = in[0];
-  p.durationUs = in[1];
-  p.frequencyKHz = static_cast<std::int16_t>(platform::ReadLe16(in, 2));
-  p.modulation = in[4];
-  p.envelope = in[5];
-  p.modulationParam = platform::ReadLeFloat(in, 6);
-  for (std::size_t i = 0; i < 3; ++i) p.envelopeParams[i] = platform::ReadLeFloat(in, 10 + 4 * i);
+  p.source = in[kParamSource];
+  p.durationUs = in[kParamDuration];
+  p.frequencyKHz = static_cast<std::int16_t>(platform::ReadLe16(in, kParamFrequency));
+  p.modulation = in[kParamModulation];
+  p.envelope = in[kParamEnvelope];
+  p.modulationParam = platform::ReadLeFloat(in, kParamModulationValue);
+  for (std::size_t i = 0; i < 3; ++i)
+    p.envelopeParams[i] = platform::ReadLeFloat(in, kParamEnvelopeValues + 4 * i);
   return p;
 }
 
@@ -148,11 +152,11 @@ FlashFileRecordPtr BuildTxWaveformRecord(const TxWaveformSet& set) {
       CreateFileRecord(kTxWaveformFileId, kTxSamplesOffset + 2 * (c + f), kTxWaveformVersion);
   const std::span<std::uint8_t> payload(FileRecordPayload(record.get()),
                                         FileRecordPayloadBytes(record.get()));
-  platform::WriteLe16(payload, 0, kTxWaveformTag);
-  PutParams(payload, 2, set.coarse);
-  PutParams(payload, 2 + kTxParamsBytes, set.fine);
-  platform::WriteLe16(payload, 64, static_cast<std::uint16_t>(c));
-  platform::WriteLe16(payload, 66, static_cast<std::uint16_t>(f));
+  platform::WriteLe16(payload, tx_waveform::kTag, kTxWaveformTag);
+  PutParams(payload, tx_waveform::kCoarseParams, set.coarse);
+  PutParams(payload, tx_waveform::kFineParams, set.fine);
+  platform::WriteLe16(payload, tx_waveform::kCoarseCount, static_cast<std::uint16_t>(c));
+  platform::WriteLe16(payload, tx_waveform::kFineCount, static_cast<std::uint16_t>(f));
   std::size_t at = kTxSamplesOffset;
   for (std::int16_t s : set.coarseSamples)
     platform::WriteLe16(payload, (at += 2) - 2, static_cast<std::uint16_t>(s));
@@ -167,14 +171,15 @@ std::optional<TxWaveformSet> ReadTxWaveformRecord(const FlashFileRecord* record)
   const std::span<const std::uint8_t> payload(FileRecordPayload(record),
                                               FileRecordPayloadBytes(record));
   if (payload.size() < kTxSamplesOffset) return std::nullopt;
-  const std::size_t c = platform::ReadLe16(payload, 64);
-  const std::size_t f = platform::ReadLe16(payload, 66);
+  const std::size_t c = platform::ReadLe16(payload, tx_waveform::kCoarseCount);
+  const std::size_t f = platform::ReadLe16(payload, tx_waveform::kFineCount);
   if (c == 0 && f == 0) return std::nullopt;
   if (payload.size() < kTxSamplesOffset + 2 * (c + f)) return std::nullopt;
   TxWaveformSet set;
-  if (platform::ReadLe16(payload, 0) != kTxWaveformTag) return set;
-  set.coarse = TxWaveformParams::Decode(payload.subspan(2, kTxParamsBytes));
-  set.fine = TxWaveformParams::Decode(payload.subspan(2 + kTxParamsBytes, kTxParamsBytes));
+  if (platform::ReadLe16(payload, tx_waveform::kTag) != kTxWaveformTag) return set;
+  set.coarse =
+      TxWaveformParams::Decode(payload.subspan(tx_waveform::kCoarseParams, kTxParamsBytes));
+  set.fine = TxWaveformParams::Decode(payload.subspan(tx_waveform::kFineParams, kTxParamsBytes));
   for (std::size_t i = 0; i < c; ++i)
     set.coarseSamples.push_back(
         static_cast<std::int16_t>(platform::ReadLe16(payload, kTxSamplesOffset + 2 * i)));
@@ -197,7 +202,7 @@ void TxWaveformForDisplay(CQuorinFileMgr& files, std::vector<std::int16_t>& samp
   samples.clear();
   std::array<std::uint8_t, kSysParamFile.bytes> sysParam{};
   if (!files.ReadFile(kSysParamFile, sysParam.data(), sysParam.size())) return;
-  const std::size_t length = platform::ReadLe16(sysParam, 2);
+  const std::size_t length = platform::ReadLe16(sysParam, sys_param::kRxBufferSize);
   const FlashFileRecordPtr record = files.GetRecord(kTxWaveformFileId);
   if (length == 0 || !IsValidFileRecord(record)) return;
   const std::optional<TxWaveformSet> set = ReadTxWaveformRecord(record.get());

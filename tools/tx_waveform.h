@@ -21,10 +21,10 @@
 
 constexpr int kTxWaveformFileId = kTransmitWaveformFile.id;
 constexpr int kTxWaveformVersion = kTransmitWaveformFile.version;
-constexpr std::uint16_t kTxWaveformTag = 12738;
-constexpr std::size_t kTxParamsBytes = 30;
-constexpr std::size_t kTxHeaderBytes = 62;
-constexpr std::size_t kTxSamplesOffset = 68;
+constexpr std::uint16_t kTxWaveformTag = tx_waveform::kTagValue;
+constexpr std::size_t kTxParamsBytes = tx_waveform::kParamsBytes;
+constexpr std::size_t kTxHeaderBytes = tx_waveform::kHeaderBytes;
+constexpr std::size_t kTxSamplesOffset = tx_waveform::kSamples;
 // The editor's and the record's sample rate: a 60 ns sample period.
 constexpr double kTxSampleRateKHz = 16666.666666666668;
 

@@ -40,7 +40,7 @@ bool TxWaveformEditor::Apply(const FlashFileRecord* record) {
   if (!IsValidFileRecord(record)) return false;
   const std::optional<TxWaveformSet> set = ReadTxWaveformRecord(record);
   if (!set) return false;
-  if (platform::ReadLe16({FileRecordPayload(record), 2}, 0) != kTxWaveformTag) {
+  if (platform::ReadLe16({FileRecordPayload(record), 2}, tx_waveform::kTag) != kTxWaveformTag) {
     ResetBlocks();
     return true;
   }

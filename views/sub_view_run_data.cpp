@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "comm/instrument_files.h"
 #include "comm/target_data_mgr.h"
 #include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/static_led.h"
@@ -113,8 +114,8 @@ void CSubViewRunData::BuildLayout() {
 void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t file) {
   if (id != kDbNotifyFileRefreshed || !GetTargetDataMgr()) return;
   leds_.Request();
-  if (file == 0) runData_.Request();
-  if (file == 1) runDataExtended_.Request();
+  if (file == kRunTimeDataFile.id) runData_.Request();
+  if (file == kAuxDataFile.id) runDataExtended_.Request();
 }
 
 void CSubViewRunData::OnAppStartup() {

@@ -3,15 +3,16 @@
 #include <algorithm>
 
 #include "comm/flash_file_record.h"
+#include "comm/instrument_files.h"
 #include "config/hmi_section.h"
 #include "platform/byte_codec.h"
 
 namespace {
 
-constexpr int kSectionId = 15;
-constexpr int kSectionVersion = 2;
-constexpr std::size_t kHeaderBytes = 4;
-constexpr std::size_t kTerminatorBytes = 4;
+constexpr int kSectionId = kCalcDataFile.id;
+constexpr int kSectionVersion = kCalcDataFile.version;
+constexpr std::size_t kHeaderBytes = calc_data::kBlockHeaderBytes;
+constexpr std::size_t kTerminatorBytes = calc_data::kChainEndBytes;
 
 std::span<std::uint8_t> SectionBytes(IQuorinHmiData* data) {
   std::size_t bytes = 0;
@@ -29,14 +30,15 @@ ControlRecordList WalkControlRecords(std::span<const std::uint8_t> section) {
     return list;
   }
   while (section.size() - offset >= kHeaderBytes) {
-    const std::size_t bytes = 2u * platform::ReadLe16(section, offset);
+    const std::size_t bytes = 2u * platform::ReadLe16(section, offset + calc_data::kBlockLength);
     if (bytes == 0) {
       list.wellFormed = true;
       list.end = offset;
       return list;
     }
     if (bytes < kHeaderBytes || bytes > section.size() - offset) return list;
-    list.records.push_back({platform::ReadLe16(section, offset + 2), {offset, bytes}});
+    list.records.push_back(
+        {platform::ReadLe16(section, offset + calc_data::kBlockType), {offset, bytes}});
     offset += bytes;
   }
   // No terminator: only the exact end of the section closes a list.
@@ -62,10 +64,10 @@ std::optional<std::vector<std::uint8_t>> ReadControlRecord(IQuorinHmiData* data,
 
 StoreRecordResult StorePidRecord(IQuorinHmiData* data, std::span<const std::uint8_t> record) {
   if (!data || record.size() < kHeaderBytes || record.size() % 2 != 0 ||
-      2u * platform::ReadLe16(record, 0) != record.size()) {
+      2u * platform::ReadLe16(record, calc_data::kBlockLength) != record.size()) {
     return StoreRecordResult::kBadRecord;
   }
-  const std::uint16_t id = platform::ReadLe16(record, 2);
+  const std::uint16_t id = platform::ReadLe16(record, calc_data::kBlockType);
   const std::span<std::uint8_t> section = SectionBytes(data);
   const ControlRecordList list = WalkControlRecords(section);
   if (!list.wellFormed) return StoreRecordResult::kMalformedList;

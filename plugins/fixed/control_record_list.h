@@ -10,10 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "comm/instrument_files.h"
 #include "config/quorin_hmi_plugin.h"
 
-inline constexpr std::uint16_t kPidRecordId = 1;
-inline constexpr std::size_t kPidRecordBytes = 36;
+inline constexpr std::uint16_t kPidRecordId = calc_data::kPidBlockType;
+inline constexpr std::size_t kPidRecordBytes = calc_data::kPidBlockBytes;
 
 struct ControlRecordPlace {
   std::size_t offset = 0;

@@ -227,7 +227,8 @@ void SectionSnapshot::Restore() {
     } else if (data_->FindSection(id)) {
       // The data set cannot drop a section: an empty one without its header mark is seen
       // by no accessor, never resealed and never sent to the instrument.
-      if (FlashFileRecord* withdrawn = data_->CreateSection(id, 0, 0)) withdrawn->SetWord(0, 0);
+      if (FlashFileRecord* withdrawn = data_->CreateSection(id, 0, 0))
+        withdrawn->SetWord(quorin::kOffRecordMagic, 0);
     }
   }
 }

@@ -1,6 +1,7 @@
 // The configuration sections the fixed-transducer plug-in edits: their accessors (file
-// id, minimum size, version when created) and the offsets of the fields it uses. Bytes
-// not named here belong to the instrument and are carried unchanged.
+// id, minimum size, version when created) and the plug-in's names for the fields it uses,
+// taken from the file catalogue. Bytes not named there belong to the instrument and are
+// carried unchanged.
 //
 // Fields are little-endian and packed (odd offsets occur); SectionView reads and writes
 // them within the section's bytes only: a read past the end gives 0, a write past the end
@@ -18,8 +19,9 @@
 #include "platform/byte_codec.h"
 #include "platform/guid.h"
 
-using CSetpointSection = CHmiSection<14, 248, 1>;
-using CControlListSection = CHmiSection<15, 2, 2>;
+using CSetpointSection =
+    CHmiSection<kScheduleFile.id, setpoint_schedule::kBytes, kScheduleFile.version>;
+using CControlListSection = CFileSection<kCalcDataFile>;
 
 // A unit code and the value in that unit, 8 packed bytes in a section.
 struct UnitValue {
@@ -99,106 +101,55 @@ SectionView AccessSection(IQuorinHmiData* data, SectionAccess access) {
 }
 
 // Section 9: the set-up record of the plug-in that configured the instrument.
-namespace setup_record {
-inline constexpr std::size_t kOwnerId = 0;
-inline constexpr std::size_t kRecordState = 16;
-inline constexpr std::size_t kRecordSize = 20;
-inline constexpr std::size_t kUnitSystem = 24;
-inline constexpr std::size_t kTransducerTypeId = 26;
-inline constexpr std::size_t kMountTraverses = 30;
-inline constexpr std::size_t kFrequencyKhz = 31;
-inline constexpr std::size_t kPipeRoughness = 35;
-inline constexpr std::size_t kTransducerSpacing = 43;
-inline constexpr std::size_t kInsideDiameter = 51;
-inline constexpr std::size_t kFluidTypeId = 59;
-inline constexpr std::size_t kFluidSoundSpeed = 61;
-inline constexpr std::size_t kFluidViscosity = 69;
-inline constexpr std::size_t kSpecificGravity = 85;
-inline constexpr std::size_t kFlowUnit = 93;
-inline constexpr std::size_t kTotalizerUnit = 97;
-inline constexpr std::uint32_t kRecordBytes = 101;  // the plug-in's part of the section
-}  // namespace setup_record
+namespace setup_record = user_data;
 
 // Section 6: units, flow range, pipe geometry and the derived constants.
 namespace measurement_config {
-inline constexpr std::size_t kFlags = 0;
-inline constexpr std::uint16_t kFlagMassFlow = 0x0002;
-inline constexpr std::size_t kCoarseSamplingRate = 4;
-inline constexpr std::size_t kFineSamplingRate = 6;
-inline constexpr std::size_t kFlowUnitName = 8;
-inline constexpr std::size_t kUnitNameBytes = 20;
-inline constexpr std::size_t kFlowUnitFactor = 28;
-inline constexpr std::size_t kMinFlow = 32;
-inline constexpr std::size_t kMaxFlow = 36;
-inline constexpr std::size_t kLowFlowCutoff = 40;
-inline constexpr std::size_t kLowSignalCutoff = 44;
-inline constexpr std::size_t kSubstituteFlow = 48;
-inline constexpr std::size_t kLowSignalTimeout = 52;
-inline constexpr std::size_t kPrefilterAverageTime = 54;
-inline constexpr std::size_t kTravelTimeMin = 58;
-inline constexpr std::size_t kTravelTimeMax = 60;
-inline constexpr std::size_t kDeltaTimeLow = 62;
-inline constexpr std::size_t kDeltaTimeHigh = 64;
-inline constexpr std::size_t kDamping = 66;
-inline constexpr std::size_t kFilterSensitivity = 68;
-inline constexpr std::size_t kFilterHysteresis = 70;
-inline constexpr std::size_t kFilterMinHysteresis = 72;
-inline constexpr std::size_t kBadDataRejection = 74;
-inline constexpr std::size_t kTimeDomainFilter = 76;
-inline constexpr std::size_t kHistoricalDataType = 78;
-inline constexpr std::size_t kHistoricalAverageTime = 80;
-inline constexpr std::size_t kTotalizerUnitName = 82;
-inline constexpr std::size_t kTotalizerRatio = 104;
-inline constexpr std::size_t kPipeRoughnessIn = 108;
-inline constexpr std::size_t kInsideDiameterIn = 112;
-inline constexpr std::size_t kFluidViscosityCp = 120;
-inline constexpr std::size_t kFluidSpecificGravity = 124;
-inline constexpr std::size_t kPathTraverses = 128;
-inline constexpr std::size_t kVelocityCoefficient = 132;
-inline constexpr std::size_t kVelocityScale = 136;
-inline constexpr std::size_t kDeltaTimeOffset = 140;
-inline constexpr std::size_t kNominalTravelTime = 144;
-inline constexpr std::size_t kPathLengthIn = 148;
+using sys_config::kFlags, sys_config::kFlagMassFlow, sys_config::kCoarseSamplingRate,
+    sys_config::kFineSamplingRate, sys_config::kFlowUnitFactor, sys_config::kMinFlow,
+    sys_config::kMaxFlow, sys_config::kLowFlowCutoff, sys_config::kLowSignalCutoff,
+    sys_config::kSubstituteFlow, sys_config::kLowSignalTimeout, sys_config::kPrefilterAverageTime,
+    sys_config::kTravelTimeMin, sys_config::kTravelTimeMax, sys_config::kDeltaTimeLow,
+    sys_config::kDeltaTimeHigh, sys_config::kDamping, sys_config::kFilterSensitivity,
+    sys_config::kFilterHysteresis, sys_config::kFilterMinHysteresis, sys_config::kBadDataRejection,
+    sys_config::kTimeDomainFilter, sys_config::kTotalizerRatio, sys_config::kPipeRoughnessIn,
+    sys_config::kInsideDiameterIn, sys_config::kFluidViscosityCp, sys_config::kFluidSpecificGravity,
+    sys_config::kPathTraverses, sys_config::kVelocityCoefficient, sys_config::kVelocityScale,
+    sys_config::kDeltaTimeOffset, sys_config::kNominalTravelTime, sys_config::kPathLengthIn;
+inline constexpr std::size_t kFlowUnitName = sys_config::kFlowUnit;
+inline constexpr std::size_t kUnitNameBytes = sys_config::kUnitTextBytes;
+inline constexpr std::size_t kHistoricalDataType = sys_config::kHistKind;
+inline constexpr std::size_t kHistoricalAverageTime = sys_config::kHistPeriod;
+inline constexpr std::size_t kTotalizerUnitName = sys_config::kTotalUnit;
 }  // namespace measurement_config
 
 // Section 10: acquisition flags, buffer size, pin timeout.
 namespace acquisition_config {
-inline constexpr std::size_t kAcquisitionFlags = 0;
-inline constexpr std::uint16_t kFlagNothingDisplayed = 0x0020;
-inline constexpr std::size_t kAcquisitionBufferSize = 2;
-inline constexpr std::size_t kAcquisitionReserved = 4;
-inline constexpr std::size_t kPinTimeout = 16;
+using sys_param::kFlagNothingDisplayed, sys_param::kPinTimeout;
+inline constexpr std::size_t kAcquisitionFlags = sys_param::kFlags;
+inline constexpr std::size_t kAcquisitionBufferSize = sys_param::kRxBufferSize;
+inline constexpr std::size_t kAcquisitionReserved = sys_param::kTransducerType;
 }  // namespace acquisition_config
 
 // Section 4: manual acquisition overrides and the PID set point.
 namespace aux_config {
-inline constexpr std::size_t kManualFlags = 0;
-inline constexpr std::size_t kManualGain = 2;
-inline constexpr std::size_t kManualRxDelay = 4;
-inline constexpr std::size_t kTxDivide = 6;
-inline constexpr std::size_t kSetpointValue = 36;
+using sys_aux_config::kSetpointValue;
+inline constexpr std::size_t kManualFlags = sys_aux_config::kFlags;
+inline constexpr std::size_t kManualGain = sys_aux_config::kRxGain;
+inline constexpr std::size_t kManualRxDelay = sys_aux_config::kRxDelay;
+inline constexpr std::size_t kTxDivide = sys_aux_config::kTxSignalDivisor;
 }  // namespace aux_config
 
 // Section 5: the instrument's two serial ports.
-namespace port_config {
-inline constexpr std::size_t kPortAConfig = 2;
-inline constexpr std::size_t kPortATurnaround = 4;
-inline constexpr std::size_t kPortBConfig = 6;
-inline constexpr std::size_t kPortBTurnaround = 8;
-}  // namespace port_config
+namespace port_config = sys_aux_param;
 
 // Section 7: outputs and display.
 namespace output_config {
-inline constexpr std::size_t kOutputFilterTime = 0;
-inline constexpr std::size_t kAnalogOutMode = 4;
-inline constexpr std::size_t kAnalogOutMinFlow = 8;
-inline constexpr std::size_t kAnalogOutMaxFlow = 12;
-inline constexpr std::size_t kFreqOutMinHz = 16;
-inline constexpr std::size_t kFreqOutMaxHz = 18;
-inline constexpr std::size_t kDigitalOut = 20;  // two entries of 12 bytes
-inline constexpr std::size_t kDigitalOutBytes = 12;
-inline constexpr std::size_t kDisplayFlags = 44;
-inline constexpr std::size_t kDisplayDwellTime = 46;
+using sys_output::kOutputFilterTime, sys_output::kAnalogOutMode, sys_output::kAnalogOutMinFlow,
+    sys_output::kAnalogOutMaxFlow, sys_output::kFreqOutMinHz, sys_output::kFreqOutMaxHz,
+    sys_output::kDisplayFlags, sys_output::kDisplayDwellTime;
+inline constexpr std::size_t kDigitalOut = sys_output::kDigitalOutputs;
+inline constexpr std::size_t kDigitalOutBytes = sys_output::kDigitalOutputBytes;
 }  // namespace output_config
 
 // The identifier this plug-in writes into section 9 and knows its own records by.

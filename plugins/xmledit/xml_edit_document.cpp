@@ -3,18 +3,19 @@
 #include <charconv>
 #include <cstring>
 
+#include "comm/instrument_files.h"
 #include "config/xml_node_paths.h"
 #include "config/xml_tree_printer.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr std::size_t kUnitNameBytes = 64;
-constexpr std::size_t kPointCountOffset = 64;
-constexpr std::size_t kTravelTimeOffset = 68;
-constexpr std::size_t kUnitCoefficientOffset = 72;
-constexpr std::size_t kPointsOffset = 76;
-constexpr std::size_t kPointBytes = 8;
+constexpr std::size_t kUnitNameBytes = linear_table::kUnitNameBytes;
+constexpr std::size_t kPointCountOffset = linear_table::kPointCount;
+constexpr std::size_t kTravelTimeOffset = linear_table::kTravelTime;
+constexpr std::size_t kUnitCoefficientOffset = linear_table::kUnitFactor;
+constexpr std::size_t kPointsOffset = linear_table::kPoints;
+constexpr std::size_t kPointBytes = linear_table::kPointBytes;
 
 bool EqualNoCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -130,10 +131,11 @@ std::vector<CXmlEditDocument::Row> LinearizationRows(std::span<const std::uint8_
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t offset = kPointsOffset + i * kPointBytes;
     if (offset + kPointBytes > section.size()) break;  // beyond the section: not shown
-    rows.push_back({"Point #" + std::to_string(i + 1),
-                    platform::FormatFixed(FloatAt(section, offset), 4) + ", " +
-                        platform::FormatFixed(FloatAt(section, offset + 4), 4),
-                    {}});
+    rows.push_back(
+        {"Point #" + std::to_string(i + 1),
+         platform::FormatFixed(FloatAt(section, offset + linear_table::kPointDeltaT), 4) + ", " +
+             platform::FormatFixed(FloatAt(section, offset + linear_table::kPointFlowRate), 4),
+         {}});
   }
   return rows;
 }

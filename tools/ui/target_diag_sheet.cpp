@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "comm/instrument_files.h"
 #include "comm/quorin_file_mgr.h"
 #include "comm/quorin_protocol.h"
 #include "comm/target_data_mgr.h"
@@ -28,10 +29,10 @@ namespace {
 constexpr std::uint32_t kTextSheetTitle = 18092;  // "Flowmeter Operating Data"
 constexpr std::uint32_t kTextEraseAllQuestion = 18026;
 constexpr int kDiagPriority = 100;
-constexpr std::uint16_t kDataBlockKind1 = 1;
+constexpr std::uint16_t kDataBlockKind1 = max_total_block::kKey;
 constexpr int kEraseWaitMs = 15000;
 constexpr int kRestartWaitMs = 3000;
-constexpr int kFileSlots = 20;
+constexpr int kFileSlots = quorin::kFileIdCount;
 constexpr const char* kEraseDoneText = "All files were erased; the flowmeter restarts.";
 constexpr const char* kEraseFailedText = "The flowmeter did not erase its files.";
 constexpr const char* kRestartFailedText =
@@ -161,8 +162,8 @@ void CTargetDiagPageTarget::Refresh() {
 }
 
 void CTargetDiagPageTarget::OnNotify(std::uint32_t id, std::int32_t value) {
-  if (id == kDbNotifyFileRefreshed && value == 0) ShowRunData(this);
-  if (id == kDbNotifyFileRefreshed && value == 1) ShowRunDataExtended(this);
+  if (id == kDbNotifyFileRefreshed && value == kRunTimeDataFile.id) ShowRunData(this);
+  if (id == kDbNotifyFileRefreshed && value == kAuxDataFile.id) ShowRunDataExtended(this);
   if (id == kDbNotifyKeyedBlock && value == kDataBlockKind1) {
     CTargetDataMgr* target = GetTargetDataMgr();
     if (!target) return;

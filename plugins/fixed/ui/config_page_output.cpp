@@ -164,20 +164,22 @@ bool CQuorinConfigPageAnalogOutPid::ExchangeData(DdxDirection direction, int) {
   std::uint8_t* record = record_.data();
   if (!DdxFlow(*this, output, oc::kAnalogOutMinFlow, kMinFlow, direction) ||
       !DdxFlow(*this, output, oc::kAnalogOutMaxFlow, kMaxFlow, direction) ||
-      !DdxGain(*this, record, 8, 1015, direction) || !DdxGain(*this, record, 12, 1016, direction) ||
-      !DdxGain(*this, record, 20, 1017, direction) || !DdxGain(*this, record, 16, 1018, direction))
+      !DdxGain(*this, record, calc_data::kPidP, 1015, direction) ||
+      !DdxGain(*this, record, calc_data::kPidI, 1016, direction) ||
+      !DdxGain(*this, record, calc_data::kPidD, 1017, direction) ||
+      !DdxGain(*this, record, calc_data::kPidICorrection, 1018, direction))
     return false;
   SectionView copy{std::span<std::uint8_t>(record_)};
-  int source = copy.U16(4) & 3;
+  int source = copy.U16(calc_data::kPidFlags) & calc_data::kPidSourceMask;
   if (!DdxComboIndex(1019, source, direction)) return false;
   if (!save) return true;
-  std::uint16_t flags = copy.U16(4);
+  std::uint16_t flags = copy.U16(calc_data::kPidFlags);
   flags = static_cast<std::uint16_t>((flags & ~0xFF) | (source & 3));  // PID bit and layout cleared
-  copy.SetU16(0, static_cast<std::uint16_t>(kPidRecordBytes / 2));
-  copy.SetU16(2, kPidRecordId);
-  copy.SetU16(4, flags);
-  copy.SetF32(28, output.F32(oc::kAnalogOutMinFlow));
-  copy.SetF32(24, output.F32(oc::kAnalogOutMaxFlow));
+  copy.SetU16(calc_data::kBlockLength, static_cast<std::uint16_t>(kPidRecordBytes / 2));
+  copy.SetU16(calc_data::kBlockType, kPidRecordId);
+  copy.SetU16(calc_data::kPidFlags, flags);
+  copy.SetF32(calc_data::kPidSetpointLower, output.F32(oc::kAnalogOutMinFlow));
+  copy.SetF32(calc_data::kPidSetpointUpper, output.F32(oc::kAnalogOutMaxFlow));
   return StorePidRecordOrReport(record_);
 }
 

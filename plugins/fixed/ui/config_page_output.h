@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "comm/instrument_files.h"
 #include "plugins/fixed/ui/fixed_page.h"
 
 struct DigitalOutputMode;
@@ -36,7 +37,7 @@ class CQuorinConfigPageAnalogOutPid : public CFixedPage {
 
  private:
   int dialogId_;
-  std::array<std::uint8_t, 36> record_{};
+  std::array<std::uint8_t, calc_data::kPidBlockBytes> record_{};
 };
 
 // One digital output (dialog 113): its mode, polarity and operands.

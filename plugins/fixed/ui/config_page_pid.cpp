@@ -32,7 +32,7 @@ constexpr int kValueLabel = 1023;
 constexpr int kRangeText = 1025;
 constexpr int kControlOffset = 2018;
 
-constexpr std::uint16_t kPidEnabled = 0x0004;
+constexpr std::uint16_t kPidEnabled = calc_data::kPidEnabled;
 constexpr std::uint16_t kLayoutBits = 0x00F8;
 
 struct Value {
@@ -44,12 +44,12 @@ struct Value {
 };
 // Record offsets; in the order the page exchanges them.
 constexpr Value kValues[] = {
-    {1011, "Flow At Min Input:", "!f", 28, 1},
-    {2017, "Flow At Max Input:", "!f", 24, 1},
-    {1015, "P:", "", 8, 2},
-    {1016, "I:", "", 12, 2},
-    {1017, "D:", "", 20, 2},
-    {1018, "I Corr. Factor:", "", 16, 2},
+    {1011, "Flow At Min Input:", "!f", calc_data::kPidSetpointLower, 1},
+    {2017, "Flow At Max Input:", "!f", calc_data::kPidSetpointUpper, 1},
+    {1015, "P:", "", calc_data::kPidP, 2},
+    {1016, "I:", "", calc_data::kPidI, 2},
+    {1017, "D:", "", calc_data::kPidD, 2},
+    {1018, "I Corr. Factor:", "", calc_data::kPidICorrection, 2},
 };
 
 }  // namespace
@@ -83,7 +83,8 @@ void CQuorinConfigPagePidCtrl::ReadRecord() {
     std::memcpy(record_.data(), stored->data(), kPidRecordBytes);
   SectionView copy{std::span<std::uint8_t>(record_)};
   // A record of the older dialog (or none) starts with PID control on.
-  if ((copy.U16(4) & kLayoutBits) == 0) copy.SetU16(4, copy.U16(4) | kPidEnabled);
+  if ((copy.U16(calc_data::kPidFlags) & kLayoutBits) == 0)
+    copy.SetU16(calc_data::kPidFlags, copy.U16(calc_data::kPidFlags) | kPidEnabled);
 }
 
 void CQuorinConfigPagePidCtrl::RefreshWorkingCopies() {
@@ -130,7 +131,7 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(DdxDirection direction, int) {
   const bool save = direction == DdxDirection::kFromControls;
   if (!supported_) return true;
   SectionView copy{std::span<std::uint8_t>(record_)};
-  std::uint16_t flags = copy.U16(4);
+  std::uint16_t flags = copy.U16(calc_data::kPidFlags);
   if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, kPidEnabled, direction)) return false;
   if (!save) EnableGroup(this, kFrame, (flags & kPidEnabled) != 0);
   for (const Value& v : kValues) {
@@ -138,9 +139,9 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(DdxDirection direction, int) {
     if (!DdxFloat(v.id, value, direction, FloatFormat::Fixed(v.decimals))) return false;
     if (save) copy.SetF32(v.at, value);
   }
-  int offset = copy.S16(32);
+  int offset = copy.S16(calc_data::kPidControlOffset);
   if (!DdxInt<int>(kControlOffset, offset, direction, -32768, 32767)) return false;
-  if (save) copy.SetS16(32, static_cast<std::int16_t>(offset));
+  if (save) copy.SetS16(calc_data::kPidControlOffset, static_cast<std::int16_t>(offset));
   if (!DdxCheckFlag<std::uint16_t>(kForceOutput1, flags, 0x0100, direction) ||
       !DdxCheckFlag<std::uint16_t>(kForceOutput2, flags, 0x0200, direction))
     return false;
@@ -159,9 +160,9 @@ bool CQuorinConfigPagePidCtrl::ExchangeData(DdxDirection direction, int) {
     if (save) aux.SetF32(aux_config::kSetpointValue, value);
   }
   if (!save) return true;
-  copy.SetU16(0, static_cast<std::uint16_t>(kPidRecordBytes / 2));
-  copy.SetU16(2, kPidRecordId);
-  copy.SetU16(4, static_cast<std::uint16_t>((flags & ~kLayoutBits) | 1 << 3));
+  copy.SetU16(calc_data::kBlockLength, static_cast<std::uint16_t>(kPidRecordBytes / 2));
+  copy.SetU16(calc_data::kBlockType, kPidRecordId);
+  copy.SetU16(calc_data::kPidFlags, static_cast<std::uint16_t>((flags & ~kLayoutBits) | 1 << 3));
   return StorePidRecordOrReport(record_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "comm/instrument_files.h"
 #include "plugins/fixed/ui/fixed_page.h"
 
 inline constexpr std::uint32_t kPidOutputForceFirmware = 0x07D800D7;  // 2008.0215
@@ -28,5 +29,5 @@ class CQuorinConfigPagePidCtrl : public CFixedPage {
  private:
   void ReadRecord();
   bool supported_ = false;
-  std::array<std::uint8_t, 36> record_{};
+  std::array<std::uint8_t, calc_data::kPidBlockBytes> record_{};
 };

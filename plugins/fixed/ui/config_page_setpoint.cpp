@@ -18,10 +18,14 @@
 namespace {
 
 constexpr int kEnable = 1014;
-constexpr std::size_t kFlags = 6;
-constexpr std::size_t kAutomatic = 8;
-constexpr std::size_t kManual = 128;
-constexpr std::size_t kRowBytes = 12;
+constexpr std::size_t kFlags = setpoint_schedule::kFlags;
+constexpr std::size_t kAutomatic = setpoint_schedule::kWindows;
+constexpr std::size_t kManual = setpoint_schedule::kManualWindows;
+constexpr std::size_t kRowBytes = setpoint_schedule::kWindowBytes;
+constexpr std::size_t kStart = setpoint_schedule::kWindowStart;
+constexpr std::size_t kDuration = setpoint_schedule::kWindowDuration;
+constexpr std::size_t kSetpoint = setpoint_schedule::kWindowSetpoint;
+constexpr std::size_t kManualDuration = setpoint_schedule::kManualDuration;
 
 [[noreturn]] void BadTime(const std::string& text, int row) {
   throw StreamingException() << "Invalid time or duration value '" << text << "' row (" << row
@@ -130,14 +134,15 @@ void CQuorinConfigPageProgSetpoint::FillGrids() {
   };
   for (int row = 0; row < kRows; ++row) {
     const std::size_t a = kAutomatic + kRowBytes * static_cast<std::size_t>(row);
-    const bool automaticEmpty = copy.U16(a + 2) == 0;
-    put(automatic_, row, 0, automaticEmpty ? "" : SetpointTimeText(copy.U16(a)));
-    put(automatic_, row, 1, automaticEmpty ? "" : SetpointTimeText(copy.U16(a + 2)));
-    put(automatic_, row, 2, automaticEmpty ? "" : platform::FormatFixed(copy.F64(a + 4), 2));
+    const bool automaticEmpty = copy.U16(a + kDuration) == 0;
+    put(automatic_, row, 0, automaticEmpty ? "" : SetpointTimeText(copy.U16(a + kStart)));
+    put(automatic_, row, 1, automaticEmpty ? "" : SetpointTimeText(copy.U16(a + kDuration)));
+    put(automatic_, row, 2,
+        automaticEmpty ? "" : platform::FormatFixed(copy.F64(a + kSetpoint), 2));
     const std::size_t m = kManual + kRowBytes * static_cast<std::size_t>(row);
-    const bool manualEmpty = copy.U16(m) == 0;
-    put(manual_, row, 0, manualEmpty ? "" : SetpointTimeText(copy.U16(m)));
-    put(manual_, row, 1, manualEmpty ? "" : platform::FormatFixed(copy.F64(m + 4), 2));
+    const bool manualEmpty = copy.U16(m + kManualDuration) == 0;
+    put(manual_, row, 0, manualEmpty ? "" : SetpointTimeText(copy.U16(m + kManualDuration)));
+    put(manual_, row, 1, manualEmpty ? "" : platform::FormatFixed(copy.F64(m + kSetpoint), 2));
   }
 }
 
@@ -147,7 +152,7 @@ bool CQuorinConfigPageProgSetpoint::ExchangeData(DdxDirection direction, int) {
   std::uint16_t flags = copy.U16(kFlags);
   if (!DdxCheckFlag<std::uint16_t>(kEnable, flags, 1, direction)) return false;
   if (!save) return true;
-  std::array<std::uint8_t, 248> edited = copy_;
+  std::array<std::uint8_t, setpoint_schedule::kBytes> edited = copy_;
   SectionView next{std::span<std::uint8_t>(edited)};
   next.SetU16(kFlags, flags);
   try {
@@ -158,17 +163,17 @@ bool CQuorinConfigPageProgSetpoint::ExchangeData(DdxDirection direction, int) {
       const std::string duration = Cell(automatic_, row, 1).toStdString();
       const std::string flow = Cell(automatic_, row, 2).toStdString();
       if (!(start.empty() && duration.empty() && flow.empty())) {
-        next.SetU16(a, ParseSetpointTime(start, row + 1));
-        next.SetU16(a + 2, ParseSetpointTime(duration, row + 1));
-        next.SetF64(a + 4, ParseSetpointFlow(flow, row + 1));
+        next.SetU16(a + kStart, ParseSetpointTime(start, row + 1));
+        next.SetU16(a + kDuration, ParseSetpointTime(duration, row + 1));
+        next.SetF64(a + kSetpoint, ParseSetpointFlow(flow, row + 1));
       }
       const std::size_t m = kManual + kRowBytes * static_cast<std::size_t>(row);
       std::memset(edited.data() + m, 0, kRowBytes);
       const std::string manualDuration = Cell(manual_, row, 0).toStdString();
       const std::string manualFlow = Cell(manual_, row, 1).toStdString();
       if (!(manualDuration.empty() && manualFlow.empty())) {
-        next.SetU16(m, ParseSetpointTime(manualDuration, row + 1));
-        next.SetF64(m + 4, ParseSetpointFlow(manualFlow, row + 1));
+        next.SetU16(m + kManualDuration, ParseSetpointTime(manualDuration, row + 1));
+        next.SetF64(m + kSetpoint, ParseSetpointFlow(manualFlow, row + 1));
       }
     }
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/instrument_files.h"
 #include "plugins/fixed/ui/fixed_page.h"
 
 class QTableWidget;
@@ -25,7 +26,7 @@ class CQuorinConfigPageProgSetpoint : public CFixedPage {
 
  public:
   static constexpr int kDialogId = 124;
-  static constexpr int kRows = 10;
+  static constexpr int kRows = static_cast<int>(setpoint_schedule::kWindowCount);
 
   CQuorinConfigPageProgSetpoint(IQuorinHmiData* dataSet, QWidget* parent);
 
@@ -39,7 +40,7 @@ class CQuorinConfigPageProgSetpoint : public CFixedPage {
  private:
   void FillGrids();
 
-  std::array<std::uint8_t, 248> copy_{};
+  std::array<std::uint8_t, setpoint_schedule::kBytes> copy_{};
   QTableWidget* automatic_ = nullptr;
   QTableWidget* manual_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "comm/instrument_files.h"
 #include "plugins/fixed/engineering_units.h"
 #include "plugins/fixed/fixed_host.h"
 #include "plugins/fixed/fixed_messages.h"
@@ -30,7 +31,7 @@ constexpr int kFirstRadio = 21001;
 constexpr int kFrequency = 1029;
 constexpr int kTxWaveform = 1011;
 constexpr int kMaxFlow = 2066;
-constexpr int kTxWaveformFile = 12;
+constexpr int kTxWaveformFile = kTransmitWaveformFile.id;
 
 QString StepTitle(int step) {
   return QString("Fixed Transducer Easy Setup (Step %1 of 4)").arg(step);
