@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVariant>
+#include <optional>
 
 namespace {
 
@@ -36,19 +37,21 @@ void CollectControls(const QWidget* parent, std::vector<QWidget*>& out) {
   }
 }
 
-bool HasId(const QWidget* widget, int id) {
+// The id a control carries, if any.
+std::optional<int> IdOf(const QWidget* widget) {
   bool ok = false;
-  return widget->property(kControlIdProperty).toInt(&ok) == id && ok;
+  const int id = widget->property(kControlIdProperty).toInt(&ok);
+  return ok ? std::optional<int>(id) : std::nullopt;
 }
+
+bool HasId(const QWidget* widget, int id) { return IdOf(widget) == id; }
 
 // FindControl's walk (every widget of the dialog, depth first), the first of each id kept.
 void IndexControls(const QWidget* parent, std::unordered_map<int, QWidget*>& out) {
   for (QObject* child : parent->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (!widget || widget->isWindow()) continue;
-    bool ok = false;
-    const int id = widget->property(kControlIdProperty).toInt(&ok);
-    if (ok) out.try_emplace(id, widget);
+    if (const std::optional<int> id = IdOf(widget)) out.try_emplace(*id, widget);
     IndexControls(widget, out);
   }
 }
@@ -69,12 +72,7 @@ void SetControlId(QWidget* control, int id) {
   if (control) control->setProperty(kControlIdProperty, id);
 }
 
-int ControlId(const QWidget* control) {
-  if (!control) return 0;
-  bool ok = false;
-  const int id = control->property(kControlIdProperty).toInt(&ok);
-  return ok ? id : 0;
-}
+int ControlId(const QWidget* control) { return control ? IdOf(control).value_or(0) : 0; }
 
 QWidget* FindControl(const QWidget* dialog, int id) {
   if (!dialog) return nullptr;

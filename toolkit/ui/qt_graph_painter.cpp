@@ -124,45 +124,35 @@ void QtGraphPainter::DrawEllipse(const GraphRect& box, const GraphPen& pen, COLO
   painter_.setBrush(Qt::NoBrush);
 }
 
+const QtGraphTextCache::Text* QtGraphPainter::Cached(const GraphFont* font, std::string_view text) {
+  return font && texts_ ? &texts_->Get(*font, FontFor(font), text) : nullptr;
+}
+
 GraphSize QtGraphPainter::MeasureText(const GraphFont* font, std::string_view text) {
-  if (font && texts_) {
-    const QtGraphTextCache::Text& cached = texts_->Get(*font, FontFor(font), text);
-    return {cached.width, cached.height};
-  }
+  if (const QtGraphTextCache::Text* cached = Cached(font, text))
+    return {cached->width, cached->height};
   const QFontMetrics metrics(FontFor(font));
   return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
 void QtGraphPainter::DrawText(const GraphFont* font, GraphPoint anchor, std::string_view text,
                               COLORREF textColour, COLORREF background) {
-  const QFont& qfont = FontFor(font);
-  if (font && texts_) {
-    const QtGraphTextCache::Text& cached = texts_->Get(*font, qfont, text);
-    painter_.save();
-    painter_.translate(anchor.x, anchor.y);
-    if (font->escapement != 0) painter_.rotate(-font->escapement / 10.0);
-    if (background != kGraphNoColour)
-      painter_.fillRect(QRect(0, 0, cached.width, cached.height), ToQColor(background));
-    if (textColour != kGraphNoColour) {
-      painter_.setFont(qfont);
-      painter_.setPen(ToQColor(textColour));
-      painter_.drawStaticText(QPoint(0, 0), cached.layout);
-    }
-    painter_.restore();
-    return;
-  }
-  const QFontMetrics metrics(qfont);
-  const QString qtext = ToQString(text);
+  const QtGraphTextCache::Text* cached = Cached(font, text);
+  const GraphSize size =
+      cached ? GraphSize{cached->width, cached->height} : MeasureText(font, text);
   painter_.save();
   painter_.translate(anchor.x, anchor.y);
   if (font && font->escapement != 0) painter_.rotate(-font->escapement / 10.0);
   if (background != kGraphNoColour)
-    painter_.fillRect(QRect(0, 0, metrics.horizontalAdvance(qtext), metrics.height()),
-                      ToQColor(background));
+    painter_.fillRect(QRect(0, 0, size.cx, size.cy), ToQColor(background));
   if (textColour != kGraphNoColour) {
+    const QFont& qfont = FontFor(font);
     painter_.setFont(qfont);
     painter_.setPen(ToQColor(textColour));
-    painter_.drawText(QPoint(0, metrics.ascent()), qtext);
+    if (cached)
+      painter_.drawStaticText(QPoint(0, 0), cached->layout);  // laid out once, kept
+    else
+      painter_.drawText(QPoint(0, QFontMetrics(qfont).ascent()), ToQString(text));
   }
   painter_.restore();
 }

@@ -54,6 +54,8 @@ class QtGraphPainter : public IGraphPainter {
 
  private:
   const QFont& FontFor(const GraphFont* font);
+  // The kept layout of a text, where this painter has a cache and the font is given.
+  const QtGraphTextCache::Text* Cached(const GraphFont* font, std::string_view text);
   // Selects the pen on the painter; false when the pen draws nothing.
   bool UsePen(const GraphPen& pen);
 
