@@ -436,8 +436,7 @@ bool CModbusThread::Transact(ScanItem& item, CModbusBinary& link) {
 
 void CModbusThread::Trace(const char* prefix, const std::uint8_t* bytes,
                           const TransactResult& shown) {
-  if (!IsSerialMonitorHeld()) return;
-  platform::BaseT<IMonitorWindow2> monitor = OpenSerialMonitor();
+  platform::BaseT<IMonitorWindow2> monitor = OpenSerialMonitor();  // none when not held
   if (!monitor) return;
   if (!shown.Ok())
     monitor->Puts(std::string(TransactErrorText(shown.Error())).c_str());
