@@ -315,7 +315,10 @@ void CModbusThread::RunLoop(std::int32_t) {
 }
 
 bool CModbusThread::Step() {
-  std::shared_ptr<CModbusBinary> link = Link();
+  // The link is made by the first Open and kept for the worker's life: the worker takes
+  // its reference once instead of at every step.
+  if (!stepLink_) stepLink_ = Link();
+  CModbusBinary* const link = stepLink_.get();
   if (polling_.load() == kPollingPaused || !link) {
     DbNotifyPost(kDbNotifyExchange, kExchangeOffline);
     Wait(kPausedWaitMs, [this] { return polling_.load() != kPollingPaused && Link(); });

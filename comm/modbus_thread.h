@@ -137,6 +137,7 @@ class CModbusThread final : public IScanRemoteControl {
   MicrosecondClock clock_;
   mutable std::mutex linkMutex_;
   std::shared_ptr<CModbusBinary> link_;
+  std::shared_ptr<CModbusBinary> stepLink_;  // the worker thread's own reference to link_
   ScanQueue queue_;
   std::atomic<bool> stop_{false};
   std::atomic<int> polling_{kPollingRun};

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class RegisterBlock {
  public:
@@ -25,6 +26,17 @@ class RegisterBlock {
   bool Set(std::size_t index, std::uint16_t value) {
     if (index >= size_) return false;
     words_[index].store(value, std::memory_order_relaxed);
+    return true;
+  }
+  // Stores the big-endian words of `bytes` (as they come off the line) from `first` on;
+  // false, and nothing stored, when they do not all fit. One check for a whole reply.
+  bool SetBigEndian(std::size_t first, std::span<const std::uint8_t> bytes) {
+    const std::size_t count = bytes.size() / 2;
+    if (first > size_ || size_ - first < count) return false;
+    const std::uint8_t* from = bytes.data();
+    for (std::size_t i = 0; i < count; ++i, from += 2)
+      words_[first + i].store(static_cast<std::uint16_t>(from[0] << 8 | from[1]),
+                              std::memory_order_relaxed);
     return true;
   }
 

@@ -61,10 +61,7 @@ bool ScanItemModbus::ParseReplyImpl(std::span<const std::uint8_t> reply) {
       if (reply.size() < 3 || !block_) return false;
       const std::size_t byteCount = reply[2];
       if (byteCount != 2u * count_ || reply.size() < 3 + byteCount) return false;
-      if (static_cast<std::size_t>(start_) + count_ > block_->Size()) return false;
-      for (std::size_t i = 0; i < count_; ++i)
-        block_->Set(start_ + i, platform::ReadBe16(reply, 3 + 2 * i));
-      return true;
+      return block_->SetBigEndian(start_, reply.subspan(3, byteCount));
     }
     default: return true;
   }

@@ -91,8 +91,9 @@ ScanItemPtr ScanQueue::CyclicPick() {
 ScanItemPtr ScanQueue::Next(bool* oneShot) {
   if (oneShot) *oneShot = false;
   std::lock_guard lock(mutex_);
-  ScanItemPtr item = TakeFirstActive(high_);
-  if (!item) item = TakeFirstActive(normal_);
+  // While only cyclic items poll, both one-shot lists are empty.
+  ScanItemPtr item = high_.empty() ? nullptr : TakeFirstActive(high_);
+  if (!item && !normal_.empty()) item = TakeFirstActive(normal_);
   if (item) {
     if (oneShot) *oneShot = true;
   } else if (cyclicEnabled_.load()) {

@@ -58,13 +58,16 @@ void ShowGain(const ControlIndex& controls, int id, std::uint16_t gain, bool qua
 }  // namespace
 
 void ShowRunData(QWidget* window) {
+  if (window) ShowRunData(ControlIndex(window));
+}
+
+void ShowRunData(const ControlIndex& controls) {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data || !window) return;
+  if (!data) return;
   QuorinFileMgrPtr manager = data->GetFileMgr();
   std::array<std::uint8_t, kRunTimeDataFile.bytes> payload{};
   if (!manager || !manager->ReadFile(kRunTimeDataFile, payload.data(), payload.size())) return;
   const RunTimeRecord r = DecodeRunTimeRecord(payload);
-  const ControlIndex controls(window);
 
   SetDlgItemTextF(controls, kIdVelocity, "%.2f FPS", r.velocity);
   SetDlgItemTextF(controls, kIdFlowRate, "%s", FormatFlowRate(r.flowRate).c_str());
@@ -78,12 +81,15 @@ void ShowRunData(QWidget* window) {
 }
 
 void ShowRunDataExtended(QWidget* window) {
+  if (window) ShowRunDataExtended(ControlIndex(window));
+}
+
+void ShowRunDataExtended(const ControlIndex& controls) {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data || !window) return;
+  if (!data) return;
   std::array<std::uint8_t, kAuxDataFile.bytes> payload{};
   if (!data->ReadAuxData(payload.data(), payload.size())) return;
   const AuxDataRecord r = DecodeAuxDataRecord(payload);
-  const ControlIndex controls(window);
 
   SetDlgItemTextF(controls, kIdCalcsPerSecond, "%.1f",
                   r.calcPeriod ? 1000000.0 / r.calcPeriod : 0.0);
@@ -105,15 +111,18 @@ void ShowRunDataExtended(QWidget* window) {
 }
 
 void UpdateDigitalOutputLeds(QWidget* window) {
+  if (window) UpdateDigitalOutputLeds(ControlIndex(window));
+}
+
+void UpdateDigitalOutputLeds(const ControlIndex& controls) {
   CTargetDataMgr* data = GetTargetDataMgr();
-  if (!data || !window) return;
+  if (!data) return;
   std::array<std::uint8_t, kSysOutputFile.bytes> payload{};
   if (!data->ReadSysOutput(payload.data(), payload.size())) return;
   const std::array<DigitalOutputEntry, 2> outputs = DecodeDigitalOutputs(payload);
   // The discrete inputs 0 and 1 are the states of the two outputs.
   const RegisterBlockPtr& inputs = data->GetRegisterBlock(kDiscreteInputBlock);
   const std::uint16_t states = inputs ? inputs->Get(0) : 0;
-  const ControlIndex controls(window);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const DigitalOutputEntry& output = outputs[i];
     QWidget* led = controls.Find(kIdDigitalOutputLed0 + static_cast<int>(i));

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+class ControlIndex;
+
 enum RunDataControlId : int {
   // File 0, run-time data.
   kIdFlowRate = 1103,
@@ -57,6 +59,11 @@ void ShowRunDataExtended(QWidget* window);
 // File 7 and the digital-output state bits into the LEDs 21211 and 21212 (an output whose
 // function code is 0 is unused and its LED keeps its text).
 void UpdateDigitalOutputLeds(QWidget* window);
+// The same three into the controls of an index made once, for a window whose controls
+// stay as they are (finding them walks every widget of the window).
+void ShowRunData(const ControlIndex& controls);
+void ShowRunDataExtended(const ControlIndex& controls);
+void UpdateDigitalOutputLeds(const ControlIndex& controls);
 
 // Every label or edit of the dialog whose control id lies between 0 and 0xFFFF (both
 // excluded) and is not in `leaveAlone` gets a bold font and an empty text: the value

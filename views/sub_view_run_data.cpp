@@ -79,15 +79,16 @@ QWidget* MakeLedPair(QWidget* parent) {
 
 CSubViewRunData::CSubViewRunData(int templateNumber, QWidget* parent)
     : QWidget(parent),
-      leds_(this, [this] { UpdateDigitalOutputLeds(this); }),
-      runData_(this, [this] { ShowRunData(this); }),
-      runDataExtended_(this, [this] { ShowRunDataExtended(this); }),
+      leds_(this, [this] { UpdateDigitalOutputLeds(controls_); }),
+      runData_(this, [this] { ShowRunData(controls_); }),
+      runDataExtended_(this, [this] { ShowRunDataExtended(controls_); }),
       notify_(this, &CSubViewRunData::OnRunDataNotify),
       template_(templateNumber >= 0            ? templateNumber
                 : altRunDataLayout.load() != 0 ? kTemplateTwoLines
                                                : kTemplateOneLine) {
   BuildLayout();
   SetValueFieldsBold(this);
+  controls_ = ControlIndex(this);
 }
 
 void CSubViewRunData::BuildLayout() {
@@ -120,9 +121,9 @@ void CSubViewRunData::OnRunDataNotify(std::uint32_t id, std::int32_t file) {
 
 void CSubViewRunData::OnAppStartup() {
   if (!GetTargetDataMgr()) return;
-  UpdateDigitalOutputLeds(this);
-  ShowRunData(this);
-  ShowRunDataExtended(this);
+  UpdateDigitalOutputLeds(controls_);
+  ShowRunData(controls_);
+  ShowRunDataExtended(controls_);
 }
 
 void CSubViewRunData::SetAltRunDataLayout(std::int32_t value) { altRunDataLayout.store(value); }

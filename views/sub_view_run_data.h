@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "toolkit/db_notify.h"
+#include "toolkit/ui/dialog_controls.h"
 #include "toolkit/ui/display_pacer.h"
 #include "toolkit/ui/startup_aware.h"
 
@@ -38,6 +39,7 @@ class CSubViewRunData : public QWidget, public IStartupAware {
  private:
   void BuildLayout();
 
+  ControlIndex controls_{nullptr};  // the strip's controls, which stay as they are built
   // The run data comes with most replies; each part is shown anew at the display's pace.
   // Made before the subscription and gone after it: no notification finds them missing.
   DisplayPacer leds_;

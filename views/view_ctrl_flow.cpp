@@ -50,6 +50,18 @@ constexpr double kDefaultCustomScale = 1.0;
 
 bool IsUsableScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
+// +-1000 on the chart at +-scale; NaN at 0, the rest held at the integer limits. Inline and
+// without branches: a whole history (thousands of values) is converted with every reply.
+inline std::int32_t ScaledChartValue(float value, double scale) {
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+  double scaled = static_cast<double>(value) * 1000.0 / scale;
+  scaled = std::isnan(scaled) ? 0.0 : scaled;
+  scaled = scaled < kLow ? kLow : scaled;
+  scaled = scaled > kHigh ? kHigh : scaled;
+  return static_cast<std::int32_t>(scaled);
+}
+
 // The period in milliseconds from file 6; 1 when the file cannot be read.
 int HistorySamplePeriod(const CTargetDataMgr& data) {
   QuorinFileMgrPtr manager = data.GetFileMgr();
@@ -86,11 +98,7 @@ void CViewCtrlFlow::GraphHist::ShowLines(Line raw, Line filtered) {
 }
 
 std::int32_t CViewCtrlFlow::GraphHist::ChartValue(float value) const {
-  const double scaled = static_cast<double>(value) * 1000.0 / scale_;
-  if (std::isnan(scaled)) return 0;
-  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
-  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(scaled, kLow, kHigh));
+  return ScaledChartValue(value, scale_);
 }
 
 void CViewCtrlFlow::GraphHist::Redraw() {
@@ -122,10 +130,10 @@ void CViewCtrlFlow::GraphHist::Redraw() {
 
     // The arrays keep the size of the first history seen.
     const std::size_t count = std::min({raw_.size(), history.first.size(), history.second.size()});
-    for (std::size_t i = 0; i < count; ++i) {
-      raw_[i] = ChartValue(history.first[i]);
-      filtered_[i] = ChartValue(history.second[i]);
-    }
+    const double scale = scale_;
+    for (std::size_t i = 0; i < count; ++i) raw_[i] = ScaledChartValue(history.first[i], scale);
+    for (std::size_t i = 0; i < count; ++i)
+      filtered_[i] = ScaledChartValue(history.second[i], scale);
     SetChannelData(0, raw_.data(), raw_.size());
     SetChannelData(1, filtered_.data(), filtered_.size());
     repaint_.Request();

@@ -48,6 +48,7 @@ TEST(ScanItemModbus, RepliesAreStoredOnlyWhenTheyMatchTheRequestAndTheBlock) {
   } cases[] = {
       {"holding", kFnReadHoldingRegisters, 0, 2, 128, {1, 3, 4, 0x12, 0x34, 0xAB, 0xCD}, true},
       {"input", kFnReadInputRegisters, 8, 2, 16, {1, 4, 4, 0x12, 0x34, 0xAB, 0xCD}, true},
+      {"up to the block's end", kFnReadInputRegisters, 14, 2, 16, {1, 4, 4, 0, 1, 0, 2}, true},
       {"inputs", kFnReadDiscreteInputs, 0, 8, 8, {1, 2, 1, 0x5A}, true},
       {"write echo", kFnWriteSingleRegister, 10, 1, 128, {1, 6, 0, 10, 0, 3}, true},
       {"exception", kFnReadHoldingRegisters, 0, 2, 128, {1, 0x83, 2}, false},
