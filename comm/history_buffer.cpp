@@ -12,6 +12,7 @@ void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
   const std::size_t n = std::min(pairs ? values.size() / 2 : values.size(), capacity_);
   const std::size_t keep = capacity_ - n;
   count_ = std::min(count_ + n, capacity_);
+  scrolled_ += n;
 
   // A scrolling window: the newest `keep` values move to the front, the new ones follow.
   auto scroll = [&](std::vector<float>& channel) {
@@ -56,6 +57,7 @@ HistDataSnapshot HistoryBuffer::Snapshot(int maximum) const {
   snapshot.values = maximum > 0 && maximum < capacity ? maximum : capacity;
   snapshot.fillCount = static_cast<int>(count_);
   snapshot.kind = kind_;
+  snapshot.scrolled = scrolled_;
   const auto from = static_cast<std::ptrdiff_t>(capacity - snapshot.values);
   snapshot.first.assign(first_.begin() + from, first_.end());
   snapshot.second.assign(second_.begin() + from, second_.end());

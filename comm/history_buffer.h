@@ -16,6 +16,9 @@ struct HistDataSnapshot {
   int kind = 0;       // display-quantity code; 7: two interleaved channels
   std::vector<float> first;
   std::vector<float> second;  // second channel (kind 7) or the filtered first channel
+  // Samples scrolled in since the buffer was made: between two snapshots, how many places
+  // the older one's values have moved towards the front.
+  std::uint64_t scrolled = 0;
 };
 
 class HistoryBuffer {
@@ -47,6 +50,7 @@ class HistoryBuffer {
   std::uint16_t kind_ = 0;
   int filterLength_ = 0;
   std::size_t count_ = 0;  // samples held, at the end of the channels
+  std::uint64_t scrolled_ = 0;
   std::vector<float> first_;
   std::vector<float> second_;
 };

@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <locale>
+#include <span>
 #include <sstream>
 
 #include "comm/flash_file_record.h"
@@ -62,6 +64,29 @@ inline std::int32_t ScaledChartValue(float value, double scale) {
   return static_cast<std::int32_t>(scaled);
 }
 
+// Converts `values` into `chart` (both of one size). `last` holds the values of the last
+// conversion into `chart`, at the same scale, which have moved `shift` places towards the
+// front since: a value still there bit for bit keeps its chart value, the rest (the new
+// ones, a refiltered or cleared history) are converted. `last` then holds `values`.
+void ConvertScrolled(std::vector<float>& values, std::vector<float>& last, std::uint64_t shift,
+                     double scale, std::span<std::int32_t> chart) {
+  const std::size_t n = chart.size();
+  std::size_t kept = 0;
+  if (last.size() == n && values.size() == n && shift < n) {
+    kept = n - static_cast<std::size_t>(shift);
+    const std::size_t from = static_cast<std::size_t>(shift);
+    for (std::size_t i = 0; i < kept; ++i) {
+      // Forward, so each chart value is read before it is overwritten.
+      chart[i] =
+          std::bit_cast<std::uint32_t>(values[i]) == std::bit_cast<std::uint32_t>(last[i + from])
+              ? chart[i + from]
+              : ScaledChartValue(values[i], scale);
+    }
+  }
+  for (std::size_t i = kept; i < n; ++i) chart[i] = ScaledChartValue(values[i], scale);
+  last.swap(values);
+}
+
 // The period in milliseconds from file 6; 1 when the file cannot be read.
 int HistorySamplePeriod(const CTargetDataMgr& data) {
   QuorinFileMgrPtr manager = data.GetFileMgr();
@@ -105,7 +130,7 @@ void CViewCtrlFlow::GraphHist::Redraw() {
   CTargetDataMgr* target = GetTargetDataMgr();
   if (!target) return;
   try {
-    const HistDataSnapshot history = target->GetHistData(0);
+    HistDataSnapshot history = target->GetHistData(0);
     if (!setupDone_) {
       if (raw_.empty() && history.values > 0) {
         n_ = history.values;
@@ -130,10 +155,18 @@ void CViewCtrlFlow::GraphHist::Redraw() {
 
     // The arrays keep the size of the first history seen.
     const std::size_t count = std::min({raw_.size(), history.first.size(), history.second.size()});
-    const double scale = scale_;
-    for (std::size_t i = 0; i < count; ++i) raw_[i] = ScaledChartValue(history.first[i], scale);
-    for (std::size_t i = 0; i < count; ++i)
-      filtered_[i] = ScaledChartValue(history.second[i], scale);
+    history.first.resize(count);
+    history.second.resize(count);
+    if (shownScale_ != scale_) {
+      shownRaw_.clear();
+      shownFiltered_.clear();
+    }
+    const std::uint64_t shift = history.scrolled - shownScrolled_;
+    const std::span<std::int32_t> raw(raw_.data(), count), filtered(filtered_.data(), count);
+    ConvertScrolled(history.first, shownRaw_, shift, scale_, raw);
+    ConvertScrolled(history.second, shownFiltered_, shift, scale_, filtered);
+    shownScrolled_ = history.scrolled;
+    shownScale_ = scale_;
     SetChannelData(0, raw_.data(), raw_.size());
     SetChannelData(1, filtered_.data(), filtered_.size());
     repaint_.Request();

@@ -81,6 +81,13 @@ class CViewCtrlFlow : public QWidget, public IStartupAware {
     bool setupDone_ = false;
     std::vector<std::int32_t> raw_;
     std::vector<std::int32_t> filtered_;
+    // The history values raw_ and filtered_ were converted from, at shownScale_: a new
+    // history has mostly the same values moved towards the front, which need no new
+    // conversion.
+    std::vector<float> shownRaw_;
+    std::vector<float> shownFiltered_;
+    std::uint64_t shownScrolled_ = 0;
+    double shownScale_ = 0;
     int n_ = 0;
     double scale_ = 1;
     int periodMs_ = 0;

@@ -133,6 +133,47 @@ TEST_F(CtrlFlowViewTest, HistoryIsDrawnScaledWithItsTimeAxis) {
   EXPECT_EQ(LastPoints(0, 2), (std::vector<std::int32_t>{Limits::max(), Limits::min()}));
 }
 
+// Each new history keeps the chart values of the samples that only moved along; after
+// every step the chart must hold what converting the whole history would give.
+TEST_F(CtrlFlowViewTest, AScrollingHistoryShowsWhatAWholeConversionWould) {
+  Graph* graph = view_->Graph();
+  auto expectWhole = [&](const std::string& step) {
+    const HistDataSnapshot history = data_->GetHistData(0);
+    const XDataStorage<std::int32_t>& raw = graph->Channel(0)->GetValues();
+    const XDataStorage<std::int32_t>& filtered = graph->Channel(1)->GetValues();
+    ASSERT_EQ(raw.Count(), history.first.size()) << step;
+    ASSERT_EQ(filtered.Count(), history.second.size()) << step;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < history.first.size(); ++i) {
+      wrong += raw.Data()[i] != graph->ChartValue(history.first[i]);
+      wrong += filtered.Data()[i] != graph->ChartValue(history.second[i]);
+    }
+    EXPECT_EQ(wrong, 0u) << step;
+  };
+  std::vector<float> values;
+  for (int i = 0; i < 7; ++i) values.push_back(static_cast<float>(i) * 3.5f - 10);
+  data_->SetHistFilter(3);
+  SendHistory(values);
+  expectWhole("first history");
+  SendHistory({1, 2, std::numeric_limits<float>::quiet_NaN()});
+  expectWhole("three more");
+  SendHistory({});
+  SendHistory({40});
+  expectWhole("one more");
+  data_->SetHistFilter(5);  // every filtered value changes, none scrolls in
+  SendHistory({-4, 8});
+  expectWhole("new filter length");
+  graph->SetVerticalScale(0.5);
+  SendHistory({0.25f});
+  expectWhole("new scale");
+  data_->ClearHistory();
+  SendHistory({7, 7});
+  expectWhole("cleared");
+  std::vector<float> many(static_cast<std::size_t>(data_->HistCapacity()) + 5, 2.0f);
+  SendHistory(many);
+  expectWhole("more than the whole buffer");
+}
+
 TEST_F(CtrlFlowViewTest, OneLineAlwaysStaysAndTheChoiceSurvivesANewScale) {
   SendHistory({1});
   auto* raw = Control<QCheckBox>(CViewCtrlFlow::kIdShowRaw);
