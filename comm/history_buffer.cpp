@@ -7,6 +7,8 @@ HistoryBuffer::HistoryBuffer(std::size_t capacity)
 
 void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
                            std::span<const float> values) {
+  // After pairs the second channel holds the other channel's values: filtered anew.
+  const bool filteredBefore = kind_ != kKindPairs;
   kind_ = kind;
   const bool pairs = kind == kKindPairs;
   const std::size_t n = std::min(pairs ? values.size() / 2 : values.size(), capacity_);
@@ -19,7 +21,7 @@ void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
     std::copy(channel.begin() + static_cast<std::ptrdiff_t>(n), channel.end(), channel.begin());
   };
   scroll(first_);
-  if (pairs) scroll(second_);
+  scroll(second_);
   for (std::size_t i = 0; i < n; ++i) {
     if (pairs) {
       first_[keep + i] = values[2 * i];
@@ -29,7 +31,23 @@ void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
     }
   }
   sequence_ = static_cast<std::uint16_t>(sequence + (pairs ? 2 * n : n));
-  if (!pairs) Refilter();
+  if (pairs) return;
+  if (filteredBefore && filterLength_ > 1)
+    FilterFrom(keep);  // the filtered values of the older samples scrolled with them
+  else
+    Refilter();
+}
+
+void HistoryBuffer::FilterFrom(std::size_t from) {
+  // Each sample's mean over the `length` samples ending at it, past the first `length`
+  // of the filled part (which keep their values, as in Refilter).
+  const auto window = static_cast<std::size_t>(filterLength_);
+  const std::size_t start = capacity_ - count_;
+  for (std::size_t i = std::max(from, start + window); i < capacity_; ++i) {
+    double sum = 0;
+    for (std::size_t j = i + 1 - window; j <= i; ++j) sum += first_[j];
+    second_[i] = static_cast<float>(sum / static_cast<double>(window));
+  }
 }
 
 void HistoryBuffer::Refilter() {

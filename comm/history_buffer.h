@@ -44,6 +44,8 @@ class HistoryBuffer {
 
  private:
   void Refilter();
+  // Filters the samples from `from` on, the older ones being filtered already.
+  void FilterFrom(std::size_t from);
 
   std::size_t capacity_;
   std::uint16_t sequence_ = 0;  // next sample number expected from the instrument

@@ -1,5 +1,6 @@
 #include "comm/history_buffer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -55,4 +56,44 @@ TEST(HistoryBuffer, FilterAveragesTheFilledPartOnly) {
   buffer.SetFilterLength(4);
   EXPECT_THAT(buffer.Snapshot(0).second, ElementsAre(0, 0, 2, 4, 5, 7))
       << "a window as long as the filled part changes nothing";
+}
+
+// Appends filter only the new samples; the older ones carry their means along, and what
+// follows a reply of kind 7 is filtered whole again.
+TEST(HistoryBuffer, EachAppendLeavesEveryFilledSampleWithTheMeanEndingAtIt) {
+  constexpr std::size_t kCapacity = 8;
+  constexpr int kLength = 3;
+  HistoryBuffer buffer(kCapacity);
+  buffer.SetFilterLength(kLength);
+  std::vector<float> samples;  // every sample appended, oldest first
+  auto append = [&](std::vector<float> values) {
+    buffer.Append(0, 1, values);
+    // A reply longer than the buffer brings its first `capacity` samples (the sequence
+    // number moves on by as many: the rest come again).
+    values.resize(std::min(values.size(), kCapacity));
+    samples.insert(samples.end(), values.begin(), values.end());
+  };
+  auto expectMeans = [&](const char* step) {
+    const HistDataSnapshot snapshot = buffer.Snapshot(0);
+    const std::size_t start = kCapacity - static_cast<std::size_t>(snapshot.fillCount);
+    for (std::size_t i = start + kLength; i < kCapacity; ++i) {
+      const std::size_t sample = samples.size() - (kCapacity - i);  // index in `samples`
+      const float mean = (samples[sample - 2] + samples[sample - 1] + samples[sample]) / kLength;
+      EXPECT_FLOAT_EQ(snapshot.second[i], mean) << step << " at " << i;
+    }
+  };
+  append({1, 5, 2, 8});
+  expectMeans("first reply");
+  append({3, 9});
+  expectMeans("buffer not yet full");
+  append({4, 4, 7});
+  expectMeans("buffer full");
+  append({});
+  expectMeans("empty reply");
+  append({6, 1, 2, 3, 5, 8, 13, 21, 34, 55});
+  expectMeans("longer than the buffer");
+  buffer.Append(0, HistoryBuffer::kKindPairs, std::vector<float>{10, -10, 20, -20});
+  samples.insert(samples.end(), {10, 20});
+  append({30, 40});
+  expectMeans("after pairs");
 }
