@@ -28,8 +28,9 @@ class HistoryBuffer {
   // `capacity` samples per channel, all zero.
   explicit HistoryBuffer(std::size_t capacity);
 
-  // Scrolls the values of one reply in (the newest `capacity` of them) and moves the next
-  // expected sequence number past them.
+  // Scrolls the values of one reply in and moves the next expected sequence number past
+  // them. Of a reply longer than the buffer the first `capacity` are taken and the number
+  // moves on by as many: the rest come with the next request.
   void Append(std::uint16_t sequence, std::uint16_t kind, std::span<const float> values);
   // The last `maximum` entries when 0 < maximum < capacity, else the whole buffer.
   HistDataSnapshot Snapshot(int maximum) const;

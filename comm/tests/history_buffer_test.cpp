@@ -22,7 +22,7 @@ TEST(HistoryBuffer, ScrollsNewValuesInAndCountsThemOnce) {
   EXPECT_EQ(buffer.Snapshot(9).values, 4) << "a maximum past the capacity gives the buffer";
   EXPECT_EQ(buffer.NextSequence(), 15);
 
-  // A reply longer than the buffer keeps its newest values.
+  // Of a reply longer than the buffer the first values are taken.
   buffer.Append(15, 1, std::vector<float>{6, 7, 8, 9, 10, 11});
   EXPECT_THAT(buffer.Snapshot(0).first, ElementsAre(6, 7, 8, 9));
 
