@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/support/link_bench_support.h"
 #include "comm/target_data_mgr.h"
 #include "toolkit/db_notify.h"
 #include "views/graph_a2d_data.h"
@@ -71,8 +72,5 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   DbNotifySetReady(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return link_bench::RunBenchmarks(argc, argv);
 }

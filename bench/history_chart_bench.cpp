@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/link_bench_support.h"
 #include "comm/target_data_mgr.h"
 #include "toolkit/db_notify.h"
 #include "views/view_ctrl_flow.h"
@@ -64,8 +65,5 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   DbNotifySetReady(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return link_bench::RunBenchmarks(argc, argv);
 }
