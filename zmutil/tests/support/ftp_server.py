@@ -3,6 +3,7 @@
 #   ftp_server.py <root> <command log> [--nt-listing] [--refuse-rnto]
 # Prints "PORT <n>" once it listens; writes every command it receives (PASS hidden) to the
 # log, one a line; ends on SIGTERM.
+import os
 import signal
 import sys
 import time
@@ -30,7 +31,6 @@ class Handler(FTPHandler):
     def ftp_LIST(self, path):
         if "--nt-listing" not in options:
             return super().ftp_LIST(path)
-        import os
         lines = []
         for name in sorted(os.listdir(path)):
             full = os.path.join(path, name)
@@ -48,6 +48,8 @@ authorizer.add_user("tester", "s3cret-pw", root, perm="elradfmwMT")
 Handler.authorizer = authorizer
 Handler.permit_foreign_addresses = True
 server = FTPServer(("127.0.0.1", 0), Handler)
-signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
+# Ends at once: closing the server from inside the handler, while its loop runs, could
+# leave the process waiting for good. The log is written line by line.
+signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
 print("PORT %d" % server.address[1], flush=True)
 server.serve_forever()

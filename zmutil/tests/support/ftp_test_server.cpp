@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,8 +65,17 @@ FtpTestServer::FtpTestServer(const std::string& name, std::vector<std::string> o
 FtpTestServer::~FtpTestServer() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
+    // A server that does not end within seconds is killed: a test must not hang on it.
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
