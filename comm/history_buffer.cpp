@@ -40,7 +40,7 @@ void HistoryBuffer::Append(std::uint16_t sequence, std::uint16_t kind,
 
 void HistoryBuffer::FilterFrom(std::size_t from) {
   // Each sample's mean over the `length` samples ending at it, past the first `length`
-  // of the filled part (which keep their values, as in Refilter).
+  // of the filled part, which keep their values.
   const auto window = static_cast<std::size_t>(filterLength_);
   const std::size_t start = capacity_ - count_;
   for (std::size_t i = std::max(from, start + window); i < capacity_; ++i) {
@@ -56,17 +56,8 @@ void HistoryBuffer::Refilter() {
     second_ = first_;
     return;
   }
-  // The moving average runs over the filled part, the newest `count` entries at the end;
-  // the first `length` entries of that part keep their values.
-  const auto window = static_cast<std::size_t>(filterLength_);
-  const std::size_t start = capacity_ - count_;
-  if (start + window >= capacity_) return;
-  double sum = 0;  // first[i - window .. i - 1], then stepped on to end at i
-  for (std::size_t i = start; i < start + window; ++i) sum += first_[i];
-  for (std::size_t i = start + window; i < capacity_; ++i) {
-    sum += first_[i] - first_[i - window];
-    second_[i] = static_cast<float>(sum / static_cast<double>(window));
-  }
+  // The moving average runs over the filled part, the newest `count` entries at the end.
+  FilterFrom(0);
 }
 
 HistDataSnapshot HistoryBuffer::Snapshot(int maximum) const {

@@ -45,7 +45,8 @@ class HistoryBuffer {
 
  private:
   void Refilter();
-  // Filters the samples from `from` on, the older ones being filtered already.
+  // Filters the samples from `from` on (all of them from 0), the older ones being filtered
+  // already.
   void FilterFrom(std::size_t from);
 
   std::size_t capacity_;
