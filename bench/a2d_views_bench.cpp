@@ -4,15 +4,13 @@
 //   100 ms, so 5 ms is 5 % of a core);
 // - the history spectrum: 2048 values through the 4096-point transform and a repaint.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QApplication>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include "bench/support/link_bench_support.h"
+#include "bench/support/offscreen_bench_main.h"
 #include "comm/target_data_mgr.h"
 #include "toolkit/db_notify.h"
 #include "views/graph_a2d_data.h"
@@ -68,9 +66,4 @@ BENCHMARK(HistFftRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  DbNotifySetReady(true);
-  return link_bench::RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return link_bench::RunOffscreenBenchmarks(argc, argv); }

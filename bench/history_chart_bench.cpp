@@ -4,15 +4,13 @@
 // notification as well (the user interface's share; its repaint follows at the display's
 // pace and is not counted). The instrument sends such a reply many times a second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <QApplication>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "bench/support/link_bench_support.h"
+#include "bench/support/offscreen_bench_main.h"
 #include "comm/target_data_mgr.h"
 #include "toolkit/db_notify.h"
 #include "views/view_ctrl_flow.h"
@@ -61,9 +59,4 @@ BENCHMARK(HistoryReplyWithTheChartOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication application(argc, argv);
-  DbNotifySetReady(true);
-  return link_bench::RunBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return link_bench::RunOffscreenBenchmarks(argc, argv); }

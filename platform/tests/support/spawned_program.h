@@ -41,6 +41,21 @@ struct ChildResult {
   int signal = 0;       // when a signal ended it
 };
 
+// Waits at most `limit` for the child to end, then kills it with SIGKILL and reaps it; true
+// when it ended by itself. `status` is waitpid's.
+inline bool WaitOrKill(pid_t pid, std::chrono::milliseconds limit, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (waitpid(pid, status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // Runs `program` with `args` and waits at most `limit`; standard error goes to stderrPath
 // when one is given.
 inline ChildResult RunChild(const std::filesystem::path& program,
@@ -68,16 +83,10 @@ inline ChildResult RunChild(const std::filesystem::path& program,
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
   result.started = true;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      result.killed = true;
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!WaitOrKill(pid, limit, &status)) {
+    result.killed = true;
+    return result;
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/support/spawned_program.h"
 
 extern char** environ;
 
@@ -67,15 +68,7 @@ FtpTestServer::~FtpTestServer() {
     ::kill(pid_, SIGTERM);
     // A server that does not end within seconds is killed: a test must not hang on it.
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_support::WaitOrKill(pid_, std::chrono::seconds(5), &status);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
